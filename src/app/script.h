@@ -1,0 +1,76 @@
+// The automation script language: one command per line, `#` starts a comment, `repeat N` …
+// `end` blocks. Parsing is separate from running so that a bad line is reported, with its
+// number, before the game takes a single step.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace bw::script {
+
+// What a command acts on: an object path from the scene root ("Canvas/Panel/Button"), the i-th
+// live component of a type ("@Manager", "@DugController[1]"), or a stored setting
+// ("prefs:sound"), followed by ".field" steps through the components' field visitors.
+struct Target {
+    enum class Kind { Path, Type, Prefs };
+    Kind kind = Kind::Path;
+    std::string name;  // the path, the type name, or the settings key
+    int index = 0;     // Type only
+    std::vector<std::string> fields;
+    std::string text;  // as written, for messages
+};
+
+enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Contains };
+
+struct Command {
+    enum class Kind {
+        Wait,
+        Frames,
+        Repeat,
+        Tap,
+        Press,
+        Release,
+        Drag,
+        Key,
+        Lang,
+        Scene,
+        Screenshot,
+        Dump,
+        Print,
+        Prefs,
+        Expect,
+        Quit
+    };
+    Kind kind = Kind::Quit;
+    int line = 0;
+    double number = 0;      // Wait seconds, Frames and Repeat counts, Scene index
+    double dx = 0, dy = 0;  // Drag, screen pixels, y up
+    double seconds = 0;     // Drag duration (0: as fast as one step per frame allows)
+    std::optional<Target> target;
+    std::string text;  // Key name, Lang code, Screenshot file, Prefs key
+    CompareOp op = CompareOp::Equal;
+    std::string expected;       // Expect value, unquoted
+    std::vector<Command> body;  // Repeat
+};
+
+struct Script {
+    std::vector<Command> commands;
+};
+
+struct ParseError {
+    int line = 0;
+    std::string message;
+};
+
+std::variant<Script, ParseError> parse(std::string_view source);
+std::optional<Target> parseTarget(std::string_view text);
+
+// Numbers compare as numbers (equal within a small tolerance, so 0.1 matches 0.1000001);
+// anything else compares as text. `contains` is always a substring test.
+bool compare(std::string_view actual, CompareOp op, std::string_view expected);
+const char* toString(CompareOp op);
+
+}  // namespace bw::script

@@ -1,0 +1,145 @@
+#include "app/script.h"
+
+#include <gtest/gtest.h>
+
+namespace bw::script {
+namespace {
+
+Script parseOk(std::string_view text) {
+    auto result = parse(text);
+    if (auto* err = std::get_if<ParseError>(&result)) {
+        ADD_FAILURE() << "line " << err->line << ": " << err->message;
+        return {};
+    }
+    return std::get<Script>(std::move(result));
+}
+
+TEST(ScriptParse, SmallScriptWithBlocksCommentsAndQuotes) {
+    const Script s = parseOk(
+        "# a comment line\n"
+        "wait 0.5\n"
+        "repeat 3   # inline comment\n"
+        "  drag @DugController[1] 0 -200 0.2\n"
+        "  frames 2\n"
+        "end\n"
+        "\n"
+        "expect @Manager.timeText.text == \"00:29 # not a comment\"\n"
+        "key escape\n"
+        "quit\n");
+    ASSERT_EQ(s.commands.size(), 5u);
+    EXPECT_EQ(s.commands[0].kind, Command::Kind::Wait);
+    EXPECT_DOUBLE_EQ(s.commands[0].number, 0.5);
+
+    const Command& repeat = s.commands[1];
+    EXPECT_EQ(repeat.kind, Command::Kind::Repeat);
+    EXPECT_EQ(repeat.number, 3);
+    ASSERT_EQ(repeat.body.size(), 2u);
+    const Command& drag = repeat.body[0];
+    EXPECT_EQ(drag.kind, Command::Kind::Drag);
+    EXPECT_EQ(drag.line, 4);
+    ASSERT_TRUE(drag.target);
+    EXPECT_EQ(drag.target->kind, Target::Kind::Type);
+    EXPECT_EQ(drag.target->name, "DugController");
+    EXPECT_EQ(drag.target->index, 1);
+    EXPECT_DOUBLE_EQ(drag.dy, -200);
+    EXPECT_DOUBLE_EQ(drag.seconds, 0.2);
+
+    const Command& expect = s.commands[2];
+    EXPECT_EQ(expect.kind, Command::Kind::Expect);
+    EXPECT_EQ(expect.op, CompareOp::Equal);
+    EXPECT_EQ(expect.expected, "00:29 # not a comment");
+    EXPECT_EQ(expect.target->fields, (std::vector<std::string>{"timeText", "text"}));
+    EXPECT_EQ(s.commands[4].kind, Command::Kind::Quit);
+}
+
+TEST(ScriptParse, NestedRepeat) {
+    const Script s = parseOk("repeat 2\nrepeat 3\nframes 1\nend\nend\n");
+    ASSERT_EQ(s.commands.size(), 1u);
+    ASSERT_EQ(s.commands[0].body.size(), 1u);
+    EXPECT_EQ(s.commands[0].body[0].number, 3);
+    EXPECT_EQ(s.commands[0].body[0].body.size(), 1u);
+}
+
+TEST(ScriptParse, BadLinesNameTheirLine) {
+    struct Case {
+        const char* source;
+        int line;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"wait\n", 1, "takes 1 argument"},
+        {"frames 1\nfly away\n", 2, "unknown command 'fly'"},
+        {"wait soon\n", 1, "not a number"},
+        {"frames 2.5\n", 1, "whole number"},
+        {"wait -1\n", 1, "0 seconds or more"},
+        {"end\n", 1, "without 'repeat'"},
+        {"frames 1\nrepeat 2\nframes 1\n", 2, "without 'end'"},
+        {"expect @Manager.countBucket =~ 1\n", 1, "not a comparison"},
+        {"expect @Manager.countBucket == \"1\n", 1, "not closed"},
+        {"tap @Dug[x]\n", 1, "not a target"},
+        {"tap a//b\n", 1, "not a target"},
+        {"tap @Manager..x\n", 1, "not a target"},
+        {"key space\n", 1, "unknown key"},
+        {"screenshot shot.jpg\n", 1, ".png"},
+        {"drag @Dug 1\n", 1, "3 to 4 arguments"},
+    };
+    for (const Case& c : cases) {
+        auto result = parse(c.source);
+        auto* err = std::get_if<ParseError>(&result);
+        ASSERT_NE(err, nullptr) << c.source;
+        EXPECT_EQ(err->line, c.line) << c.source;
+        EXPECT_NE(err->message.find(c.fragment), std::string::npos)
+            << c.source << " gave: " << err->message;
+    }
+}
+
+TEST(ScriptTarget, Forms) {
+    auto path = parseTarget("Canvas/Panel/Play.Button.interactable");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->kind, Target::Kind::Path);
+    EXPECT_EQ(path->name, "Canvas/Panel/Play");
+    EXPECT_EQ(path->fields, (std::vector<std::string>{"Button", "interactable"}));
+
+    auto type = parseTarget("@Manager");
+    ASSERT_TRUE(type);
+    EXPECT_EQ(type->kind, Target::Kind::Type);
+    EXPECT_EQ(type->index, 0);
+    EXPECT_TRUE(type->fields.empty());
+
+    auto pref = parseTarget("prefs:this_call_lock_key_cheese_2");
+    ASSERT_TRUE(pref);
+    EXPECT_EQ(pref->kind, Target::Kind::Prefs);
+    EXPECT_EQ(pref->name, "this_call_lock_key_cheese_2");
+}
+
+TEST(ScriptCompare, NumbersAsNumbersTextAsText) {
+    struct Case {
+        const char* actual;
+        CompareOp op;
+        const char* expected;
+        bool result;
+    };
+    const Case cases[] = {
+        {"1", CompareOp::Equal, "1.0", true},
+        {"0.099999994", CompareOp::Equal, "0.1", true},
+        {"0.12", CompareOp::Equal, "0.1", false},
+        {"10", CompareOp::Greater, "9", true},  // as text "10" < "9"
+        {"2", CompareOp::LessEqual, "2", true},
+        {"3", CompareOp::Less, "2", false},
+        {"00:29", CompareOp::Equal, "00:29", true},
+        {"00:29", CompareOp::NotEqual, "00:30", true},
+        {"abc", CompareOp::Less, "abd", true},
+        {"True", CompareOp::Equal, "true", false},
+        {"1|3", CompareOp::Contains, "|", true},
+        {"1|3", CompareOp::Contains, "4", false},
+        {"", CompareOp::Equal, "", true},
+        {"", CompareOp::Equal, "0", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compare(c.actual, c.op, c.expected), c.result)
+            << c.actual << " " << toString(c.op) << " " << c.expected;
+    }
+}
+
+}  // namespace
+}  // namespace bw::script
