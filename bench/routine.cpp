@@ -1,0 +1,88 @@
+// Routine scheduler costs: resuming many routines that wait on time, and allocations per start.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "common/summary.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/routine/routine.h"
+
+namespace {
+
+bw::Routine waitLoop(float seconds, std::uint64_t& ticks) {
+    for (;;) {
+        co_await bw::WaitForSeconds{seconds};
+        ++ticks;
+    }
+}
+
+bw::Routine waitOnce(float seconds) {
+    co_await bw::WaitForSeconds{seconds};
+}
+
+// 10,000 routines waiting 0.1 to 1 s at 60 frames a second: most frames resume nothing, some
+// resume the routines that came due, which then begin their next wait.
+void BM_ResumeTimeWaits(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    bw::Log log([](bw::LogLevel, std::string_view) {});
+    bw::RoutineScheduler scheduler(log);
+    bw::Random random(7);
+    std::uint64_t ticks = 0;
+    for (int i = 0; i < count; ++i) {
+        const float seconds = 0.1f + 0.9f * random.value();
+        scheduler.start(static_cast<bw::OwnerId>(i % 97 + 1), waitLoop(seconds, ticks));
+    }
+    double time = 0;
+    std::int64_t frame = 0;
+    std::int64_t frames = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        time += 1.0 / 60.0;
+        scheduler.beginFrame(time, ++frame);
+        scheduler.resumeFrame();
+        scheduler.resumeEndOfFrame();
+        ++frames;
+    }
+    const std::chrono::duration<double, std::nano> elapsed =
+        std::chrono::steady_clock::now() - begin;
+    benchmark::DoNotOptimize(ticks);
+    state.SetItemsProcessed(frames * count);
+    if (count == 10000) {
+        bw::bench::report("routine.resume", elapsed.count() / static_cast<double>(frames * count),
+                          "ns");
+    }
+}
+BENCHMARK(BM_ResumeTimeWaits)->Arg(1000)->Arg(10000);
+
+// Starts and ends routines in steady state; after warm-up no start should reach the heap.
+void BM_StartAllocations(benchmark::State& state) {
+    bw::Log log([](bw::LogLevel, std::string_view) {});
+    bw::RoutineScheduler scheduler(log);
+    constexpr int kBatch = 256;
+    double time = 0;
+    std::int64_t frame = 0;
+    auto round = [&] {
+        for (int i = 0; i < kBatch; ++i) {
+            scheduler.start(static_cast<bw::OwnerId>(frame * kBatch + i + 1), waitOnce(0.01f));
+        }
+        time += 1.0 / 60.0;
+        scheduler.beginFrame(time, ++frame);
+        scheduler.resumeFrame();
+    };
+    for (int i = 0; i < 4; ++i)
+        round();  // warm-up: frames, slots, queues, owner nodes
+    std::uint64_t starts = 0;
+    const std::uint64_t before = bw::bench::allocations();
+    for (auto _ : state) {
+        round();
+        starts += kBatch;
+    }
+    const std::uint64_t allocs = bw::bench::allocations() - before;
+    bw::bench::report("routine.allocs", static_cast<double>(allocs) / static_cast<double>(starts),
+                      "per start");
+}
+BENCHMARK(BM_StartAllocations);
+
+}  // namespace

@@ -1,0 +1,13 @@
+// Writes 16-bit PCM mono WAV files.
+#pragma once
+
+#include <string>
+
+#include "dsp.h"
+
+namespace soundgen {
+
+// Returns false when the file cannot be written.
+bool writeWav(const std::string& path, const Buffer& samples);
+
+}  // namespace soundgen
