@@ -31,7 +31,7 @@ if [[ ${#files[@]} -eq 0 ]]; then
 fi
 
 failed=0
-declare -A section_args=()
+declare -A seen=()
 sections=()
 for rel in "${files[@]}"; do
   dir=$(dirname "$rel")
@@ -40,13 +40,13 @@ for rel in "${files[@]}"; do
   png="$work/${name%.svg}.png"
   if ! rsvg-convert -a -w "$cell" -h "$cell" "$art/$rel" -o "$work/raw.png" 2>/dev/null; then
     echo "failed to render: assets/art/$rel"
-    failed=1
+    failed=$((failed + 1))
     continue
   fi
   convert "$work/checker.png" "$work/raw.png" -gravity center -composite "$png"
-  if [[ -z ${section_args[$dir]+x} ]]; then
+  if [[ -z ${seen[$dir]+x} ]]; then
     sections+=("$dir")
-    section_args[$dir]=""
+    seen[$dir]=1
   fi
   printf '%s\0%s\0' "$rel" "$png" >>"$work/list_${dir//\//__}"
 done
@@ -68,6 +68,6 @@ done
 if [[ ${#parts[@]} -gt 0 ]]; then
   mkdir -p "$(dirname "$out")"
   convert "${parts[@]}" -background '#d8d4cc' -gravity west -append +repage -depth 8 "$out"
-  echo "contact sheet: $out (${#files[@]} files)"
+  echo "contact sheet: $out ($((${#files[@]} - failed)) of ${#files[@]} pictures)"
 fi
-exit "$failed"
+[[ $failed -eq 0 ]]
