@@ -1,0 +1,87 @@
+#include "engine/platform/data_folder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+EnvLookup envOf(std::map<std::string, std::string, std::less<>> vars) {
+    return [vars](std::string_view name) -> std::optional<std::string> {
+        auto it = vars.find(name);
+        if (it == vars.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
+fs::path scratch(const std::string& name) {
+    const char* root = std::getenv("BW_TEST_TMP");
+    fs::path base = root && *root ? fs::path(root) : fs::temp_directory_path();
+    fs::path p = base / ("platform-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+TEST(DefaultDataFolder, XdgDataHomeWhenAbsoluteElseHomeShare) {
+    EXPECT_EQ(defaultDataFolder(envOf({{"XDG_DATA_HOME", "/data/x"}, {"HOME", "/home/p"}})),
+              fs::path("/data/x/brindlewick"));
+    // A relative XDG_DATA_HOME is invalid and ignored, as is an empty one.
+    EXPECT_EQ(defaultDataFolder(envOf({{"XDG_DATA_HOME", "rel"}, {"HOME", "/home/p"}})),
+              fs::path("/home/p/.local/share/brindlewick"));
+    EXPECT_EQ(defaultDataFolder(envOf({{"XDG_DATA_HOME", ""}, {"HOME", "/home/p"}})),
+              fs::path("/home/p/.local/share/brindlewick"));
+    // Without HOME the account's home folder is used; either way the tail is the same.
+    fs::path fallback = defaultDataFolder(envOf({}));
+    EXPECT_TRUE(fallback.is_absolute());
+    EXPECT_EQ(fallback.filename(), "brindlewick");
+}
+
+TEST(DesktopDataFolder, CreatedOnFirstUse) {
+    fs::path root = scratch("create");
+    LogCapture capture;
+    Log log(capture.sink());
+    DesktopDataFolder folder(log, root / "a" / "b");
+    EXPECT_FALSE(fs::exists(root / "a"));
+    EXPECT_EQ(folder.persistentDataPath(), root / "a" / "b");
+    EXPECT_TRUE(fs::is_directory(root / "a" / "b"));
+    EXPECT_TRUE(folder.usable());
+    EXPECT_TRUE(capture.lines.empty());
+    fs::remove_all(root);
+}
+
+TEST(DesktopDataFolder, FolderThatCannotBeCreatedIsReportedOnce) {
+    fs::path root = scratch("blocked");
+    std::ofstream(root / "file") << "x";
+    LogCapture capture;
+    Log log(capture.sink());
+    DesktopDataFolder folder(log, root / "file" / "data");
+    EXPECT_EQ(folder.persistentDataPath(), root / "file" / "data");
+    folder.persistentDataPath();
+    EXPECT_FALSE(folder.usable());
+    ASSERT_EQ(capture.lines.size(), 1u);
+    EXPECT_EQ(capture.lines[0].level, LogLevel::Error);
+    EXPECT_TRUE(capture.contains((root / "file" / "data").string()));
+    fs::remove_all(root);
+}
+
+TEST(FakeDataFolder, OwnTemporaryFolderGoesAwayWithTheDouble) {
+    fs::path path;
+    {
+        FakeDataFolder a, b;
+        path = a.persistentDataPath();
+        EXPECT_TRUE(fs::is_directory(path));
+        EXPECT_NE(path, b.persistentDataPath());
+        std::ofstream(path / "img_1.png") << "png";
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
+}  // namespace bw

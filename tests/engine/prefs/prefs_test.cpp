@@ -1,0 +1,407 @@
+#include "engine/prefs/prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for each test, removed afterwards.
+class TempFolder {
+  public:
+    TempFolder() {
+        static std::atomic<int> counter{0};
+        const char* root = std::getenv("BW_TEST_TMP");
+        fs::path base = root && *root ? fs::path(root) : fs::temp_directory_path();
+        path_ = base / ("prefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<fs::path> damagedFiles(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        bool companion = name.ends_with("-wal") || name.ends_with("-shm");
+        if (name.starts_with("settings.db.damaged-") && !companion) found.push_back(entry.path());
+    }
+    return found;
+}
+
+void runSql(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// --- values ----------------------------------------------------------------------------------
+
+class PrefsValues : public ::testing::TestWithParam<bool> {
+  protected:
+    Prefs make() { return GetParam() ? Prefs::open(folder.path(), log) : Prefs::inMemory(log); }
+    TempFolder folder;
+    LogCapture capture;
+    Log log{capture.sink()};
+};
+
+TEST_P(PrefsValues, EachTypeRoundTripsExactly) {
+    Prefs prefs = make();
+    const std::int32_t ints[] = {0, 1, -1, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()};
+    for (std::int32_t v : ints) {
+        prefs.setInt("i", v);
+        EXPECT_EQ(prefs.getInt("i", 42), v);
+    }
+    const float floats[] = {0.0f,
+                            0.1f,
+                            -3.5e-8f,
+                            1e30f,
+                            std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::denorm_min()};
+    for (float v : floats) {
+        prefs.setFloat("f", v);
+        EXPECT_EQ(prefs.getFloat("f", 42.0f), v);
+    }
+    const std::string texts[] = {
+        "", "True", "False", "Молоко 🐄 牛奶", "two\nlines\ttab", std::string("nul\0inside", 10)};
+    for (const std::string& v : texts) {
+        prefs.setString("s", v);
+        EXPECT_EQ(prefs.getString("s", "default"), v);
+    }
+    EXPECT_EQ(capture.lines.size(), 0u);
+}
+
+TEST_P(PrefsValues, MissingKeysGiveDefaultsAndReadingCreatesNothing) {
+    Prefs prefs = make();
+    EXPECT_EQ(prefs.getInt("absent"), 0);
+    EXPECT_EQ(prefs.getInt("absent", 7), 7);
+    EXPECT_EQ(prefs.getFloat("absent"), 0.0f);
+    EXPECT_EQ(prefs.getFloat("absent", 2.5f), 2.5f);
+    EXPECT_EQ(prefs.getString("absent"), "");
+    EXPECT_EQ(prefs.getString("absent", "True"), "True");
+    EXPECT_FALSE(prefs.hasKey("absent"));
+}
+
+TEST_P(PrefsValues, ValueOfAnotherTypeReadsAsDefaultAndLastWriteDecidesTheType) {
+    Prefs prefs = make();
+    prefs.setString("k", "5");
+    EXPECT_EQ(prefs.getInt("k", -1), -1);
+    EXPECT_EQ(prefs.getFloat("k", -1.0f), -1.0f);
+    prefs.setInt("k", 5);
+    EXPECT_EQ(prefs.getString("k", "none"), "none");
+    EXPECT_EQ(prefs.getFloat("k", -1.0f), -1.0f);
+    EXPECT_EQ(prefs.getInt("k"), 5);
+    prefs.setFloat("k", 5.0f);
+    EXPECT_EQ(prefs.getInt("k", -1), -1);
+    EXPECT_EQ(prefs.getFloat("k"), 5.0f);
+}
+
+TEST_P(PrefsValues, HasAndDelete) {
+    Prefs prefs = make();
+    prefs.setInt("sound", 1);
+    prefs.setString("machine", "False");
+    EXPECT_TRUE(prefs.hasKey("sound"));
+    prefs.deleteKey("sound");
+    EXPECT_FALSE(prefs.hasKey("sound"));
+    EXPECT_EQ(prefs.getInt("sound", 9), 9);
+    EXPECT_TRUE(prefs.hasKey("machine"));
+    prefs.deleteKey("never-there");
+    prefs.deleteAll();
+    EXPECT_FALSE(prefs.hasKey("machine"));
+    prefs.setInt("sound", 0);  // still usable after clearing
+    EXPECT_TRUE(prefs.hasKey("sound"));
+    EXPECT_EQ(capture.lines.size(), 0u);
+}
+
+TEST_P(PrefsValues, KeysAndTextsAreStoredLiterally) {
+    Prefs prefs = make();
+    const std::string odd[] = {"",
+                               "it's",
+                               "\"quoted\"",
+                               "x'); DROP TABLE prefs; --",
+                               "%_* LIKE ? ?1 :a @b $c",
+                               "this_call_lock_key_cheese_2",
+                               "ключ 键",
+                               std::string("a\0b", 3)};
+    for (std::size_t i = 0; i < std::size(odd); ++i)
+        prefs.setString(odd[i], odd[(i + 3) % 8]);
+    for (std::size_t i = 0; i < std::size(odd); ++i) {
+        SCOPED_TRACE(odd[i]);
+        EXPECT_TRUE(prefs.hasKey(odd[i]));
+        EXPECT_EQ(prefs.getString(odd[i]), odd[(i + 3) % 8]);
+    }
+    // "a\0b" is its own key, not "a".
+    EXPECT_FALSE(prefs.hasKey("a"));
+    prefs.deleteKey("x'); DROP TABLE prefs; --");
+    EXPECT_FALSE(prefs.hasKey("x'); DROP TABLE prefs; --"));
+    EXPECT_TRUE(prefs.hasKey("it's"));
+}
+
+TEST_P(PrefsValues, NanIsRefusedAndTheOldValueKept) {
+    Prefs prefs = make();
+    prefs.setFloat("f", 1.5f);
+    prefs.setFloat("f", std::nanf(""));
+    EXPECT_EQ(prefs.getFloat("f"), 1.5f);
+    ASSERT_EQ(capture.count(LogLevel::Error), 1);
+    EXPECT_TRUE(capture.contains("\"f\""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PrefsValues, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "File" : "Memory"; });
+
+// --- the file --------------------------------------------------------------------------------
+
+TEST(PrefsFile, ValuesSurviveReopeningAndAHealthyFileLogsNothing) {
+    TempFolder folder;
+    LogCapture capture;
+    Log log(capture.sink());
+    {
+        Prefs prefs = Prefs::open(folder.path() / "nested" / "data", log);
+        EXPECT_TRUE(prefs.isPersistent());
+        EXPECT_EQ(prefs.filePath(), folder.path() / "nested" / "data" / "settings.db");
+        prefs.setInt("PrivacyPolicyAccepted", 1);
+        prefs.setFloat("volume", 0.75f);
+        prefs.setString("machine", "False");
+        prefs.setInt("deleted", 3);
+        prefs.deleteKey("deleted");
+    }
+    Prefs prefs = Prefs::open(folder.path() / "nested" / "data", log);
+    EXPECT_EQ(prefs.getInt("PrivacyPolicyAccepted"), 1);
+    EXPECT_EQ(prefs.getFloat("volume"), 0.75f);
+    EXPECT_EQ(prefs.getString("machine"), "False");
+    EXPECT_FALSE(prefs.hasKey("deleted"));
+    EXPECT_TRUE(capture.lines.empty());
+}
+
+TEST(PrefsFile, FileUsesWalJournal) {
+    TempFolder folder;
+    Log log([](LogLevel, std::string_view) {});
+    Prefs prefs = Prefs::open(folder.path(), log);
+    prefs.setInt("a", 1);
+    EXPECT_TRUE(fs::exists(folder.path() / "settings.db-wal"));
+}
+
+TEST(PrefsFile, AWriteSurvivesTheProcessBeingKilledRightAfterIt) {
+    TempFolder folder;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log log([](LogLevel, std::string_view) {});
+        Prefs prefs = Prefs::open(folder.path(), log);
+        prefs.setString("this_call_lock_key_cheese_2", "False");
+        prefs.setInt("cow", 1);
+        ::raise(SIGKILL);
+        ::_exit(3);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    LogCapture capture;
+    Log log(capture.sink());
+    Prefs prefs = Prefs::open(folder.path(), log);
+    EXPECT_EQ(prefs.getString("this_call_lock_key_cheese_2", "True"), "False");
+    EXPECT_EQ(prefs.getInt("cow"), 1);
+    EXPECT_TRUE(capture.lines.empty());
+}
+
+// Runs body in a child process and returns its exit code (or -signal).
+int inChild(const std::function<int()>& body) {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+TEST(PrefsFile, FailedDiskWriteKeepsTheRunConsistentInMemory) {
+    TempFolder folder;
+    // The child may not grow any file past its limit, so the next WAL append fails.
+    int code = inChild([&] {
+        LogCapture capture;
+        Log log(capture.sink());
+        Prefs prefs = Prefs::open(folder.path(), log);
+        prefs.setInt("cow", 1);
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = fs::file_size(folder.path() / "settings.db-wal");
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        prefs.setString("big", std::string(64 * 1024, 'x'));
+        if (capture.count(LogLevel::Error) != 1) return 11;
+        if (!capture.contains((folder.path() / "settings.db").string())) return 12;
+        if (prefs.isPersistent()) return 13;
+        if (prefs.getString("big").size() != 64 * 1024) return 14;
+        if (prefs.getInt("cow") != 1) return 15;
+        prefs.setInt("goat", 1);
+        if (prefs.getInt("goat") != 1 || capture.count(LogLevel::Error) != 1) return 16;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    // What was committed before the failure is still on disk.
+    Log log([](LogLevel, std::string_view) {});
+    EXPECT_EQ(Prefs::open(folder.path(), log).getInt("cow"), 1);
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(const fs::path& file)> damage;
+};
+
+void writeRealStore(const fs::path& file) {
+    std::string sql =
+        "PRAGMA journal_mode=DELETE;"
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) "
+        "STRICT, WITHOUT ROWID;";
+    for (int i = 0; i < 400; ++i)
+        sql += "INSERT INTO prefs VALUES('key" + std::to_string(i) + "', '" +
+               std::string(100, 'v') + "');";
+    runSql(file, sql);
+}
+
+const DamageCase kDamageCases[] = {
+    {"garbage",
+     [](const fs::path& file) {
+         std::string bytes;
+         for (int i = 0; i < 200; ++i)
+             bytes += "not a database at all ";
+         writeBytes(file, bytes);
+     }},
+    {"truncated",
+     [](const fs::path& file) {
+         writeRealStore(file);
+         fs::resize_file(file, fs::file_size(file) / 2);
+     }},
+    {"foreign table",
+     [](const fs::path& file) { runSql(file, "CREATE TABLE scores(name TEXT, points INT);"); }},
+    {"wrong layout",
+     [](const fs::path& file) { runSql(file, "CREATE TABLE prefs(name TEXT, number INT);"); }},
+};
+
+TEST(PrefsFile, DamagedFileIsMovedAsideWithOneErrorAndTheGameGoesOn) {
+    for (const DamageCase& c : kDamageCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path file = folder.path() / "settings.db";
+        c.damage(file);
+        const std::string oldBytes = readBytes(file);
+        ASSERT_FALSE(oldBytes.empty());
+
+        LogCapture capture;
+        Log log(capture.sink());
+        Prefs prefs = Prefs::open(folder.path(), log);
+
+        auto moved = damagedFiles(folder.path());
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_EQ(readBytes(moved[0]), oldBytes);
+        ASSERT_EQ(capture.lines.size(), 1u);
+        EXPECT_EQ(capture.lines[0].level, LogLevel::Error);
+        EXPECT_NE(capture.lines[0].text.find(file.string()), std::string::npos);
+        EXPECT_NE(capture.lines[0].text.find(moved[0].string()), std::string::npos);
+
+        EXPECT_TRUE(prefs.isPersistent());
+        EXPECT_EQ(prefs.getString("key1", "True"), "True");
+        prefs.setInt("sound", 1);
+        Prefs reopened = Prefs::open(folder.path(), log);
+        EXPECT_EQ(reopened.getInt("sound"), 1);
+        EXPECT_EQ(capture.lines.size(), 1u);
+    }
+}
+
+TEST(PrefsFile, JournalFilesMoveWithTheDamagedFileAndEarlierCopiesAreKept) {
+    TempFolder folder;
+    const fs::path file = folder.path() / "settings.db";
+    LogCapture capture;
+    Log log(capture.sink());
+    for (int round = 0; round < 2; ++round) {
+        writeBytes(file, "garbage number " + std::to_string(round) + std::string(600, '#'));
+        writeBytes(folder.path() / "settings.db-wal", "wal " + std::to_string(round));
+        Prefs prefs = Prefs::open(folder.path(), log);
+    }
+    auto moved = damagedFiles(folder.path());
+    ASSERT_EQ(moved.size(), 2u);
+    std::vector<std::string> contents;
+    for (const auto& path : moved) {
+        contents.push_back(readBytes(path));
+        fs::path wal = path;
+        wal += "-wal";
+        EXPECT_TRUE(fs::exists(wal)) << wal;
+        EXPECT_EQ(readBytes(wal).substr(0, 4), "wal ");
+    }
+    std::sort(contents.begin(), contents.end());
+    EXPECT_TRUE(contents[0].starts_with("garbage number 0"));
+    EXPECT_TRUE(contents[1].starts_with("garbage number 1"));
+    EXPECT_EQ(capture.count(LogLevel::Error), 2);
+}
+
+TEST(PrefsFile, FolderThatCannotBeCreatedFallsBackToMemoryWithOneError) {
+    TempFolder folder;
+    writeBytes(folder.path() / "plain-file", "x");
+    const fs::path impossible = folder.path() / "plain-file" / "data";
+    LogCapture capture;
+    Log log(capture.sink());
+    Prefs prefs = Prefs::open(impossible, log);
+
+    ASSERT_EQ(capture.lines.size(), 1u);
+    EXPECT_EQ(capture.lines[0].level, LogLevel::Error);
+    EXPECT_NE(capture.lines[0].text.find(impossible.string()), std::string::npos);
+    EXPECT_FALSE(prefs.isPersistent());
+    EXPECT_TRUE(prefs.filePath().empty());
+    prefs.setString("machine", "False");
+    EXPECT_EQ(prefs.getString("machine"), "False");
+    EXPECT_EQ(capture.lines.size(), 1u);
+}
+
+TEST(PrefsFile, MovedStoreKeepsWorking) {
+    TempFolder folder;
+    Log log([](LogLevel, std::string_view) {});
+    Prefs first = Prefs::open(folder.path(), log);
+    first.setInt("cow", 1);
+    Prefs second = std::move(first);
+    second.setInt("goat", 1);
+    first = Prefs::inMemory(log);
+    EXPECT_FALSE(first.hasKey("cow"));
+    EXPECT_EQ(second.getInt("cow"), 1);
+    EXPECT_EQ(second.getInt("goat"), 1);
+}
+
+}  // namespace
+}  // namespace bw
