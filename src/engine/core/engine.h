@@ -1,0 +1,250 @@
+// The engine: owns every scene object and component, the frame loop, time, the one random
+// source, the routine scheduler, the tween manager, the scene manager and the service registry.
+//
+// Frame order (frame(dt)): time advances (time = the frame's start), input hooks, pending Starts,
+// Update, routines waiting on a frame/time/condition, tweens, LateUpdate, render hooks,
+// end-of-frame routines, deferred destroys, the pending scene load, frame-end hooks.
+//
+// Lookups that list several results (findObjectsOfType) give them in creation order. Name
+// lookups walk the roots depth-first in sibling order: the scene's roots, then the survivors.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/services.h"
+#include "engine/core/time.h"
+#include "engine/routine/routine.h"
+#include "engine/tween/tween.h"
+
+namespace bw {
+
+enum class FramePhase {
+    Input,     // before the pending Starts: input events and pointer callbacks
+    Render,    // after LateUpdate
+    FrameEnd,  // after deferred destroys and the scene load
+};
+
+class Engine {
+  public:
+    // The log must outlive the engine.
+    explicit Engine(Log& log, std::uint64_t seed = 1);
+    ~Engine();  // destroys every object (OnDisable/OnDestroy run)
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Log& log() const { return log_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    RoutineScheduler& routines() { return routines_; }
+    TweenManager& tweens() { return tweens_; }
+    Services& services() { return services_; }
+    SceneManager& scenes() { return scenes_; }
+
+    // --- the frame ---
+    // One frame of dt real seconds (scaled by time().timeScale for deltaTime, waits and tweens).
+    void frame(float dt);
+    bool inFrame() const { return inFrame_; }
+    // Hooks of one phase run in the order they were added (the backend's input and drawing, the
+    // UI's event system and layout, the automation runner's checks).
+    using HookId = std::uint32_t;
+    HookId addFrameHook(FramePhase phase, std::function<void()> hook);
+    void removeFrameHook(HookId id);
+
+    // --- making objects ---
+    // A new active object at the local origin, last child of `parent` (a root if null).
+    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    // Copies `original` with its whole subtree and all components as the last child of
+    // `parent` (a root if null), keeping the original's local position, rotation and scale
+    // (or its world placement, if worldPositionStays). Names and active flags are copied; refs
+    // into the copied subtree are remapped to the copies, refs outside it are kept. The copies
+    // wake at once (when active), or with the scene being built.
+    GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr,
+                            bool worldPositionStays = false);
+    // The same, placed at a world position and rotation.
+    GameObject& instantiate(const GameObject& original, Vec3 position, Vec3 rotation,
+                            GameObject* parent = nullptr);
+    // Copies the component's object; gives the copy's counterpart of `original`.
+    template <ComponentType T>
+    T& instantiate(const T& original, GameObject* parent = nullptr) {
+        GameObject& copy = instantiate(original.gameObject(), parent);
+        return static_cast<T&>(*counterpart(original, copy));
+    }
+
+    // Runs a builder as a scene build: Awake/OnEnable of everything it makes run after it.
+    void build(const std::function<void(Engine&)>& builder);
+    bool building() const { return buildDepth_ > 0; }
+
+    // --- destroying ---
+    // At the end of the frame: the object with its children and components (or one component).
+    // Refs stay valid until then. Asking again, or for a null ref, does nothing.
+    void destroy(GameObject& object);
+    void destroy(Component& component);
+    template <class T>
+    void destroy(const Ref<T>& ref) {
+        if (T* target = ref.get()) destroy(*target);
+    }
+    // At once, OnDisable/OnDestroy included. Safe during Update; for tests and builders.
+    void destroyImmediate(GameObject& object);
+    void destroyImmediate(Component& component);
+    template <class T>
+    void destroyImmediate(const Ref<T>& ref) {
+        if (T* target = ref.get()) destroyImmediate(*target);
+    }
+
+    // Moves the object (made a root first, keeping its world placement) among the survivors
+    // of scene loads; its whole subtree survives with it.
+    void dontDestroyOnLoad(GameObject& object);
+
+    // --- finding ---
+    // "name": the first active object of that name; "a/b/c": a path of names from a root.
+    GameObject* find(std::string_view nameOrPath, bool includeInactive = false) const;
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (Slot s : components_)
+            if (T* t = match<T>(s, includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Slot s : components_)
+            if (T* t = match<T>(s, includeInactive)) out.push_back(t);
+        return out;
+    }
+    // By exact type name, for the automation runner.
+    Component* findObjectOfType(std::string_view typeName, bool includeInactive = false) const;
+    std::vector<Component*> findObjectsOfType(std::string_view typeName,
+                                              bool includeInactive = false) const;
+
+    const std::vector<GameObject*>& sceneRoots() const { return sceneRoots_; }
+    const std::vector<GameObject*>& survivorRoots() const { return survivorRoots_; }
+    std::size_t objectCount() const { return objectCount_; }
+    std::size_t componentCount() const { return table_.liveCount() - objectCount_; }
+
+  private:
+    friend class GameObject;
+    friend class Component;
+    friend class RectTransform;
+    friend class SceneManager;
+
+    struct Hook {
+        HookId id;
+        FramePhase phase;
+        std::function<void()> fn;
+        bool removed = false;
+    };
+    struct Slot {
+        std::uint32_t index, generation;
+    };
+    // Objects destroyed while engine code may still hold pointers to them are kept (dead, and
+    // unreachable through refs) until the outermost engine call returns.
+    class Guard {
+      public:
+        explicit Guard(Engine& engine) : engine_(engine) { ++engine_.depth_; }
+        ~Guard();
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+      private:
+        Engine& engine_;
+    };
+
+    template <class T>
+    T& insert(std::unique_ptr<T> object);
+    void attach(GameObject& object, std::unique_ptr<Component> component);
+    void link(GameObject& object, GameObject* parent);  // as last child / last root
+    void unlink(GameObject& object);
+    void reparent(GameObject& object, GameObject* parent);
+    void setActive(GameObject& object, bool active);
+    void setEnabled(Component& component, bool enabled);
+    void refreshActive(GameObject& object);
+    void activateComponent(Component& component);
+    void deactivateComponent(Component& component);
+    void wake(Component& component);
+    void queueStart(Component& component);
+    void markSurvivor(GameObject& object, bool survivor);
+
+    GameObject& instantiateImpl(const GameObject& original, GameObject* parent,
+                                bool worldPositionStays, const Vec3* position,
+                                const Vec3* rotation);
+    GameObject& copyTree(const GameObject& original, GameObject* parent,
+                         std::unordered_map<ObjectId, EngineObject*>& map,
+                         std::vector<Component*>& copies);
+    Component* counterpart(const Component& original, GameObject& copy) const;
+
+    void destroyNow(GameObject& object);
+    void destroyNow(Component& component);
+    void collectTree(GameObject& object, std::vector<GameObject*>& out);
+    void release(Component& component);
+    void bury(EngineObject& object);
+    static bool alive(const EngineObject& object) { return object.table_ != nullptr; }
+    Component* resolve(Slot slot) const {
+        return static_cast<Component*>(table_.resolve(slot.index, slot.generation));
+    }
+    static Slot slotOf(const EngineObject& object) { return {object.index_, object.generation_}; }
+
+    void processDestroys();
+    void unloadScene();
+
+    void runHooks(FramePhase phase);
+    void runStarts();
+    void runUpdates(bool late);
+    void compactComponents();
+    template <class T>
+    T* match(Slot slot, bool includeInactive) const {
+        Component* c = resolve(slot);
+        if (!c || (!includeInactive && !c->gameObject_->activeInHierarchy_)) return nullptr;
+        return dynamic_cast<T*>(c);
+    }
+    GameObject* findByName(const std::vector<GameObject*>& level, std::string_view name,
+                           bool includeInactive) const;
+
+    Log& log_;
+    Time time_;
+    Random random_;
+    RoutineScheduler routines_;
+    TweenManager tweens_;
+    Services services_;
+    SceneManager scenes_;
+
+    ObjectTable table_;
+    std::size_t objectCount_ = 0;
+    std::vector<GameObject*> sceneRoots_;
+    std::vector<GameObject*> survivorRoots_;
+    std::vector<Slot> components_;  // creation order; dead entries are dropped between frames
+    std::size_t deadComponents_ = 0;
+    std::vector<Slot> pendingStart_;
+    std::vector<Slot> pendingAwake_;  // made while a scene is built
+    std::vector<ObjectId> destroyQueue_;
+    std::vector<std::unique_ptr<EngineObject>> graveyard_;
+    int depth_ = 0;
+    std::vector<std::unique_ptr<Hook>> hooks_;  // stable while a hook runs and adds others
+    int hookDepth_ = 0;
+    std::vector<ObjectId> destroyScratch_;
+    HookId nextHook_ = 1;
+    int buildDepth_ = 0;
+    int iterating_ = 0;
+    bool inFrame_ = false;
+    bool shuttingDown_ = false;
+};
+
+// A wait for routines: resumes once the tween is no longer active (completed or killed).
+inline auto waitForTween(const TweenManager& tweens, TweenHandle tween) {
+    return WaitUntil{[&tweens, tween] { return !tweens.isActive(tween); }};
+}
+
+}  // namespace bw
