@@ -1,0 +1,77 @@
+// The headless backend: no window and no sound hardware, a fixed time step, so every run is
+// reproducible. It draws offscreen at options.width x options.height pixels (540x960 unless
+// told) for screenshots and captures, pulls the mixer's output into a buffer each frame, and
+// takes its input from the automation runner through post(). Window events are simulated with
+// setMinimised() and setFocused(), with the same mute and pause rules as the SDL window.
+// The language is options.language or English; the clipboard lives in memory.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/headless/headless_audio.h"
+#include "engine/sdl/backend.h"
+#include "engine/sdl/window_state.h"
+
+namespace bw {
+
+class HeadlessBackend final : public Backend {
+  public:
+    // Null, after one error line, when the offscreen renderer cannot be made.
+    static std::unique_ptr<HeadlessBackend> create(const BackendOptions& options, Log& log,
+                                                   Mixer& mixer);
+
+    bool headless() const override { return true; }
+    RenderBackend& render() override { return *renderer_; }
+    AudioDevice& audio() override { return audio_; }
+    bool pumpEvents(InputQueue& queue) override;
+    float frameDelta() override;
+    bool paused() const override { return window_.paused(); }
+    bool muted() const override { return window_.muted(); }
+
+    Clipboard& clipboard() override { return clipboard_; }
+    Screen& screen() override { return *screen_; }
+    ScreenSleep& screenSleep() override { return screenSleep_; }
+    DeviceLanguage& language() override { return language_; }
+    DataFolder& dataFolder() override { return dataFolder_; }
+    DesktopShareSheet& shareSheet() override { return shareSheet_; }
+
+    // --- for the automation runner and tests ---
+    // Input delivered by the next pumpEvents(), in the order posted. Positions are pixels,
+    // origin bottom-left.
+    void post(const PointerEvent& event) { pending_.pointers.push_back(event); }
+    void post(const KeyEvent& event) { pending_.keys.push_back(event); }
+    // The next pumpEvents() returns false.
+    void requestQuit() { quit_ = true; }
+    void setMinimised(bool minimised) { window_.setMinimised(minimised); }
+    void setFocused(bool focused) { window_.setFocused(focused); }
+
+    HeadlessAudioDevice& headlessAudio() { return audio_; }
+    SdlRenderer& renderer() { return *renderer_; }
+    float fixedStep() const { return step_; }
+    std::int64_t frames() const { return frames_; }  // frameDelta() calls that ran a frame
+
+  private:
+    HeadlessBackend(const BackendOptions& options, Log& log, Mixer& mixer);
+
+    float step_;
+    WindowState window_;
+    HeadlessAudioDevice audio_;
+    std::unique_ptr<SdlRenderer> renderer_;
+    MemoryClipboard clipboard_;
+    std::unique_ptr<RenderScreen> screen_;
+    StoredScreenSleep screenSleep_;
+    FixedDeviceLanguage language_;
+    DesktopDataFolder dataFolder_;
+    DesktopShareSheet shareSheet_;
+    InputQueue pending_;
+    bool quit_ = false;
+    std::int64_t frames_ = 0;
+};
+
+inline std::unique_ptr<HeadlessBackend> makeHeadlessBackend(const BackendOptions& options, Log& log,
+                                                            Mixer& mixer) {
+    return HeadlessBackend::create(options, log, mixer);
+}
+
+}  // namespace bw

@@ -1,0 +1,91 @@
+#include "engine/sdl/desktop_platform.h"
+
+#include <SDL.h>
+
+#include <system_error>
+
+namespace bw {
+
+namespace fs = std::filesystem;
+
+std::string SdlClipboard::text() const {
+    char* raw = SDL_GetClipboardText();
+    if (!raw) return {};
+    std::string text(raw);
+    SDL_free(raw);
+    return text;
+}
+
+void SdlClipboard::setText(std::string_view text) {
+    SDL_SetClipboardText(std::string(text).c_str());
+}
+
+std::optional<float> displayDpi(int displayIndex) {
+    float diagonal = 0;
+    if (displayIndex < 0 || SDL_GetDisplayDPI(displayIndex, &diagonal, nullptr, nullptr) != 0 ||
+        !(diagonal > 0))
+        return std::nullopt;
+    return diagonal;
+}
+
+void SdlScreenSleep::setSleepTimeout(int seconds) {
+    timeout_ = seconds;
+    if (seconds == kNeverSleep)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+
+SystemLanguage SdlDeviceLanguage::systemLanguage() const {
+    if (override_) return *override_;
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        SystemLanguage found = SystemLanguage::Unknown;
+        for (const SDL_Locale* l = locales; l->language; ++l) {
+            std::string code = l->language;
+            if (l->country) code += std::string("_") + l->country;
+            found = systemLanguageFromLocale(code);
+            if (found != SystemLanguage::Unknown) break;
+        }
+        SDL_free(locales);
+        if (found != SystemLanguage::Unknown) return found;
+    }
+    return fallback_.systemLanguage();
+}
+
+fs::path sdlDataFolderPath() {
+    if (char* pref = SDL_GetPrefPath("", "brindlewick")) {
+        fs::path path(pref);
+        SDL_free(pref);
+        return path;
+    }
+    return defaultDataFolder();
+}
+
+std::string DesktopShareSheet::shareWithNotice(const ShareRequest& request) {
+    ++shares_;
+    clipboard_.setText(request.text);
+    std::string notice;
+    if (request.file) {
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(*request.file, ec);
+        const std::string where = ec ? request.file->string() : absolute.string();
+        if (fs::is_regular_file(*request.file, ec)) {
+            notice = "Picture saved to " + where + ". The text is on the clipboard.";
+        } else {
+            log_.error("The picture to share, " + where + ", does not exist.");
+            notice = "The picture could not be saved. The text is on the clipboard.";
+        }
+    } else {
+        notice = "The text is on the clipboard.";
+    }
+    log_.info(notice);
+    lastNotice_ = notice;
+    if (handler_) handler_(notice);
+    return notice;
+}
+
+void DesktopShareSheet::share(const ShareRequest& request) {
+    shareWithNotice(request);
+}
+
+}  // namespace bw

@@ -1,0 +1,19 @@
+// Picture loading that hands back SDL surfaces, for the renderer's texture cache.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "engine/sdl/sdl_handles.h"
+#include "engine/ui/picture.h"
+
+namespace bw::sdl {
+
+// As loadPicture(), as a surface in SDL_PIXELFORMAT_ARGB8888 (the renderers' native order).
+SurfacePtr loadPictureSurface(const std::filesystem::path& file, int width, int height,
+                              std::string& error);
+
+// Copies a surface of any format into an RGBA picture, top row first.
+Picture pictureFromSurface(SDL_Surface& surface);
+
+}  // namespace bw::sdl

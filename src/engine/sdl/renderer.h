@@ -1,0 +1,66 @@
+// The SDL renderer: draws the UI's DrawList with SDL_RenderGeometry (one call per command),
+// either into a window or offscreen into a software surface (headless runs, screenshots). Both
+// share one drawing path and one texture cache: pictures rasterised at the asked size, text runs
+// in white, captured pixels. Textures unused for a while are dropped, and the cache keeps to a
+// byte budget. A missing picture draws as a magenta box and is reported once per file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/ui/render_backend.h"
+
+struct SDL_Window;
+
+namespace bw {
+
+struct RendererOptions {
+    std::filesystem::path artDir = BW_ASSET_DIR "/art";  // relative picture paths start here
+    std::optional<std::filesystem::path> fontFile;       // default: fontconfig's DejaVu Sans
+    std::size_t textureBudgetBytes = std::size_t{128} << 20;
+    std::int64_t evictAfterFrames = 600;  // a texture not drawn for this many frames goes
+};
+
+class SdlRenderer final : public RenderBackend {
+  public:
+    // The software renderer on a surface of width x height pixels; needs no video driver.
+    // Null, after one error line, when SDL refuses.
+    static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height, Log& log,
+                                                        RendererOptions options = {});
+    // Draws into `window` (which must outlive the renderer): accelerated with vsync when the
+    // system has it, else software. Frames go through an offscreen target so capture() can
+    // read the last one after it was presented.
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window& window, Log& log,
+                                                        RendererOptions options = {});
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    Vec2 drawableSize() const override;
+    // SDL_ttf metrics of the loaded face, or ApproxFontMetrics when no font could be opened.
+    const FontMetrics& fonts() const override;
+    std::optional<Vec2> pictureSize(const std::string& path) override;
+    void render(const DrawList& list, const TextureRegistry& textures) override;
+    std::optional<Picture> capture() override;
+    std::optional<std::vector<std::uint8_t>> encodePng(const Picture& picture) override;
+
+    // Where a picture path of a TextureSource points: under the art folder unless absolute.
+    std::filesystem::path resolvePicture(const std::string& path) const;
+
+    bool hasFont() const;
+    bool software() const;
+    std::size_t cachedTextures() const;
+    std::size_t cachedBytes() const;
+
+  private:
+    struct Impl;
+    explicit SdlRenderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace bw

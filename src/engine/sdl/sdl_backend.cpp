@@ -1,0 +1,159 @@
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/sdl/backend.h"
+#include "engine/sdl/sdl_handles.h"
+#include "engine/sdl/sdl_input.h"
+#include "engine/sdl/window_state.h"
+
+namespace bw {
+
+namespace {
+
+constexpr float kMaxFrameDelta = 0.1f;
+constexpr double kSoftwareFrameTime = 1.0 / 60.0;  // no vsync in software: pace the loop
+
+class SdlBackend final : public Backend {
+  public:
+    SdlBackend(const BackendOptions& options, Log& log, Mixer& mixer)
+        : options_(options), log_(log), windowState_(mixer), input_(windowState_) {}
+
+    bool open(Mixer& mixer) {
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // The display sleeps as the system says until the game asks otherwise.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        video_ = std::make_unique<sdl::Subsystem>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (!video_->ok()) {
+            log_.error(std::string("Could not start SDL's video system (") + SDL_GetError() + ").");
+            return false;
+        }
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const int w = options_.width > 0 ? options_.width : 540;
+        const int h = options_.height > 0 ? options_.height : 960;
+        window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, w, h, flags));
+        if (!window_) {
+            log_.error(std::string("Could not open the window (") + SDL_GetError() + ").");
+            return false;
+        }
+        renderer_ = SdlRenderer::createForWindow(*window_, log_, options_.renderer);
+        if (!renderer_) return false;
+        if (options_.sound)
+            audio_ = SdlAudioDevice::open(mixer, log_);
+        else
+            audio_ = std::make_unique<SilentDevice>(mixer.sampleRate());
+        screen_ = std::make_unique<RenderScreen>(
+            *renderer_, displayDpi(SDL_GetWindowDisplayIndex(window_.get())));
+        language_.setOverride(options_.language);
+        dataFolder_ = std::make_unique<DesktopDataFolder>(
+            log_, options_.dataDir ? *options_.dataDir : sdlDataFolderPath());
+        shareSheet_ = std::make_unique<DesktopShareSheet>(clipboard_, log_);
+        last_ = SDL_GetPerformanceCounter();
+        return true;
+    }
+
+    ~SdlBackend() override {
+        // The sound device stops before anything it might reach goes away.
+        audio_.reset();
+        renderer_.reset();
+        window_.reset();
+    }
+
+    bool headless() const override { return false; }
+    RenderBackend& render() override { return *renderer_; }
+    AudioDevice& audio() override { return *audio_; }
+
+    bool pumpEvents(InputQueue& queue) override {
+        updateSizes();
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            handle(e, queue);
+        if (windowState_.paused() && !input_.quitRequested() && SDL_WaitEventTimeout(&e, 100)) {
+            handle(e, queue);
+            while (SDL_PollEvent(&e))
+                handle(e, queue);
+        }
+        return !input_.quitRequested();
+    }
+
+    float frameDelta() override {
+        Uint64 now = SDL_GetPerformanceCounter();
+        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        if (windowState_.paused()) {
+            last_ = now;
+            return 0.0f;
+        }
+        double elapsed = static_cast<double>(now - last_) / freq;
+        if (renderer_->software() && elapsed < kSoftwareFrameTime) {
+            SDL_Delay(static_cast<Uint32>((kSoftwareFrameTime - elapsed) * 1000.0));
+            now = SDL_GetPerformanceCounter();
+            elapsed = static_cast<double>(now - last_) / freq;
+        }
+        last_ = now;
+        return std::clamp(static_cast<float>(elapsed), 0.0f, kMaxFrameDelta);
+    }
+
+    bool paused() const override { return windowState_.paused(); }
+    bool muted() const override { return windowState_.muted(); }
+
+    Clipboard& clipboard() override { return clipboard_; }
+    Screen& screen() override { return *screen_; }
+    ScreenSleep& screenSleep() override { return screenSleep_; }
+    DeviceLanguage& language() override { return language_; }
+    DataFolder& dataFolder() override { return *dataFolder_; }
+    DesktopShareSheet& shareSheet() override { return *shareSheet_; }
+
+  private:
+    class SilentDevice final : public AudioDevice {
+      public:
+        explicit SilentDevice(int rate) : rate_(rate) {}
+        bool active() const override { return false; }
+        int sampleRate() const override { return rate_; }
+
+      private:
+        int rate_;
+    };
+
+    void updateSizes() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_.get(), &w, &h);
+        input_.setSizes({static_cast<float>(w), static_cast<float>(h)}, renderer_->drawableSize());
+    }
+
+    void handle(const SDL_Event& e, InputQueue& queue) {
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            updateSizes();
+        input_.handle(e, queue);
+    }
+
+    BackendOptions options_;
+    Log& log_;
+    WindowState windowState_;
+    SdlInput input_;
+    std::unique_ptr<sdl::Subsystem> video_;
+    sdl::WindowPtr window_;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<AudioDevice> audio_;
+    SdlClipboard clipboard_;
+    std::unique_ptr<RenderScreen> screen_;
+    SdlScreenSleep screenSleep_;
+    SdlDeviceLanguage language_;
+    std::unique_ptr<DesktopDataFolder> dataFolder_;
+    std::unique_ptr<DesktopShareSheet> shareSheet_;
+    Uint64 last_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeSdlBackend(const BackendOptions& options, Log& log, Mixer& mixer) {
+    auto backend = std::make_unique<SdlBackend>(options, log, mixer);
+    if (!backend->open(mixer)) return nullptr;
+    return backend;
+}
+
+}  // namespace bw

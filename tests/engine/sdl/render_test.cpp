@@ -1,0 +1,436 @@
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/sdl/backend.h"
+#include "engine/sdl/picture_io.h"
+#include "engine/sdl/renderer.h"
+#include "engine/sdl/temp_folder.h"
+#include "engine/sdl/ttf_fonts.h"
+
+namespace bw {
+namespace {
+
+constexpr int kW = 64;
+constexpr int kH = 48;
+
+const char* kRedSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">)"
+                      R"(<rect x="0" y="0" width="16" height="16" fill="#ff0000"/></svg>)";
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+Rgba pixel(const Picture& p, int x, int yFromTop) {
+    const std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(yFromTop) * p.width + x) * 4];
+    return {px[0], px[1], px[2], px[3]};
+}
+
+void expectNear(Rgba got, Rgba want, int tolerance, const char* where) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << where;
+    EXPECT_NEAR(got.g, want.g, tolerance) << where;
+    EXPECT_NEAR(got.b, want.b, tolerance) << where;
+}
+
+// A quad from (x0, y0) to (x1, y1) in list space (origin bottom-left), one colour per corner in
+// the order bottom-left, bottom-right, top-right, top-left.
+void quad(DrawList& list, TextureId texture, float x0, float y0, float x1, float y1,
+          const Color (&c)[4]) {
+    const DrawVertex corners[4] = {{{x0, y0}, c[0], {0, 1}},
+                                   {{x1, y0}, c[1], {1, 1}},
+                                   {{x1, y1}, c[2], {1, 0}},
+                                   {{x0, y1}, c[3], {0, 0}}};
+    list.addQuad(texture, corners);
+}
+
+void quad(DrawList& list, TextureId texture, float x0, float y0, float x1, float y1, Color c) {
+    quad(list, texture, x0, y0, x1, y1, {c, c, c, c});
+}
+
+class OffscreenRender : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        log.setSink(capture.sink());
+        renderer = SdlRenderer::createOffscreen(kW, kH, log, options());
+        ASSERT_NE(renderer, nullptr);
+        list.clearColor = Color{0, 0, 1, 1};
+    }
+    virtual RendererOptions options() {
+        RendererOptions o;
+        o.artDir = folder.path();
+        return o;
+    }
+    Picture draw() {
+        renderer->render(list, textures);
+        auto shot = renderer->capture();
+        EXPECT_TRUE(shot.has_value());
+        return shot ? *shot : Picture();
+    }
+
+    test::TempFolder folder{"render"};
+    LogCapture capture;
+    Log log;
+    std::unique_ptr<SdlRenderer> renderer;
+    DrawList list;
+    TextureRegistry textures;
+};
+
+TEST_F(OffscreenRender, NothingToCaptureBeforeTheFirstFrame) {
+    EXPECT_FALSE(renderer->capture().has_value());
+    EXPECT_EQ(renderer->drawableSize(), Vec2(kW, kH));
+}
+
+TEST_F(OffscreenRender, ClearColourAndAQuadAtTheBottomOfListSpaceLandOnTheBottomRows) {
+    quad(list, kNoTexture, 0, 0, kW, 12, Color{0, 1, 0, 1});
+    const Picture shot = draw();
+    ASSERT_EQ(shot.width, kW);
+    ASSERT_EQ(shot.height, kH);
+    expectNear(pixel(shot, 5, kH - 1), {0, 255, 0, 255}, 0, "bottom row");
+    expectNear(pixel(shot, 5, kH - 12), {0, 255, 0, 255}, 0, "top row of the quad");
+    expectNear(pixel(shot, 5, kH - 13), {0, 0, 255, 255}, 0, "just above the quad");
+    expectNear(pixel(shot, 5, 0), {0, 0, 255, 255}, 0, "top row");
+    EXPECT_EQ(pixel(shot, 5, 0).a, 255);
+}
+
+TEST_F(OffscreenRender, VertexColoursAreInterpolated) {
+    const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    list.clearColor = Color::black();
+    quad(list, kNoTexture, 0, 0, kW, kH, {red, blue, blue, red});
+    const Picture shot = draw();
+    const Rgba left = pixel(shot, 1, kH / 2);
+    const Rgba mid = pixel(shot, kW / 2, kH / 2);
+    const Rgba right = pixel(shot, kW - 2, kH / 2);
+    EXPECT_GT(left.r, 230);
+    EXPECT_LT(left.b, 25);
+    expectNear(mid, {128, 0, 128, 255}, 12, "middle");
+    EXPECT_GT(right.b, 230);
+    EXPECT_LT(right.r, 25);
+}
+
+TEST_F(OffscreenRender, AlphaBlendsOverTheClearColour) {
+    list.clearColor = Color{0, 0, 1, 1};
+    quad(list, kNoTexture, 0, 0, kW, kH, Color{1, 1, 1, 0.5f});
+    expectNear(pixel(draw(), 10, 10), {128, 128, 255, 255}, 2, "half white over blue");
+}
+
+TEST_F(OffscreenRender, SvgPictureIsSampledAndTintedByVertexColour) {
+    folder.write("red.svg", kRedSvg);
+    const TextureId red = textures.picture("red.svg", 32, 32);
+    struct Case {
+        Color tint;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {Color::white(), {255, 0, 0, 255}},
+        {Color{0.5f, 1, 1, 1}, {128, 0, 0, 255}},
+        {Color{1, 1, 1, 0.5f}, {128, 0, 128, 255}},  // half red over the blue clear colour
+    };
+    for (const Case& c : cases) {
+        list.clear();
+        quad(list, red, 8, 8, 40, 40, c.tint);
+        const Picture shot = draw();
+        expectNear(pixel(shot, 24, kH - 24), c.expected, 2, "inside the picture");
+        expectNear(pixel(shot, 50, kH - 24), {0, 0, 255, 255}, 0, "beside it");
+    }
+    EXPECT_EQ(capture.count(LogLevel::Error), 0);
+}
+
+TEST_F(OffscreenRender, StretchedPictureKeepsItsOrientationFrameAfterFrame) {
+    folder.write("flag.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">)"
+                             R"(<rect width="16" height="8" fill="#ff0000"/>)"
+                             R"(<rect y="8" width="8" height="8" fill="#00ff00"/>)"
+                             R"(<rect x="8" y="8" width="8" height="8" fill="#ffffff"/></svg>)");
+    quad(list, textures.picture("flag.svg", 16, 16), 4, 4, 52, 28, Color::white());  // 48x24
+    for (int frame = 0; frame < 4; ++frame) {
+        const Picture shot = draw();
+        expectNear(pixel(shot, 16, kH - 22), {255, 0, 0, 255}, 0, "top half");
+        expectNear(pixel(shot, 12, kH - 8), {0, 255, 0, 255}, 0, "bottom left");
+        expectNear(pixel(shot, 44, kH - 8), {255, 255, 255, 255}, 0, "bottom right");
+        expectNear(pixel(shot, 56, kH - 8), {0, 0, 255, 255}, 0, "outside");
+    }
+}
+
+TEST_F(OffscreenRender, MissingPictureDrawsMagentaAndIsReportedOncePerFile) {
+    const TextureId missing = textures.picture("animals/none.svg", 32, 32);
+    const TextureId other = textures.picture("animals/other.svg", 32, 32);
+    quad(list, missing, 0, 0, 20, 20, Color{0.2f, 0.2f, 0.2f, 1});
+    Picture shot = draw();
+    shot = draw();
+    expectNear(pixel(shot, 10, kH - 10), {255, 0, 255, 255}, 0, "missing picture");
+    ASSERT_EQ(capture.count(LogLevel::Error), 1);
+    EXPECT_TRUE(capture.contains("animals/none.svg"));
+    quad(list, other, 30, 0, 50, 20, Color::white());
+    draw();
+    EXPECT_EQ(capture.count(LogLevel::Error), 2);
+    EXPECT_TRUE(capture.contains("animals/other.svg"));
+}
+
+TEST_F(OffscreenRender, DamagedSvgIsReportedAndDrawnMagenta) {
+    folder.write("broken.svg", "<svg width=\"10\" height=\"oops\"><rect");
+    quad(list, textures.picture("broken.svg", 16, 16), 0, 0, 20, 20, Color::white());
+    expectNear(pixel(draw(), 10, kH - 10), {255, 0, 255, 255}, 0, "damaged picture");
+    EXPECT_EQ(capture.count(LogLevel::Error), 1);
+    EXPECT_TRUE(capture.contains("broken.svg"));
+}
+
+TEST_F(OffscreenRender, PixelTexturesAreUploadedAgainWhenTheirContentChanges) {
+    auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        auto p = std::make_shared<Picture>(4, 4);
+        for (std::size_t i = 0; i < p->rgba.size(); i += 4) {
+            p->rgba[i] = r;
+            p->rgba[i + 1] = g;
+            p->rgba[i + 2] = b;
+            p->rgba[i + 3] = 255;
+        }
+        return p;
+    };
+    const TextureId id = textures.pixels(solid(255, 255, 0));
+    quad(list, id, 0, 0, kW, kH, Color::white());
+    expectNear(pixel(draw(), 30, 20), {255, 255, 0, 255}, 0, "first content");
+    textures.update(id, solid(0, 255, 255));
+    expectNear(pixel(draw(), 30, 20), {0, 255, 255, 255}, 0, "updated content");
+}
+
+TEST_F(OffscreenRender, TexturesUnusedForAWhileAreDropped) {
+    folder.write("red.svg", kRedSvg);
+    quad(list, textures.picture("red.svg", 32, 32), 0, 0, 20, 20, Color::white());
+    draw();
+    EXPECT_EQ(renderer->cachedTextures(), 1u);
+    EXPECT_GT(renderer->cachedBytes(), 0u);
+    list.clear();
+    for (int i = 0; i < 700; ++i)
+        renderer->render(list, textures);
+    EXPECT_EQ(renderer->cachedTextures(), 0u);
+    EXPECT_EQ(renderer->cachedBytes(), 0u);
+}
+
+class TightBudget : public OffscreenRender {
+  protected:
+    static constexpr std::size_t kBudget = 64 * 64 * 4 * 3;  // a few pictures of 64x64
+
+    RendererOptions options() override {
+        RendererOptions o = OffscreenRender::options();
+        o.textureBudgetBytes = kBudget;
+        return o;
+    }
+};
+
+TEST_F(TightBudget, CacheStaysWithinItsByteBudget) {
+    for (int i = 0; i < 5; ++i) {  // five pictures of 64x64, one per frame
+        const std::string name = "red" + std::to_string(i) + ".svg";
+        folder.write(name, kRedSvg);
+        list.clear();
+        quad(list, textures.picture(name, 64, 64), 0, 0, 20, 20, Color::white());
+        expectNear(pixel(draw(), 10, kH - 10), {255, 0, 0, 255}, 0, name.c_str());
+        EXPECT_LE(renderer->cachedBytes(), kBudget) << name;
+        EXPECT_GE(renderer->cachedTextures(), 1u);  // never the one just drawn
+    }
+    EXPECT_LT(renderer->cachedTextures(), 5u);
+}
+
+TEST_F(OffscreenRender, PictureSizeReadsTheSvgAttributes) {
+    folder.write("red.svg", kRedSvg);
+    EXPECT_EQ(renderer->pictureSize("red.svg"), Vec2(16, 16));
+    EXPECT_EQ(renderer->pictureSize((folder.path() / "red.svg").string()), Vec2(16, 16));
+    EXPECT_FALSE(renderer->pictureSize("nowhere.svg").has_value());
+}
+
+TEST(LoadPicture, SvgFillsExactlyTheAskedSizeOrItsNaturalOne) {
+    test::TempFolder folder("load");
+    const auto file = folder.write(
+        "flag.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">)"
+                    R"(<rect width="16" height="8" fill="#ff0000"/>)"
+                    R"(<rect y="8" width="16" height="8" fill="#00ff00"/></svg>)");
+    std::string error;
+    const auto wide = loadPicture(file, 48, 24, error);
+    ASSERT_TRUE(wide.has_value()) << error;
+    EXPECT_EQ(wide->width, 48);
+    EXPECT_EQ(wide->height, 24);
+    EXPECT_EQ(wide->at(47, 0), Color(1, 0, 0, 1));
+    EXPECT_EQ(wide->at(0, 23), Color(0, 1, 0, 1));
+    const auto natural = loadPicture(file, 0, 0, error);
+    ASSERT_TRUE(natural.has_value()) << error;
+    EXPECT_EQ(natural->width, 16);
+    EXPECT_EQ(natural->height, 16);
+}
+
+TEST(LoadPicture, FailuresNameTheFile) {
+    test::TempFolder folder("bad");
+    struct Case {
+        std::filesystem::path file;
+        int width, height;
+    };
+    const Case cases[] = {
+        {folder.path() / "absent.svg", 16, 16},
+        {folder.write("empty.svg", ""), 16, 16},
+        {folder.write("nosize.svg", "<svg><rect/></svg>"), 0, 0},
+        {folder.write("huge.svg", kRedSvg), 100000, 16},
+        {folder.write("garbage.png", "not a png at all"), 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(loadPicture(c.file, c.width, c.height, error).has_value()) << c.file;
+        EXPECT_NE(error.find(c.file.string()), std::string::npos) << error;
+    }
+}
+
+TEST(SvgNaturalSize, ReadsWidthHeightUnitsAndViewBox) {
+    struct Case {
+        const char* svg;
+        std::optional<Vec2> size;
+    };
+    const Case cases[] = {
+        {R"(<svg width="120" height="80">)", Vec2(120, 80)},
+        {R"(<?xml version="1.0"?><!-- c --><svg height='40px' width='30px' >)", Vec2(30, 40)},
+        {R"(<svg width="72pt" height="1in">)", Vec2(96, 96)},
+        {R"(<svg viewBox="0 0 300 150">)", Vec2(300, 150)},
+        {R"(<svg width="100%" height="100%" viewBox="0,0,50,25">)", Vec2(50, 25)},
+        {R"(<svg width="200" viewBox="0 0 100 50">)", Vec2(200, 100)},
+        {R"(<svgfoo width="1" height="1">)", std::nullopt},
+        {R"(<svg width="-3" height="5">)", std::nullopt},
+        {"not a picture", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(svgNaturalSize(c.svg), c.size) << c.svg;
+}
+
+TEST(PngEncoding, RoundTripsThroughSdlImage) {
+    Picture picture(5, 3);
+    for (std::size_t i = 0; i < picture.rgba.size(); ++i)
+        picture.rgba[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    const auto png = encodePng(picture);
+    ASSERT_TRUE(png.has_value());
+    ASSERT_GT(png->size(), 8u);
+    EXPECT_EQ((*png)[1], 'P');
+    EXPECT_EQ((*png)[2], 'N');
+    EXPECT_EQ((*png)[3], 'G');
+
+    SDL_RWops* rw = SDL_RWFromConstMem(png->data(), static_cast<int>(png->size()));
+    SDL_Surface* raw = IMG_Load_RW(rw, 1);
+    ASSERT_NE(raw, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_NE(rgba, nullptr);
+    ASSERT_EQ(rgba->w, 5);
+    ASSERT_EQ(rgba->h, 3);
+    for (int y = 0; y < 3; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        for (int i = 0; i < 5 * 4; ++i)
+            EXPECT_EQ(row[i], picture.rgba[static_cast<std::size_t>(y) * 20 + i]) << y << "," << i;
+    }
+    SDL_FreeSurface(rgba);
+    EXPECT_FALSE(encodePng(Picture()).has_value());
+    EXPECT_FALSE(decodePng(std::span<const std::uint8_t>()).has_value());
+}
+
+TEST_F(OffscreenRender, CaptureEncodesToAPngOfTheFrame) {
+    list.clearColor = Color{1, 0.5f, 0, 1};
+    const Picture shot = draw();
+    const auto png = renderer->encodePng(shot);
+    ASSERT_TRUE(png.has_value());
+    const auto back = decodePng(*png);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->width, kW);
+    EXPECT_EQ(back->rgba, shot.rgba);
+}
+
+TEST(TtfFonts, TextRunWidthMatchesTheSumOfAdvances) {
+    Log log;
+    auto fonts = TtfFonts::open(log);
+    ASSERT_NE(fonts, nullptr) << "DejaVu Sans (fonts-dejavu-core) is needed";
+    for (float px : {14.0f, 24.0f, 40.0f}) {
+        for (const char* text : {"Milk the cow!", "AVATAR Wave", "Подоить козу"}) {
+            auto surface = fonts->render(text, px);
+            ASSERT_NE(surface, nullptr);
+            float sum = 0;
+            // Decode the UTF-8 run into code points.
+            std::u32string cps;
+            for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
+                char32_t c = *p;
+                int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+                c &= extra == 0 ? 0x7F : (0x3F >> extra);
+                ++p;
+                for (int i = 0; i < extra; ++i)
+                    c = (c << 6) | (*p++ & 0x3F);
+                cps.push_back(c);
+            }
+            for (char32_t c : cps)
+                sum += fonts->advance(c, px);
+            EXPECT_NEAR(surface->w, sum, 2.0) << text << " at " << px;
+            EXPECT_NEAR(surface->h, fonts->ascent(px) + fonts->descent(px), 1.0);
+            EXPECT_GE(fonts->lineHeight(px), fonts->ascent(px));
+        }
+    }
+    EXPECT_EQ(fonts->render("", 20), nullptr);
+}
+
+TEST_F(OffscreenRender, TextDrawsWhiteTintedByVertexColour) {
+    ASSERT_TRUE(renderer->hasFont());
+    list.clearColor = Color::black();
+    const TextureId id = textures.text("HHHH", 40);
+    quad(list, id, 0, 0, kW, kH, Color{0, 1, 0, 1});
+    const Picture shot = draw();
+    int green = 0, other = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Rgba p = pixel(shot, x, y);
+            if (p.g > 200 && p.r < 10 && p.b < 10) ++green;
+            if (p.r > 10 || p.b > 10) ++other;
+        }
+    EXPECT_GT(green, 100);
+    EXPECT_EQ(other, 0);
+}
+
+TEST(WindowRender, CaptureReadsTheFrameAfterItWasPresented) {
+    LogCapture capture;
+    Log log(capture.sink());
+    Mixer mixer(48000, log);
+    BackendOptions options;
+    options.width = 120;
+    options.height = 200;
+    auto backend = makeSdlBackend(options, log, mixer);
+    ASSERT_NE(backend, nullptr);
+    RenderBackend& render = backend->render();
+    EXPECT_EQ(render.drawableSize(), Vec2(120, 200));
+    DrawList list;
+    TextureRegistry textures;
+    list.clearColor = Color{0, 0, 1, 1};
+    quad(list, kNoTexture, 0, 0, 120, 50, Color{1, 1, 0, 1});
+    render.render(list, textures);
+    const auto shot = render.capture();
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_EQ(shot->width, 120);
+    ASSERT_EQ(shot->height, 200);
+    expectNear(pixel(*shot, 60, 190), {255, 255, 0, 255}, 0, "bottom");
+    expectNear(pixel(*shot, 60, 10), {0, 0, 255, 255}, 0, "top");
+    EXPECT_EQ(capture.count(LogLevel::Error), 0);
+}
+
+TEST(FontFallback, UnopenableFontLogsOneErrorAndTextDrawsNothing) {
+    LogCapture capture;
+    Log log(capture.sink());
+    RendererOptions options;
+    options.fontFile = "/nonexistent/font.ttf";
+    auto renderer = SdlRenderer::createOffscreen(32, 32, log, options);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_FALSE(renderer->hasFont());
+    EXPECT_EQ(capture.count(LogLevel::Error), 1);
+    EXPECT_TRUE(capture.contains("/nonexistent/font.ttf"));
+    const ApproxFontMetrics approx;
+    EXPECT_EQ(renderer->fonts().advance(U'a', 20), approx.advance(U'a', 20));
+
+    DrawList list;
+    TextureRegistry textures;
+    list.clearColor = Color::black();
+    quad(list, textures.text("Hello", 20), 0, 0, 32, 32, Color::white());
+    renderer->render(list, textures);
+    const Picture shot = *renderer->capture();
+    for (std::size_t i = 0; i < shot.rgba.size(); i += 4)
+        ASSERT_EQ(shot.rgba[i], 0);
+    EXPECT_EQ(capture.count(LogLevel::Error), 1);
+}
+
+}  // namespace
+}  // namespace bw
