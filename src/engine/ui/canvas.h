@@ -1,0 +1,103 @@
+// The canvas: the root of a UI tree, laid over the game's screen. Its scaler maps a reference
+// resolution (1080x1920 by default) onto the screen, matching width or height or a blend of the
+// two in log space. Screen space is window pixels with the origin at the bottom-left and y up; a
+// root canvas's world units are those pixels, so transform positions of UI objects are screen
+// positions. Canvas groups fade and block or pass input for a whole subtree.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace bw {
+
+// Where the game's screen lies in the window: the whole window, or on a window wider than
+// `maxAspect` (width / height) the largest centred rectangle of that aspect, in whole pixels.
+Rect screenViewport(Vec2 windowSize, float maxAspect);
+// Screen pixels per reference pixel: 2^lerp(log2(w / refW), log2(h / refH), match).
+float canvasScaleFactor(Vec2 screenSize, Vec2 referenceResolution, float matchWidthOrHeight);
+
+class Canvas final : public Component {
+    BW_COMPONENT(Canvas)
+
+    // Root canvases draw in ascending order (ties in hierarchy order); higher ones get pointers
+    // first.
+    int sortingOrder() const { return sortingOrder_; }
+    void setSortingOrder(int order) { sortingOrder_ = order; }
+    // Screen pixels per canvas unit, as last laid out (the object's local scale).
+    float scaleFactor() const;
+    // The canvas size in canvas units.
+    Vec2 size() const;
+
+    void visit(FieldVisitor& v) override { v.field("sortingOrder", sortingOrder_); }
+
+  protected:
+    void Awake() override;
+
+  private:
+    int sortingOrder_ = 0;
+};
+
+class CanvasScaler final : public Component {
+    BW_COMPONENT(CanvasScaler)
+
+    Vec2 referenceResolution() const { return referenceResolution_; }
+    void setReferenceResolution(Vec2 r) { referenceResolution_ = r; }
+    // 0 matches the width, 1 the height.
+    float matchWidthOrHeight() const { return match_; }
+    void setMatchWidthOrHeight(float match) { match_ = clamp01(match); }
+
+    float scaleFor(Vec2 screenSize) const {
+        return canvasScaleFactor(screenSize, referenceResolution_, match_);
+    }
+
+    void visit(FieldVisitor& v) override {
+        v.field("referenceResolution", referenceResolution_);
+        v.field("matchWidthOrHeight", match_);
+    }
+
+  private:
+    Vec2 referenceResolution_{1080, 1920};
+    float match_ = 0;
+};
+
+class CanvasGroup final : public Component {
+    BW_COMPONENT(CanvasGroup)
+
+    float alpha() const { return alpha_; }
+    void setAlpha(float alpha) { alpha_ = clamp01(alpha); }
+    // False: the pointer passes through this subtree to what lies behind it.
+    bool blocksRaycasts() const { return blocksRaycasts_; }
+    void setBlocksRaycasts(bool on) { blocksRaycasts_ = on; }
+    // False: buttons below do not react.
+    bool interactable() const { return interactable_; }
+    void setInteractable(bool on) { interactable_ = on; }
+    // True: groups further up do not count for this subtree.
+    bool ignoreParentGroups() const { return ignoreParentGroups_; }
+    void setIgnoreParentGroups(bool on) { ignoreParentGroups_ = on; }
+
+    void visit(FieldVisitor& v) override {
+        v.field("alpha", alpha_);
+        v.field("blocksRaycasts", blocksRaycasts_);
+        v.field("interactable", interactable_);
+        v.field("ignoreParentGroups", ignoreParentGroups_);
+        alpha_ = clamp01(alpha_);  // a visitor may have written any value
+    }
+
+  private:
+    float alpha_ = 1;
+    bool blocksRaycasts_ = true;
+    bool interactable_ = true;
+    bool ignoreParentGroups_ = false;
+};
+
+class GameObject;
+// What the canvas groups from `object` up say (enabled groups only, up to one that ignores its
+// parents): the product of their alphas, and whether all block raycasts / are interactable.
+struct GroupState {
+    float alpha = 1;
+    bool blocksRaycasts = true;
+    bool interactable = true;
+};
+GroupState groupStateOf(const GameObject& object);
+
+}  // namespace bw

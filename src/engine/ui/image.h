@@ -1,0 +1,61 @@
+// A picture on the canvas: a file under the art folder (or a plain colour box when none), tinted
+// by its colour; shown whole (Simple) or cropped by a fill amount from one edge (Filled), the
+// quad and its texture coordinates cut together so the picture is not squeezed.
+#pragma once
+
+#include <string>
+
+#include "engine/ui/graphic.h"
+
+namespace bw {
+
+class Image final : public Graphic {
+    BW_COMPONENT(Image)
+
+    enum class Type { Simple, Filled };
+    enum class FillMethod { Horizontal, Vertical };
+    // fillOrigin values: Left/Right for Horizontal, Bottom/Top for Vertical.
+    enum class OriginHorizontal { Left, Right };
+    enum class OriginVertical { Bottom, Top };
+
+    Image() = default;
+    explicit Image(std::string picture) : picture_(std::move(picture)) {}
+
+    const std::string& picture() const { return picture_; }
+    void setPicture(std::string path) { picture_ = std::move(path); }
+
+    Type type() const { return type_; }
+    void setType(Type type) { type_ = type; }
+    FillMethod fillMethod() const { return fillMethod_; }
+    void setFillMethod(FillMethod method) { fillMethod_ = method; }
+    int fillOrigin() const { return fillOrigin_; }
+    void setFillOrigin(int origin) { fillOrigin_ = origin; }
+    void setFillOrigin(OriginHorizontal o) { fillOrigin_ = static_cast<int>(o); }
+    void setFillOrigin(OriginVertical o) { fillOrigin_ = static_cast<int>(o); }
+    float fillAmount() const { return clamp01(fillAmount_); }
+    void setFillAmount(float amount) { fillAmount_ = clamp01(amount); }
+
+    bool preserveAspect() const { return preserveAspect_; }
+    void setPreserveAspect(bool on) { preserveAspect_ = on; }
+
+    // Sizes the rectangle to the picture's natural size. False, after one error line naming the
+    // file, when there is no picture or its size cannot be read.
+    bool setNativeSize();
+
+    // The part of the rectangle the picture covers (preserveAspect fits it inside), before the
+    // fill crop; in rectangle space.
+    Rect drawRect() const;
+
+    void populateMesh(UiMesh& mesh, const MeshContext& context) override;
+    void visit(FieldVisitor& v) override;
+
+  private:
+    std::string picture_;
+    Type type_ = Type::Simple;
+    FillMethod fillMethod_ = FillMethod::Vertical;
+    int fillOrigin_ = 0;
+    float fillAmount_ = 1;
+    bool preserveAspect_ = false;
+};
+
+}  // namespace bw

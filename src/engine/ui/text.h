@@ -1,0 +1,107 @@
+// Labels: UTF-8 text (Cyrillic included) laid out in the object's rectangle with a font size,
+// a colour, one of nine alignments, `\n` line breaks and word wrapping; optionally the largest
+// size that fits (best fit). Text shows the string as it is; RichText reads colour and link tags
+// and can tell which link lies under a screen point.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/ui/graphic.h"
+#include "engine/ui/text_layout.h"
+
+namespace bw {
+
+class TextBase : public Graphic {
+    BW_ABSTRACT_COMPONENT(TextBase)
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text) { text_ = std::move(text); }
+    float fontSize() const { return fontSize_; }
+    void setFontSize(float size) { fontSize_ = size; }
+    TextAnchor alignment() const { return alignment_; }
+    void setAlignment(TextAnchor anchor) { alignment_ = anchor; }
+    bool wrap() const { return wrap_; }
+    void setWrap(bool on) { wrap_ = on; }
+    float lineSpacing() const { return lineSpacing_; }
+    void setLineSpacing(float factor) { lineSpacing_ = factor; }
+    // Best fit: the font size becomes the largest in [minSize, maxSize] that fits the rectangle.
+    bool bestFit() const { return bestFit_; }
+    void setBestFit(bool on, int minSize = 10, int maxSize = 40) {
+        bestFit_ = on;
+        minSize_ = minSize;
+        maxSize_ = maxSize;
+    }
+    // The size the text is drawn at (fontSize, or the best fit).
+    float shownFontSize(const FontMetrics& fonts);
+
+    // The laid-out lines in rectangle space; kept until the text or the rectangle changes.
+    const TextLayout& layout(const FontMetrics& fonts);
+    // Width and height of the text unwrapped, at fontSize.
+    Vec2 preferredSize(const FontMetrics& fonts);
+    // The parsed text: characters, styles and links.
+    const StyledText& styled();
+
+    void populateMesh(UiMesh& mesh, const MeshContext& context) override;
+    void visit(FieldVisitor& v) override;
+
+  protected:
+    TextBase() = default;
+    TextBase(const TextBase&) = default;
+    explicit TextBase(std::string text) : text_(std::move(text)) {}
+    virtual bool rich() const = 0;
+
+  private:
+    std::string text_;
+    float fontSize_ = 36;
+    TextAnchor alignment_ = TextAnchor::UpperLeft;
+    bool wrap_ = true;
+    float lineSpacing_ = 1;
+    bool bestFit_ = false;
+    int minSize_ = 10;
+    int maxSize_ = 40;
+
+    // Caches.
+    std::string parsedText_;
+    bool parsed_ = false;
+    StyledText styled_;
+    struct Key {
+        TextLayoutSettings settings;
+        const FontMetrics* fonts = nullptr;
+        bool bestFit = false;
+        int minSize = 0, maxSize = 0;
+        bool operator==(const Key& o) const;
+    };
+    std::optional<Key> layoutKey_;
+    TextLayout layout_;
+};
+
+class Text final : public TextBase {
+    BW_COMPONENT(Text)
+    Text() = default;
+    explicit Text(std::string text) : TextBase(std::move(text)) {}
+
+  protected:
+    bool rich() const override { return false; }
+};
+
+struct TextLink {
+    int index = -1;  // among the text's links, in order of appearance
+    std::string id;  // what follows "link=" in the tag
+    bool operator==(const TextLink&) const = default;
+};
+
+class RichText final : public TextBase {
+    BW_COMPONENT(RichText)
+    RichText() = default;
+    explicit RichText(std::string text) : TextBase(std::move(text)) {}
+
+    // The link whose text lies under a screen point (window pixels, origin bottom-left), or none.
+    std::optional<TextLink> linkAt(Vec2 screenPoint);
+    const std::vector<std::string>& links() { return styled().links; }
+
+  protected:
+    bool rich() const override { return true; }
+};
+
+}  // namespace bw

@@ -1,0 +1,363 @@
+#include "engine/ui/text_layout.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace bw {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<Color> parseHex(std::string_view hex) {
+    if (hex.size() != 3 && hex.size() != 6 && hex.size() != 8) return std::nullopt;
+    int v[8] = {};
+    for (std::size_t i = 0; i < hex.size(); ++i) {
+        v[i] = hexDigit(hex[i]);
+        if (v[i] < 0) return std::nullopt;
+    }
+    if (hex.size() == 3) return Color(v[0] / 15.0f, v[1] / 15.0f, v[2] / 15.0f, 1);
+    const auto byte = [&](int i) { return static_cast<float>(v[i] * 16 + v[i + 1]) / 255.0f; };
+    return Color(byte(0), byte(2), byte(4), hex.size() == 8 ? byte(6) : 1.0f);
+}
+
+std::string_view unquote(std::string_view s) {
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+        return s.substr(1, s.size() - 2);
+    return s;
+}
+
+struct Builder {
+    StyledText out;
+    std::uint16_t styleIndex(const TextStyle& style) {
+        for (std::size_t i = 0; i < out.styles.size(); ++i)
+            if (out.styles[i] == style) return static_cast<std::uint16_t>(i);
+        out.styles.push_back(style);
+        return static_cast<std::uint16_t>(out.styles.size() - 1);
+    }
+    void append(std::u32string_view chars, const TextStyle& style) {
+        const std::uint16_t s = styleIndex(style);
+        out.chars.append(chars);
+        out.styleOf.insert(out.styleOf.end(), chars.size(), s);
+    }
+};
+
+}  // namespace
+
+std::u32string decodeUtf8(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        char32_t cp = 0;
+        if (b < 0x80) {
+            cp = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            extra = 1, cp = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            extra = 2, cp = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            extra = 3, cp = b & 0x07;
+        } else {
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        if (i + static_cast<std::size_t>(extra) >= s.size()) {  // cut off at the end
+            out.push_back(kReplacement);
+            break;
+        }
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((c & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        out.push_back(cp > 0x10FFFF ? kReplacement : cp);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::string encodeUtf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::optional<Color> parseColorName(std::string_view text) {
+    text = unquote(text);
+    if (!text.empty() && text.front() == '#') return parseHex(text.substr(1));
+    struct Named {
+        std::string_view name;
+        Color color;
+    };
+    static constexpr Named kNames[] = {
+        {"black", {0, 0, 0, 1}},
+        {"blue", {0, 0, 1, 1}},
+        {"green", {0, 1, 0, 1}},
+        {"orange", {1, 0.5f, 0, 1}},
+        {"purple", {0.63f, 0.12f, 0.94f, 1}},
+        {"red", {1, 0, 0, 1}},
+        {"white", {1, 1, 1, 1}},
+        {"yellow", {1, 1, 0, 1}},
+    };
+    for (const Named& n : kNames)
+        if (n.name == text) return n.color;
+    return std::nullopt;
+}
+
+StyledText plainText(std::string_view utf8) {
+    Builder b;
+    b.styleIndex({});
+    b.append(decodeUtf8(utf8), {});
+    return std::move(b.out);
+}
+
+StyledText parseRichText(std::string_view utf8) {
+    Builder b;
+    b.styleIndex({});
+    const std::u32string chars = decodeUtf8(utf8);
+    std::vector<Color> colors;
+    int link = -1;
+    const auto current = [&] {
+        TextStyle s;
+        if (!colors.empty()) s.color = colors.back();
+        s.link = link;
+        return s;
+    };
+    std::size_t textStart = 0;
+    std::size_t i = 0;
+    const auto flush = [&](std::size_t end) {
+        if (end > textStart)
+            b.append(std::u32string_view(chars).substr(textStart, end - textStart), current());
+    };
+    while (i < chars.size()) {
+        if (chars[i] != U'<') {
+            ++i;
+            continue;
+        }
+        const std::size_t close = chars.find(U'>', i + 1);
+        if (close == std::u32string::npos) break;
+        const std::string tag = encodeUtf8(std::u32string_view(chars).substr(i + 1, close - i - 1));
+        std::string lower = tag;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        bool known = true;
+        std::optional<Color> push;
+        int newLink = link;
+        bool popColor = false;
+        if (!tag.empty() && tag.front() == '#') {
+            push = parseHex(std::string_view(tag).substr(1));
+            known = push.has_value();
+        } else if (lower.rfind("color=", 0) == 0) {
+            push = parseColorName(std::string_view(tag).substr(6));
+            known = push.has_value();
+        } else if (lower == "/color") {
+            popColor = true;
+        } else if (lower.rfind("link=", 0) == 0) {
+            b.out.links.emplace_back(unquote(std::string_view(tag).substr(5)));
+            newLink = static_cast<int>(b.out.links.size()) - 1;
+        } else if (lower == "/link") {
+            newLink = -1;
+        } else {
+            known = false;
+        }
+        if (!known) {
+            i = close + 1;
+            continue;
+        }
+        flush(i);
+        if (push) colors.push_back(*push);
+        if (popColor && !colors.empty()) colors.pop_back();
+        link = newLink;
+        i = close + 1;
+        textStart = i;
+    }
+    flush(chars.size());
+    return std::move(b.out);
+}
+
+namespace {
+
+struct LineSpan {
+    std::size_t begin, end;  // end excludes trailing spaces
+    float width;
+};
+
+float spanWidth(const std::u32string& chars, std::size_t b, std::size_t e, const FontMetrics& f,
+                float px) {
+    float w = 0;
+    for (std::size_t i = b; i < e; ++i)
+        w += f.advance(chars[i], px);
+    return w;
+}
+
+std::size_t trimEnd(const std::u32string& chars, std::size_t b, std::size_t e) {
+    while (e > b && chars[e - 1] == U' ')
+        --e;
+    return e;
+}
+
+// Greedy wrapping: break at the last space that keeps the line within `maxWidth`, or inside a
+// word that is wider than the whole line.
+void wrapParagraph(const std::u32string& chars, std::size_t b, std::size_t e, const FontMetrics& f,
+                   float px, bool wrap, float maxWidth, std::vector<LineSpan>& out) {
+    constexpr float kSlack = 0.01f;
+    std::size_t start = b;
+    std::size_t lastSpace = std::u32string::npos;
+    bool wordSeen = false;  // a non-space before lastSpace on this line
+    float width = 0;
+    for (std::size_t i = b; i < e; ++i) {
+        const char32_t c = chars[i];
+        const float a = f.advance(c, px);
+        if (c == U' ') {
+            if (wordSeen) lastSpace = i;
+            width += a;
+            continue;
+        }
+        if (wrap && i > start && width + a > maxWidth + kSlack) {
+            if (lastSpace != std::u32string::npos) {
+                const std::size_t end = trimEnd(chars, start, lastSpace);
+                out.push_back({start, end, spanWidth(chars, start, end, f, px)});
+                start = lastSpace + 1;
+                width = spanWidth(chars, start, i, f, px);
+            } else {
+                const std::size_t end = trimEnd(chars, start, i);
+                out.push_back({start, end, spanWidth(chars, start, end, f, px)});
+                start = i;
+                width = 0;
+            }
+            lastSpace = std::u32string::npos;
+        }
+        wordSeen = true;
+        width += a;
+    }
+    const std::size_t end = trimEnd(chars, start, e);
+    out.push_back({start, end, spanWidth(chars, start, end, f, px)});
+}
+
+}  // namespace
+
+TextLayout layoutText(const StyledText& text, const FontMetrics& fonts,
+                      const TextLayoutSettings& s) {
+    TextLayout layout;
+    const float px = s.fontSize;
+    layout.fontSize = px;
+    layout.ascent = fonts.ascent(px);
+    layout.descent = fonts.descent(px);
+    if (text.chars.empty() || px <= 0) return layout;
+
+    std::vector<LineSpan> spans;
+    std::size_t b = 0;
+    const std::u32string& chars = text.chars;
+    for (;;) {
+        const std::size_t nl = chars.find(U'\n', b);
+        const std::size_t e = nl == std::u32string::npos ? chars.size() : nl;
+        wrapParagraph(chars, b, e, fonts, px, s.wrap, s.rect.w, spans);
+        if (nl == std::u32string::npos) break;
+        b = nl + 1;
+    }
+
+    const float step = fonts.lineHeight(px) * s.lineSpacing;
+    const float height =
+        layout.ascent + layout.descent + step * static_cast<float>(spans.size() - 1);
+    layout.height = height;
+    const int column = static_cast<int>(s.alignment) % 3;
+    const int row = static_cast<int>(s.alignment) / 3;
+    float top = s.rect.y + s.rect.h;
+    if (row == 1) top = s.rect.y + (s.rect.h + height) / 2;
+    if (row == 2) top = s.rect.y + height;
+
+    float baseline = top - layout.ascent;
+    for (const LineSpan& span : spans) {
+        TextLine line;
+        line.baseline = baseline;
+        line.width = span.width;
+        line.x = s.rect.x;
+        if (column == 1) line.x = s.rect.x + (s.rect.w - span.width) / 2;
+        if (column == 2) line.x = s.rect.x + s.rect.w - span.width;
+        float x = line.x;
+        std::size_t i = span.begin;
+        while (i < span.end) {
+            const std::uint16_t style = text.styleOf[i];
+            std::size_t j = i;
+            bool blank = true;
+            float w = 0;
+            while (j < span.end && text.styleOf[j] == style) {
+                if (chars[j] != U' ') blank = false;
+                w += fonts.advance(chars[j], px);
+                ++j;
+            }
+            TextRun run;
+            run.utf8 = encodeUtf8(std::u32string_view(chars).substr(i, j - i));
+            run.x = x;
+            run.width = w;
+            run.style = style;
+            run.blank = blank;
+            line.runs.push_back(std::move(run));
+            x += w;
+            i = j;
+        }
+        layout.width = std::max(layout.width, span.width);
+        layout.lines.push_back(std::move(line));
+        baseline -= step;
+    }
+    return layout;
+}
+
+int bestFitFontSize(const StyledText& text, const FontMetrics& fonts, TextLayoutSettings settings,
+                    int minSize, int maxSize) {
+    if (maxSize < minSize) maxSize = minSize;
+    const auto fits = [&](int size) {
+        settings.fontSize = static_cast<float>(size);
+        const TextLayout l = layoutText(text, fonts, settings);
+        return l.height <= settings.rect.h + 0.01f && l.width <= settings.rect.w + 0.01f;
+    };
+    int lo = minSize, hi = maxSize;
+    if (!fits(lo)) return minSize;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+}  // namespace bw

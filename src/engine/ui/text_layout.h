@@ -1,0 +1,106 @@
+// Text shaping for labels, kept apart from the components so it can be tested on its own: UTF-8
+// decoding, the rich-text markup (colour and link tags), and laying styled text out in a
+// rectangle with word wrapping, line breaks and nine alignments. Lines are cut into runs of one
+// style; each run becomes one text texture and one quad.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/field_visitor.h"
+#include "engine/core/math.h"
+#include "engine/ui/fonts.h"
+
+namespace bw {
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+// Lists an alignment field by the names of its values.
+inline void visitAnchor(FieldVisitor& v, std::string_view name, TextAnchor& anchor) {
+    v.field(name, anchor,
+            {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
+             "LowerLeft", "LowerCenter", "LowerRight"});
+}
+
+// Invalid bytes decode as U+FFFD, so a damaged string still shows something.
+std::u32string decodeUtf8(std::string_view utf8);
+std::string encodeUtf8(std::u32string_view text);
+
+struct TextStyle {
+    std::optional<Color> color;  // none: the label's own colour
+    int link = -1;               // index into StyledText::links, -1 for none
+    bool operator==(const TextStyle&) const = default;
+};
+
+// Characters with a style index each.
+struct StyledText {
+    std::u32string chars;
+    std::vector<std::uint16_t> styleOf;  // one per character
+    std::vector<TextStyle> styles;       // styles[0] is the plain style
+    std::vector<std::string> links;      // link ids in order of appearance
+};
+
+StyledText plainText(std::string_view utf8);
+// <link=ID> (or <link="ID">) ... </link>; <#rgb>, <#rrggbb>, <#rrggbbaa>, <color=#...> and
+// <color=name> ... </color>. Any other tag is shown as it is written.
+StyledText parseRichText(std::string_view utf8);
+// A colour from "#rrggbb", "#rrggbbaa", "#rgb" or a common name ("red", "white", ...).
+std::optional<Color> parseColorName(std::string_view text);
+
+struct TextRun {
+    std::string utf8;
+    float x = 0;  // left edge, in the rectangle's space
+    float width = 0;
+    int style = 0;
+    bool blank = false;  // only spaces: nothing to draw
+};
+
+struct TextLine {
+    float baseline = 0;
+    float x = 0;
+    float width = 0;
+    std::vector<TextRun> runs;
+};
+
+struct TextLayoutSettings {
+    Rect rect;
+    float fontSize = 14;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = true;
+    float lineSpacing = 1;
+};
+
+struct TextLayout {
+    std::vector<TextLine> lines;
+    float fontSize = 0;
+    float ascent = 0;
+    float descent = 0;
+    float width = 0;   // widest line
+    float height = 0;  // from the first line's top to the last line's bottom
+    // The box a run covers: its advance by the face's ascent plus descent around the baseline.
+    Rect runBox(const TextLine& line, const TextRun& run) const {
+        return {run.x, line.baseline - descent, run.width, ascent + descent};
+    }
+};
+
+TextLayout layoutText(const StyledText& text, const FontMetrics& fonts,
+                      const TextLayoutSettings& settings);
+
+// The largest whole font size in [minSize, maxSize] at which the text fits the rectangle
+// (minSize when none does).
+int bestFitFontSize(const StyledText& text, const FontMetrics& fonts, TextLayoutSettings settings,
+                    int minSize, int maxSize);
+
+}  // namespace bw

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "ui_fixture.h"
+
+namespace bw::test {
+namespace {
+
+struct ScaleCase {
+    Vec2 window;
+    float match;
+    Rect screen;  // expected viewport
+    float scale;
+};
+
+class CanvasScaling : public ::testing::TestWithParam<ScaleCase>, public UiFixture {};
+
+TEST_P(CanvasScaling, CanvasCoversTheScreenAtTheScalerScale) {
+    const ScaleCase& c = GetParam();
+    backend.size = c.window;
+    GameObject& root = canvas();
+    root.getComponent<CanvasScaler>()->setMatchWidthOrHeight(c.match);
+    ui.updateLayout();
+
+    const Rect screen = ui.screenRect();
+    EXPECT_FLOAT_EQ(screen.x, c.screen.x);
+    EXPECT_FLOAT_EQ(screen.y, c.screen.y);
+    EXPECT_FLOAT_EQ(screen.w, c.screen.w);
+    EXPECT_FLOAT_EQ(screen.h, c.screen.h);
+    const Canvas& cv = *root.getComponent<Canvas>();
+    EXPECT_NEAR(cv.scaleFactor(), c.scale, 1e-4f);
+    EXPECT_NEAR(cv.size().x * c.scale, screen.w, 0.01f);
+    EXPECT_NEAR(cv.size().y * c.scale, screen.h, 0.01f);
+    // The canvas's world corners are the screen's.
+    const auto corners = root.rectTransform()->worldCorners();
+    EXPECT_NEAR(corners[0].x, screen.x, 0.01f);
+    EXPECT_NEAR(corners[0].y, screen.y, 0.01f);
+    EXPECT_NEAR(corners[2].x, screen.x + screen.w, 0.01f);
+    EXPECT_NEAR(corners[2].y, screen.y + screen.h, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, CanvasScaling,
+    ::testing::Values(ScaleCase{{1080, 1920}, 0, {0, 0, 1080, 1920}, 1},
+                      ScaleCase{{540, 960}, 0, {0, 0, 540, 960}, 0.5f},
+                      ScaleCase{{540, 960}, 1, {0, 0, 540, 960}, 0.5f},
+                      // Wider than 9:16: a centred portrait strip, 608 pixels wide.
+                      ScaleCase{{1920, 1080}, 0, {656, 0, 608, 1080}, 608.0f / 1080},
+                      // Narrower than 9:16: the whole window; the match decides the scale.
+                      ScaleCase{{1080, 2400}, 0, {0, 0, 1080, 2400}, 1},
+                      ScaleCase{{1080, 2400}, 1, {0, 0, 1080, 2400}, 1.25f},
+                      ScaleCase{{1080, 2400}, 0.5f, {0, 0, 1080, 2400}, 1.118034f}));
+
+class CanvasTest : public ::testing::Test, public UiFixture {};
+
+TEST_F(CanvasTest, WorldPositionsOfUiObjectsAreScreenPixels) {
+    backend.size = {540, 960};
+    GameObject& root = canvas();
+    GameObject& panel = box("Panel", root, {100, 200}, {400, 400});
+    GameObject& point = box("Point", panel, {-50, 40}, {10, 10});
+    ui.updateLayout();
+    // Screen centre (270, 480) plus half of each reference offset.
+    EXPECT_NEAR(point.position().x, 270 + 0.5f * 50, 1e-3f);
+    EXPECT_NEAR(point.position().y, 480 + 0.5f * 240, 1e-3f);
+    point.rectTransform()->setPivot({0, 0});  // the centre no longer is the pivot
+    EXPECT_NEAR(screenCenterOf(point).x, 270 + 0.5f * 50 + 2.5f, 1e-3f);
+    EXPECT_NEAR(screenCenterOf(point).y, 480 + 0.5f * 240 + 2.5f, 1e-3f);
+}
+
+TEST_F(CanvasTest, WideWindowIsLetterboxedWithTheClearColourOutside) {
+    backend.size = {1920, 1080};
+    GameObject& root = canvas();
+    GameObject& full = engine.createObject("Full", &root);
+    RectTransform& rt = full.addRectTransform();
+    rt.setAnchors({0, 0}, {1, 1});
+    rt.setSizeDelta({0, 0});
+    full.addComponent<Image>();
+    frame();
+
+    ASSERT_EQ(backend.renders, 1);
+    EXPECT_EQ(backend.last.clearColor, Color::black());
+    ASSERT_EQ(backend.last.vertices.size(), 4u);
+    float lo = 1e9f, hi = -1e9f;
+    for (const DrawVertex& v : backend.last.vertices) {
+        lo = std::min(lo, v.position.x);
+        hi = std::max(hi, v.position.x);
+    }
+    EXPECT_NEAR(lo, 656, 0.01f);
+    EXPECT_NEAR(hi, 656 + 608, 0.01f);
+    EXPECT_NEAR((lo + hi) / 2, 960, 0.5f) << "the strip is centred";
+}
+
+TEST_F(CanvasTest, ChildrenDrawAfterParentsInSiblingOrder) {
+    GameObject& root = canvas();
+    Image& back = image("Back", root, {0, 0}, {500, 500});
+    Image& a = image("A", back.gameObject(), {0, 0}, {100, 100});
+    Image& b = image("B", root, {0, 0}, {50, 50});
+    back.setColor({1, 0, 0, 1});
+    a.setColor({0, 1, 0, 1});
+    b.setColor({0, 0, 1, 1});
+    b.gameObject().setSiblingIndex(0);  // B now comes before Back
+    frame();
+
+    const auto& v = backend.last.vertices;
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_EQ(v[0].color, b.color());
+    EXPECT_EQ(v[4].color, back.color());
+    EXPECT_EQ(v[8].color, a.color());
+}
+
+TEST_F(CanvasTest, CanvasGroupAlphaMultipliesDownTheTree) {
+    GameObject& root = canvas();
+    GameObject& outer = box("Outer", root, {0, 0}, {300, 300});
+    outer.addComponent<CanvasGroup>().setAlpha(0.5f);
+    GameObject& inner = box("Inner", outer, {0, 0}, {200, 200});
+    inner.addComponent<CanvasGroup>().setAlpha(0.5f);
+    Image& img = inner.addComponent<Image>();
+    img.setColor({1, 1, 1, 0.8f});
+    frame();
+    ASSERT_EQ(backend.last.vertices.size(), 4u);
+    EXPECT_NEAR(backend.last.vertices[0].color.a, 0.2f, 1e-5f);
+    EXPECT_NEAR(img.color().a, 0.8f, 1e-6f) << "the image's own colour is left alone";
+
+    inner.getComponent<CanvasGroup>()->setIgnoreParentGroups(true);
+    frame();
+    EXPECT_NEAR(backend.last.vertices[0].color.a, 0.4f, 1e-5f);
+}
+
+TEST_F(CanvasTest, InactiveAndDisabledGraphicsAreNotDrawn) {
+    GameObject& root = canvas();
+    Image& hidden = image("Hidden", root, {0, 0}, {10, 10});
+    Image& off = image("Off", root, {0, 0}, {10, 10});
+    image("Shown", root, {0, 0}, {10, 10});
+    hidden.gameObject().setActive(false);
+    off.setEnabled(false);
+    frame();
+    EXPECT_EQ(backend.last.vertices.size(), 4u);
+}
+
+TEST_F(CanvasTest, PicturesAreAskedForAtLaidOutPixelSizeNotAnimatedScale) {
+    backend.size = {540, 960};
+    GameObject& root = canvas();
+    Image& img = image("Cow", root, {0, 0}, {400, 200});
+    img.setPicture("animals/cow.svg");
+    img.gameObject().setLocalScale({3, 3, 1});
+    frame();
+    ASSERT_EQ(backend.last.commands.size(), 1u);
+    const TextureSource* s = ui.textures().source(backend.last.commands[0].texture);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->path, "animals/cow.svg");
+    EXPECT_EQ(s->width, TextureRegistry::quantize(200));
+    EXPECT_EQ(s->height, TextureRegistry::quantize(100));
+}
+
+}  // namespace
+}  // namespace bw::test

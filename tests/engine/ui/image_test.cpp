@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "ui_fixture.h"
+
+namespace bw::test {
+namespace {
+
+struct Quad {
+    float x0, y0, x1, y1;         // screen corners
+    float u0, u1, vTop, vBottom;  // texture coordinates at those edges
+};
+
+struct FillCase {
+    const char* name;
+    Image::Type type;
+    Image::FillMethod method;
+    int origin;
+    float amount;
+    std::optional<Quad> expected;  // none: nothing drawn
+};
+
+class FillGeometry : public ::testing::TestWithParam<FillCase>, public UiFixture {};
+
+// The image covers x 440..640, y 910..1010 on a 1080x1920 screen.
+TEST_P(FillGeometry, QuadAndUvAreCroppedTogether) {
+    const FillCase& c = GetParam();
+    GameObject& root = canvas();
+    Image& img = image("Bucket", root, {0, 0}, {200, 100});
+    img.setPicture("bucket/milk.svg");
+    img.setType(c.type);
+    img.setFillMethod(c.method);
+    img.setFillOrigin(c.origin);
+    img.setFillAmount(c.amount);
+    frame();
+
+    const auto& v = backend.last.vertices;
+    if (!c.expected) {
+        EXPECT_TRUE(v.empty()) << c.name;
+        return;
+    }
+    ASSERT_EQ(v.size(), 4u) << c.name;
+    const Quad& q = *c.expected;
+    // Bottom-left, bottom-right, top-right, top-left.
+    EXPECT_NEAR(v[0].position.x, q.x0, 1e-3f) << c.name;
+    EXPECT_NEAR(v[0].position.y, q.y0, 1e-3f) << c.name;
+    EXPECT_NEAR(v[2].position.x, q.x1, 1e-3f) << c.name;
+    EXPECT_NEAR(v[2].position.y, q.y1, 1e-3f) << c.name;
+    EXPECT_NEAR(v[0].uv.x, q.u0, 1e-5f) << c.name;
+    EXPECT_NEAR(v[2].uv.x, q.u1, 1e-5f) << c.name;
+    EXPECT_NEAR(v[2].uv.y, q.vTop, 1e-5f) << c.name;
+    EXPECT_NEAR(v[0].uv.y, q.vBottom, 1e-5f) << c.name;
+}
+
+using T = Image::Type;
+using M = Image::FillMethod;
+constexpr int kBottom = static_cast<int>(Image::OriginVertical::Bottom);
+constexpr int kTop = static_cast<int>(Image::OriginVertical::Top);
+constexpr int kLeft = static_cast<int>(Image::OriginHorizontal::Left);
+constexpr int kRight = static_cast<int>(Image::OriginHorizontal::Right);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FillGeometry,
+    ::testing::Values(FillCase{"vertical from the bottom", T::Filled, M::Vertical, kBottom, 0.3f,
+                               Quad{440, 910, 640, 940, 0, 1, 0.7f, 1}},
+                      FillCase{"vertical from the top", T::Filled, M::Vertical, kTop, 0.3f,
+                               Quad{440, 980, 640, 1010, 0, 1, 0, 0.3f}},
+                      FillCase{"horizontal from the left", T::Filled, M::Horizontal, kLeft, 0.25f,
+                               Quad{440, 910, 490, 1010, 0, 0.25f, 0, 1}},
+                      FillCase{"horizontal from the right", T::Filled, M::Horizontal, kRight, 0.25f,
+                               Quad{590, 910, 640, 1010, 0.75f, 1, 0, 1}},
+                      FillCase{"more than full is full", T::Filled, M::Vertical, kBottom, 1.5f,
+                               Quad{440, 910, 640, 1010, 0, 1, 0, 1}},
+                      FillCase{"below empty draws nothing", T::Filled, M::Vertical, kBottom, -0.2f,
+                               std::nullopt},
+                      FillCase{"a simple image ignores the fill", T::Simple, M::Vertical, kBottom,
+                               0.3f, Quad{440, 910, 640, 1010, 0, 1, 0, 1}}));
+
+class ImageTest : public ::testing::Test, public UiFixture {};
+
+TEST_F(ImageTest, FillAmountIsClampedWhenSet) {
+    GameObject& root = canvas();
+    Image& img = image("Bucket", root, {0, 0}, {10, 10});
+    img.setFillAmount(1.02f);
+    EXPECT_FLOAT_EQ(img.fillAmount(), 1);
+    img.setFillAmount(-3);
+    EXPECT_FLOAT_EQ(img.fillAmount(), 0);
+}
+
+TEST_F(ImageTest, NativeSizeComesFromTheBackend) {
+    backend.pictures["ui/star.svg"] = {120, 80};
+    GameObject& root = canvas();
+    Image& img = image("Star", root, {0, 0}, {10, 10});
+    img.setPicture("ui/star.svg");
+    EXPECT_TRUE(img.setNativeSize());
+    EXPECT_EQ(img.rectTransform().size(), Vec2(120, 80));
+}
+
+TEST_F(ImageTest, UnreadablePictureGivesOneErrorNamingIt) {
+    GameObject& root = canvas();
+    Image& img = image("Star", root, {0, 0}, {10, 10});
+    img.setPicture("ui/missing.svg");
+    EXPECT_FALSE(img.setNativeSize());
+    EXPECT_FALSE(img.setNativeSize());
+    EXPECT_EQ(capture.count(LogLevel::Error), 1);
+    EXPECT_TRUE(capture.contains("ui/missing.svg"));
+    EXPECT_EQ(img.rectTransform().size(), Vec2(10, 10));
+}
+
+TEST_F(ImageTest, PreserveAspectFitsThePictureInsideTheRectangle) {
+    backend.pictures["ui/wide.svg"] = {200, 100};
+    GameObject& root = canvas();
+    Image& img = image("Wide", root, {0, 0}, {100, 100});
+    img.setPicture("ui/wide.svg");
+    img.setPreserveAspect(true);
+    EXPECT_EQ(img.drawRect(), (Rect{-50, -25, 100, 50}));
+}
+
+TEST_F(ImageTest, NoPictureDrawsAnUntexturedBox) {
+    GameObject& root = canvas();
+    image("Box", root, {0, 0}, {10, 10}).setColor({0, 0, 1, 0.5f});
+    frame();
+    ASSERT_EQ(backend.last.commands.size(), 1u);
+    EXPECT_EQ(backend.last.commands[0].texture, kNoTexture);
+    EXPECT_EQ(backend.last.vertices[0].color, Color(0, 0, 1, 0.5f));
+}
+
+// Paints every vertex by its height: stands in for a gradient effect.
+class HeightTint : public MeshEffect {
+    BW_COMPONENT(HeightTint)
+    void modifyMesh(std::vector<DrawVertex>& vertices) override {
+        for (DrawVertex& v : vertices)
+            v.color = v.position.y > 0 ? Color(1, 0, 0, 1) : Color(0, 0, 1, 1);
+    }
+};
+
+TEST_F(ImageTest, MeshEffectRewritesVerticesInRectangleSpaceBeforeFading) {
+    GameObject& root = canvas();
+    Image& img = image("Panel", root, {0, 0}, {100, 100});
+    img.gameObject().addComponent<HeightTint>();
+    img.gameObject().addComponent<CanvasGroup>().setAlpha(0.5f);
+    frame();
+    const auto& v = backend.last.vertices;
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].color, Color(0, 0, 1, 0.5f)) << "bottom";
+    EXPECT_EQ(v[2].color, Color(1, 0, 0, 0.5f)) << "top";
+    EXPECT_NEAR(v[2].position.y, 1010, 1e-3f) << "placed on the screen afterwards";
+
+    img.gameObject().getComponent<HeightTint>()->setEnabled(false);
+    frame();
+    EXPECT_EQ(backend.last.vertices[2].color, Color(1, 1, 1, 0.5f));
+}
+
+}  // namespace
+}  // namespace bw::test

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ui_fixture.h"
+
+namespace bw::test {
+namespace {
+
+TEST(UiSystemLifetime, CanBeOneOfTheEnginesServices) {
+    LogCapture capture;
+    Log log{capture.sink()};
+    FakeBackend backend;
+    InputQueue queue;
+    {
+        Engine engine{log};
+        engine.services().emplace<UiSystem>(engine, backend, queue);
+        GameObject& root = engine.createObject("Canvas");
+        root.addComponent<Canvas>();
+        engine.createObject("Box", &root).addComponent<Image>();
+        engine.frame(0.1f);
+        EXPECT_EQ(backend.renders, 1);
+        EXPECT_NE(engine.services().get<InputState>(), nullptr);
+    }  // the engine goes first, with this system among its services
+    EXPECT_EQ(capture.count(LogLevel::Error), 0);
+}
+
+TEST(UiSystemLifetime, FramesAfterItIsGoneDoNothing) {
+    LogCapture capture;
+    Log log{capture.sink()};
+    FakeBackend backend;
+    InputQueue queue;
+    Engine engine{log};
+    auto ui = std::make_unique<UiSystem>(engine, backend, queue);
+    EXPECT_EQ(engine.services().get<UiSystem>(), ui.get());
+    ui.reset();
+    EXPECT_EQ(engine.services().get<UiSystem>(), nullptr);
+    queue.pointers.push_back({PointerEvent::Type::Down, 0, {1, 1}});
+    engine.frame(0.1f);
+    EXPECT_EQ(backend.renders, 0);
+}
+
+TEST(UiSystemLifetime, RendersOncePerFrameThroughTheBackend) {
+    UiFixture f;
+    f.frame();
+    f.frame();
+    EXPECT_EQ(f.backend.renders, 2);
+    EXPECT_TRUE(f.queue.empty()) << "the queue was drained";
+}
+
+}  // namespace
+}  // namespace bw::test
