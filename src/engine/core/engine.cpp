@@ -87,6 +87,8 @@ Engine::~Engine() {
             }
         }
     }
+    // Services may hold frame hooks; they go while the hook table is still there.
+    services_.clear();
 }
 
 template <class T>

@@ -16,10 +16,13 @@ class Services {
     Services() = default;
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
-    ~Services() {
-        // Owned services go in reverse order of registration: later ones may use earlier ones.
+    ~Services() { clear(); }
+
+    // Owned services go in reverse order of registration: later ones may use earlier ones.
+    void clear() {
         while (!owned_.empty())
             owned_.pop_back();
+        entries_.clear();
     }
 
     // Registers an instance that someone else owns and keeps alive; replaces an earlier one.

@@ -200,5 +200,28 @@ TEST_F(Frame, HooksCanBeRemovedAndNestedFramesAreRefused) {
     EXPECT_EQ(engine.time().frameCount, 2);
 }
 
+// A service that hooks into the frame and unhooks when it goes, as the UI system would.
+struct HookedService {
+    Engine& engine;
+    Engine::HookId id;
+    int* frames;
+    HookedService(Engine& e, int* counter)
+        : engine(e),
+          id(e.addFrameHook(FramePhase::Render, [counter] { ++*counter; })),
+          frames(counter) {}
+    ~HookedService() { engine.removeFrameHook(id); }
+};
+
+TEST(FrameShutdown, ServicesMayRemoveTheirHooksWhenTheEngineGoes) {
+    Log log;
+    int frames = 0;
+    {
+        Engine engine(log);
+        engine.services().emplace<HookedService>(engine, &frames);
+        engine.frame(1.0f / 60);
+    }  // ASan reports a use after free here if the hooks went first
+    EXPECT_EQ(frames, 1);
+}
+
 }  // namespace
 }  // namespace bw::test
