@@ -1,0 +1,97 @@
+// Frame costs of the demo scene: a headless frame without drawing (game logic, tweens, routines,
+// UI input, layout and the draw list, over a renderer that draws nothing), and one frame drawn
+// offscreen at 540x960 by the software renderer.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "app/app.h"
+#include "app/audio_source.h"
+#include "app/demo_scene.h"
+#include "common/summary.h"
+#include "engine/ui/ui_system.h"
+
+namespace {
+
+// Takes draw lists and drops them.
+class NullRender final : public bw::RenderBackend {
+  public:
+    bw::Vec2 drawableSize() const override { return {540, 960}; }
+    const bw::FontMetrics& fonts() const override { return fonts_; }
+    std::optional<bw::Vec2> pictureSize(const std::string&) override { return bw::Vec2{100, 100}; }
+    void render(const bw::DrawList& list, const bw::TextureRegistry&) override {
+        benchmark::DoNotOptimize(list.indices.data());
+    }
+    std::optional<bw::Picture> capture() override { return std::nullopt; }
+    std::optional<std::vector<std::uint8_t>> encodePng(const bw::Picture&) override {
+        return std::nullopt;
+    }
+
+  private:
+    bw::ApproxFontMetrics fonts_;
+};
+
+void BM_FrameUpdate(benchmark::State& state) {
+    bw::Log log([](bw::LogLevel, std::string_view) {});
+    bw::Mixer mixer(48000, log);
+    bw::Prefs prefs = bw::Prefs::inMemory(log);
+    bw::audio::ClipCache clips(log);
+    NullRender render;
+    bw::InputQueue input;
+    bw::Engine engine(log, 1);
+    engine.services().provide<bw::Mixer>(mixer);
+    engine.services().provide<bw::Prefs>(prefs);
+    engine.services().provide<bw::audio::ClipCache>(clips);
+    bw::UiSystem ui(engine, render, input);
+    engine.scenes().add(0, "Demo", bw::app::buildDemoScene);
+    engine.scenes().loadSceneNow(0);
+    for (int i = 0; i < 10; ++i)
+        engine.frame(1.0f / 60);
+
+    std::int64_t frames = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        engine.frame(1.0f / 60);
+        ++frames;
+    }
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - begin;
+    bw::bench::report("frame.update", elapsed.count() / static_cast<double>(frames), "ms");
+    for (auto* roots : {&engine.sceneRoots(), &engine.survivorRoots()})
+        while (!roots->empty())
+            engine.destroyImmediate(*roots->back());
+}
+BENCHMARK(BM_FrameUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameRender(benchmark::State& state) {
+    const auto data = std::filesystem::temp_directory_path() / "bw-bench-frame";
+    bw::Log log([](bw::LogLevel, std::string_view) {});
+    bw::app::AppOptions options;
+    options.headless = true;
+    options.dataDir = data;
+    options.seed = 1;
+    auto app = bw::app::App::create(options, log);
+    if (!app) {
+        state.SkipWithError("the headless app could not start");
+        return;
+    }
+    for (int i = 0; i < 10; ++i)
+        app->frame();  // pictures and text rasterised into the cache
+
+    std::int64_t frames = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        app->ui().render();
+        ++frames;
+    }
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - begin;
+    bw::bench::report("frame.render", elapsed.count() / static_cast<double>(frames), "ms");
+    app.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+}
+BENCHMARK(BM_FrameRender)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,245 @@
+#include "app/app.h"
+
+#include <chrono>
+#include <fstream>
+
+#include "app/audio_source.h"
+#include "app/demo_scene.h"
+#include "app/inspect.h"
+#include "engine/headless/headless_backend.h"
+#include "engine/platform/java_bridge.h"
+#include "engine/platform/url_opener.h"
+#include "engine/platform/web_probe.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/ui_system.h"
+
+namespace bw::app {
+
+// The device language the game reads: the backend's, unless a script (`lang`) or the --lang
+// switch set another.
+class OverridableLanguage final : public DeviceLanguage {
+  public:
+    explicit OverridableLanguage(DeviceLanguage& base) : base_(base) {}
+    void set(std::optional<SystemLanguage> language) { override_ = language; }
+    SystemLanguage systemLanguage() const override {
+        return override_ ? *override_ : base_.systemLanguage();
+    }
+
+  private:
+    DeviceLanguage& base_;
+    std::optional<SystemLanguage> override_;
+};
+
+// The platform services that need no window, owned by the app.
+struct DesktopServices {
+    DesktopServices(Log& log, bool headless)
+        : urlOpener(log, headless ? loggingSpawner(log) : posixSpawner()),
+          javaBridge(log),
+          clips(log) {
+        if (headless)
+            webProbe = std::make_unique<OfflineWebProbe>();
+        else
+            webProbe = std::make_unique<DesktopWebProbe>();
+    }
+    // Headless runs open no browser: the address is only logged.
+    static Spawner loggingSpawner(Log& log) {
+        return [&log](const std::vector<std::string>& argv) {
+            log.info("Headless run: not opening " + (argv.empty() ? std::string() : argv.back()));
+            return std::string();
+        };
+    }
+
+    DesktopUrlOpener urlOpener;
+    DesktopCameraPermission cameraPermission;
+    std::unique_ptr<WebProbe> webProbe;
+    DesktopJavaBridge javaBridge;
+    audio::ClipCache clips;
+};
+
+void registerGameScenes(SceneManager& scenes) {
+    scenes.add(0, "Demo", buildDemoScene);
+}
+
+App::App(const AppOptions& options, Log& log)
+    : options_(options), log_(log), mixer_(Mixer::kDefaultSampleRate, log) {}
+
+App::~App() {
+    if (engine_) {
+        // Scene objects go first, while the UI system and the services they use still exist.
+        for (auto* roots : {&engine_->sceneRoots(), &engine_->survivorRoots()})
+            while (!roots->empty())
+                engine_->destroyImmediate(*roots->back());
+    }
+    ui_.reset();
+    engine_.reset();
+}
+
+std::unique_ptr<App> App::create(const AppOptions& options, Log& log, const SceneSetup& scenes,
+                                 StartError* error) {
+    std::unique_ptr<App> app(new App(options, log));
+    const StartError result = app->start(scenes);
+    if (error) *error = result;
+    if (result != StartError::None) return nullptr;
+    return app;
+}
+
+App::StartError App::start(const SceneSetup& setupScenes) {
+    const std::uint64_t seed =
+        options_.seed       ? *options_.seed
+        : options_.headless ? 1
+                            : static_cast<std::uint64_t>(
+                                  std::chrono::steady_clock::now().time_since_epoch().count());
+    engine_ = std::make_unique<Engine>(log_, seed);
+    // A start scene that does not exist is a bad switch: nothing is opened or written for it.
+    setupScenes(engine_->scenes());
+    if (!engine_->scenes().has(options_.scene)) {
+        log_.error("bad value '" + std::to_string(options_.scene) +
+                   "' for --scene: there is no scene with that build index");
+        return StartError::NoSuchScene;
+    }
+
+    BackendOptions bo;
+    bo.width = options_.width;
+    bo.height = options_.height;
+    bo.fullscreen = options_.fullscreen;
+    bo.fixedStep = kFixedStep;
+    bo.language = options_.language;
+    bo.dataDir = options_.dataDir;
+    if (options_.headless) {
+        auto headless = makeHeadlessBackend(bo, log_, mixer_);
+        headless_ = headless.get();
+        backend_ = std::move(headless);
+    } else {
+        backend_ = makeSdlBackend(bo, log_, mixer_);
+    }
+    if (!backend_) return StartError::Backend;  // the backend said why
+
+    language_ = std::make_unique<OverridableLanguage>(backend_->language());
+    language_->set(options_.language);
+    prefs_ =
+        std::make_unique<Prefs>(Prefs::open(backend_->dataFolder().persistentDataPath(), log_));
+    desktop_ = std::make_unique<DesktopServices>(log_, options_.headless);
+
+    Services& s = engine_->services();
+    s.provide<Prefs>(*prefs_);
+    s.provide<Mixer>(mixer_);
+    s.provide<DeviceLanguage>(*language_);
+    s.provide<Screen>(backend_->screen());
+    s.provide<Clipboard>(backend_->clipboard());
+    s.provide<ScreenSleep>(backend_->screenSleep());
+    s.provide<DataFolder>(backend_->dataFolder());
+    s.provide<ShareSheet>(backend_->shareSheet());
+    s.provide<DesktopShareSheet>(backend_->shareSheet());
+    s.provide<UrlOpener>(desktop_->urlOpener);
+    s.provide<AppQuit>(quit_);
+    s.provide<CameraPermission>(desktop_->cameraPermission);
+    s.provide<WebProbe>(*desktop_->webProbe);
+    s.provide<JavaBridge>(desktop_->javaBridge);
+    s.provide<audio::ClipCache>(desktop_->clips);
+    s.provide<RenderBackend>(backend_->render());
+    s.provide<Backend>(*backend_);
+    if (headless_) s.provide<HeadlessBackend>(*headless_);
+
+    UiSettings ui;
+    ui.clearColor = kLetterboxColor;
+    ui_ = std::make_unique<UiSystem>(*engine_, backend_->render(), input_, ui);
+
+    engine_->scenes().loadSceneNow(options_.scene);
+    return StartError::None;
+}
+
+bool App::frame() {
+    if (quit_.requested()) return false;
+    if (!backend_->pumpEvents(input_)) return false;
+    for (const PointerEvent& e : pending_.pointers)
+        input_.pointers.push_back(e);
+    for (const KeyEvent& e : pending_.keys)
+        input_.keys.push_back(e);
+    pending_.clear();
+    const float dt = backend_->frameDelta();
+    if (!backend_->paused()) engine_->frame(dt);  // the UI drains the input in its phase
+    input_.clear();
+    return true;
+}
+
+void App::runLoop() {
+    while (frame()) {
+    }
+}
+
+int App::runScript(const script::Script& script, std::ostream& out, std::ostream& err) {
+    ScriptRunner runner(*this, out, err);
+    return runner.run(script);
+}
+
+void App::setLanguage(SystemLanguage language) {
+    language_->set(language);
+}
+
+std::optional<Rect> App::screenRect(const GameObject& object) {
+    ui_->updateLayout();  // also before the first frame, and after changes made since the last
+    return app::screenRect(object);
+}
+
+std::optional<Vec2> App::screenPoint(const GameObject& object) {
+    ui_->updateLayout();
+    if (auto rect = app::screenRect(object)) return rect->center();
+    if (const Camera* camera = Camera::main(*engine_))
+        return camera->worldToScreenPoint(object.position()).xy();
+    return std::nullopt;
+}
+
+std::string App::screenshot(const std::filesystem::path& file) {
+    ui_->render();
+    auto picture = backend_->render().capture();
+    if (!picture || picture->empty()) return "there is no rendered frame to save";
+    auto png = backend_->render().encodePng(*picture);
+    if (!png) return "the frame cannot be encoded as PNG";
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png->data()),
+              static_cast<std::streamsize>(png->size()));
+    out.close();
+    if (!out) return "cannot write the screenshot " + file.string();
+    return {};
+}
+
+int runMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    const ParsedOptions parsed = parseOptions(argc, argv);
+    switch (parsed.action) {
+        case ParsedOptions::Action::Error:
+            err << "brindlewick: " << parsed.error << "\n";
+            return kExitUsage;
+        case ParsedOptions::Action::Help:
+            out << helpText();
+            return kExitOk;
+        case ParsedOptions::Action::Version:
+            out << versionText();
+            return kExitOk;
+        case ParsedOptions::Action::Run:
+            break;
+    }
+    const AppOptions& options = parsed.options;
+
+    // A script that does not parse is reported before the game takes a step.
+    std::optional<script::Script> script;
+    if (options.script) {
+        std::string problem;
+        script = loadScript(*options.script, problem);
+        if (!script) {
+            err << "brindlewick: " << problem << "\n";
+            return kExitUsage;
+        }
+    }
+
+    Log log;  // stderr
+    App::StartError problem = App::StartError::None;
+    auto app = App::create(options, log, registerGameScenes, &problem);
+    if (!app) return problem == App::StartError::NoSuchScene ? kExitUsage : kExitFailed;
+    if (script) return app->runScript(*script, out, err);
+    app->runLoop();
+    return kExitOk;
+}
+
+}  // namespace bw::app

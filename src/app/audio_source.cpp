@@ -1,0 +1,180 @@
+#include "app/audio_source.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+
+namespace bw::audio {
+
+ClipCache::ClipCache(Log& log, std::filesystem::path folder)
+    : log_(log), folder_(std::move(folder)) {}
+
+std::filesystem::path ClipCache::fileOf(std::string_view name) const {
+    return folder_ / (std::string(name) + ".wav");
+}
+
+std::shared_ptr<const AudioClip> ClipCache::get(std::string_view name) {
+    if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+    std::shared_ptr<const AudioClip> clip;
+    if (name.empty()) {
+        log_.error("A sound was asked for without a name.");
+    } else if (auto loaded = loadWav(fileOf(name), log_)) {  // logs its own error line
+        loaded->name = std::string(name);
+        clip = std::make_shared<const AudioClip>(std::move(*loaded));
+    }
+    clips_.emplace(std::string(name), clip);
+    return clip;
+}
+
+AudioSource::AudioSource(const AudioSource& other)
+    : Component(other),
+      clipName_(other.clipName_),
+      clip_(other.clip_),
+      clipLoaded_(other.clipLoaded_),
+      loop_(other.loop_),
+      volume_(other.volume_),
+      pitch_(other.pitch_),
+      mute_(other.mute_),
+      playOnAwake_(other.playOnAwake_) {}
+
+void AudioSource::loadNamedClip() {
+    if (clipLoaded_) return;
+    clipLoaded_ = true;
+    if (clipName_.empty()) return;
+    ClipCache* cache = engine().services().get<ClipCache>();
+    if (!cache) {
+        log().error("No sound can be loaded for '" + clipName_ + "' on '" + gameObject().name() +
+                    "': there are no sounds.");
+        return;
+    }
+    clip_ = cache->get(clipName_);
+}
+
+bw::AudioSource* AudioSource::voice() {
+    if (voice_.valid()) return &voice_;
+    Mixer* mixer = engine().services().get<Mixer>();
+    if (!mixer) {
+        if (!noMixerReported_)
+            log().error("The sound on '" + gameObject().name() + "' stays silent: no mixer.");
+        noMixerReported_ = true;
+        return nullptr;
+    }
+    loadNamedClip();
+    voice_ = mixer->createSource();
+    voice_.setClip(clip_);
+    voice_.setLoop(loop_);
+    voice_.setVolume(volume_);
+    voice_.setPitch(pitch_);
+    voice_.setMute(mute_);
+    return &voice_;
+}
+
+void AudioSource::setClip(std::string_view name) {
+    clipName_ = std::string(name);
+    clip_.reset();
+    clipLoaded_ = false;
+    if (voice_.valid()) {
+        loadNamedClip();
+        voice_.setClip(clip_);
+    }
+}
+
+void AudioSource::setClip(std::shared_ptr<const AudioClip> clip) {
+    clip_ = std::move(clip);
+    clipName_ = clip_ ? clip_->name : std::string();
+    clipLoaded_ = true;
+    if (voice_.valid()) voice_.setClip(clip_);
+}
+
+std::shared_ptr<const AudioClip> AudioSource::clip() const {
+    return clip_;
+}
+
+void AudioSource::play() {
+    if (auto* v = voice()) v->play();  // a playing voice starts again from the beginning
+}
+
+void AudioSource::stop() {
+    if (voice_.valid()) voice_.stop();
+}
+
+void AudioSource::pause() {
+    if (voice_.valid()) voice_.pause();
+}
+
+void AudioSource::unpause() {
+    if (voice_.valid()) voice_.unpause();
+}
+
+bool AudioSource::isPlaying() const {
+    return voice_.valid() && voice_.isPlaying();
+}
+
+void AudioSource::playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
+    if (auto* v = voice()) v->playOneShot(std::move(clip), volumeScale);
+}
+
+double AudioSource::time() const {
+    return voice_.valid() ? voice_.time() : 0.0;
+}
+
+void AudioSource::setLoop(bool loop) {
+    loop_ = loop;
+    if (voice_.valid()) voice_.setLoop(loop);
+}
+
+void AudioSource::setVolume(float volume) {
+    volume_ = std::clamp(volume, 0.0f, 1.0f);
+    if (voice_.valid()) voice_.setVolume(volume_);
+}
+
+void AudioSource::setPitch(float pitch) {
+    pitch_ = std::clamp(pitch, bw::AudioSource::kMinPitch, bw::AudioSource::kMaxPitch);
+    if (voice_.valid()) voice_.setPitch(pitch_);
+}
+
+void AudioSource::setMute(bool mute) {
+    mute_ = mute;
+    if (voice_.valid()) voice_.setMute(mute);
+}
+
+void AudioSource::Awake() {
+    if (playOnAwake_) play();
+}
+
+void AudioSource::OnDisable() {
+    stop();
+}
+
+void AudioSource::OnDestroy() {
+    stop();
+    voice_ = bw::AudioSource();  // frees the mixer voice
+}
+
+// The clip shown and set by its name.
+class AudioSource::ClipField final : public TextField {
+  public:
+    explicit ClipField(AudioSource& source) : source_(source) {}
+    std::string get() const override { return source_.clipName_; }
+    bool set(std::string_view text) override {
+        source_.setClip(text);
+        return true;
+    }
+
+  private:
+    AudioSource& source_;
+};
+
+void AudioSource::visit(FieldVisitor& v) {
+    ClipField clip(*this);
+    v.field("clip", clip);
+    v.field("loop", loop_);
+    v.field("volume", volume_);
+    v.field("pitch", pitch_);
+    v.field("mute", mute_);
+    v.field("playOnAwake", playOnAwake_);
+    bool playing = isPlaying();  // shown, not settable
+    v.field("isPlaying", playing);
+}
+
+}  // namespace bw::audio

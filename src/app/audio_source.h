@@ -1,0 +1,101 @@
+// Sound on scene objects: the AudioSource component, which plays one clip through a voice of the
+// mixer registered in the engine's services, and the clip cache that loads the game's sounds by
+// name (NAME.wav from the generated sounds folder) for it.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/audio/clip.h"
+#include "engine/audio/mixer.h"
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+
+namespace bw::audio {
+
+// Clips by name, each file read once. A clip that cannot be loaded is reported once (one error
+// line naming the file) and stays missing.
+class ClipCache {
+  public:
+    explicit ClipCache(Log& log, std::filesystem::path folder = BW_GENERATED_ASSET_DIR "/sounds");
+
+    // Null when NAME.wav is missing or unreadable.
+    std::shared_ptr<const AudioClip> get(std::string_view name);
+    std::filesystem::path fileOf(std::string_view name) const;
+    const std::filesystem::path& folder() const { return folder_; }
+
+  private:
+    Log& log_;
+    std::filesystem::path folder_;
+    std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;
+};
+
+// One clip on one mixer voice, with loop, volume, pitch and a mute flag apart from the volume.
+// The voice is taken from the Mixer service when first needed; without a mixer the source
+// stays silent after one error line. Playing a playing source starts it again. The source stops
+// when its object is deactivated or destroyed. Copies take the settings and the clip, not the
+// sound that is playing.
+class AudioSource final : public Component {
+    BW_COMPONENT(AudioSource)
+
+    AudioSource() = default;
+    explicit AudioSource(std::string clipName) : clipName_(std::move(clipName)) {}
+    AudioSource(const AudioSource& other);
+
+    // By name, through the ClipCache service; a clip that cannot be had leaves no clip.
+    void setClip(std::string_view name);
+    void setClip(std::shared_ptr<const AudioClip> clip);
+    std::shared_ptr<const AudioClip> clip() const;
+    // The name of the clip set (also when it could not be loaded).
+    const std::string& clipName() const { return clipName_; }
+
+    void play();
+    void stop();
+    void pause();
+    void unpause();
+    bool isPlaying() const;
+    // Plays a clip once over whatever this source plays, with its volume, pitch and mute.
+    void playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale = 1.0f);
+    double time() const;
+
+    bool loop() const { return loop_; }
+    void setLoop(bool loop);
+    float volume() const { return volume_; }
+    void setVolume(float volume);
+    float pitch() const { return pitch_; }
+    void setPitch(float pitch);
+    bool mute() const { return mute_; }
+    void setMute(bool mute);
+    // Starts playing when the component wakes.
+    bool playOnAwake() const { return playOnAwake_; }
+    void setPlayOnAwake(bool on) { playOnAwake_ = on; }
+
+    void visit(FieldVisitor& v) override;
+
+  protected:
+    void Awake() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+  private:
+    class ClipField;
+    // The mixer voice, made on first use; null when there is no mixer.
+    bw::AudioSource* voice();
+    void loadNamedClip();
+
+    std::string clipName_;
+    std::shared_ptr<const AudioClip> clip_;
+    bool clipLoaded_ = false;  // clipName_ has been looked up
+    bool loop_ = false;
+    float volume_ = 1;
+    float pitch_ = 1;
+    bool mute_ = false;
+    bool playOnAwake_ = false;
+    bw::AudioSource voice_;
+    bool noMixerReported_ = false;
+};
+
+}  // namespace bw::audio

@@ -1,0 +1,645 @@
+#include "app/inspect.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+namespace bw::app {
+
+std::string formatInt(long long value) {
+    return std::to_string(value);
+}
+
+std::string formatFloat(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    if (value == 0) return "0";  // no "-0"
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.7g", value);
+    return buffer;
+}
+
+std::string formatBool(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string formatVec(const float* values, int count) {
+    std::string out = "(";
+    for (int i = 0; i < count; ++i) {
+        if (i) out += ", ";
+        out += formatFloat(values[i]);
+    }
+    return out + ")";
+}
+
+std::string jsonQuote(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char buffer[8];
+                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                    out += buffer;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+namespace {
+
+// --- JSON writing ---------------------------------------------------------------------------
+
+// Writes JSON either indented (the dump) or on one line (text forms of lists and records).
+class JsonWriter {
+  public:
+    JsonWriter(std::ostream& out, bool pretty) : out_(out), pretty_(pretty) {}
+
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+    void key(std::string_view name) {
+        separate();
+        out_ << jsonQuote(name) << (pretty_ ? ": " : ":");
+        afterKey_ = true;
+    }
+    void raw(std::string_view text) {
+        separate();
+        out_ << text;
+    }
+    void string(std::string_view text) { raw(jsonQuote(text)); }
+    void number(double value) {
+        // JSON has no NaN or infinity.
+        raw(std::isfinite(value) ? formatFloat(value) : std::string("null"));
+    }
+    void boolean(bool value) { raw(formatBool(value)); }
+    void floats(const float* values, int count) {
+        beginArray();
+        const bool pretty = pretty_;
+        pretty_ = false;  // short vectors stay on one line
+        for (int i = 0; i < count; ++i)
+            number(values[i]);
+        endArray();
+        pretty_ = pretty;
+    }
+
+  private:
+    void separate() {
+        if (afterKey_) {
+            afterKey_ = false;
+            return;
+        }
+        if (!first_.empty()) {
+            if (!first_.back()) out_ << ',';
+            first_.back() = false;
+            newline();
+        }
+    }
+    void open(char c) {
+        separate();
+        out_ << c;
+        first_.push_back(true);
+    }
+    void close(char c) {
+        const bool empty = first_.back();
+        first_.pop_back();
+        if (!empty) newline();
+        out_ << c;
+    }
+    void newline() {
+        if (!pretty_) return;
+        out_ << '\n';
+        for (std::size_t i = 0; i < first_.size(); ++i)
+            out_ << "  ";
+    }
+
+    std::ostream& out_;
+    bool pretty_;
+    std::vector<bool> first_;  // per open level: nothing written in it yet
+    bool afterKey_ = false;
+};
+
+std::string objectPath(const GameObject& object) {
+    std::string path = object.name();
+    for (const GameObject* p = object.parent(); p; p = p->parent())
+        path = p->name() + "/" + path;
+    return path;
+}
+
+std::string refText(const EngineObject* target) {
+    if (!target) return "null";
+    if (auto* object = dynamic_cast<const GameObject*>(target)) return objectPath(*object);
+    if (auto* component = dynamic_cast<const Component*>(target))
+        return objectPath(component->gameObject()) + ":" + std::string(component->typeName());
+    return "?";
+}
+
+// Every field as a JSON value; nameless fields (list elements) as array items.
+class JsonFields final : public FieldVisitor {
+  public:
+    explicit JsonFields(JsonWriter& json) : json_(json) {}
+
+  protected:
+    void onBool(std::string_view name, bool& v) override { put(name).boolean(v); }
+    void onInt(std::string_view name, int& v) override { put(name).number(v); }
+    void onFloat(std::string_view name, float& v) override { put(name).number(v); }
+    void onDouble(std::string_view name, double& v) override { put(name).number(v); }
+    void onString(std::string_view name, std::string& v) override { put(name).string(v); }
+    void onVec2(std::string_view name, Vec2& v) override { put(name).floats(&v.x, 2); }
+    void onVec3(std::string_view name, Vec3& v) override { put(name).floats(&v.x, 3); }
+    void onColor(std::string_view name, Color& v) override { put(name).floats(&v.r, 4); }
+    void onText(std::string_view name, TextField& v) override { put(name).string(v.get()); }
+    void onObjectRef(std::string_view name, RefBase& ref) override { putRef(name, ref); }
+    void onComponentRef(std::string_view name, RefBase& ref, std::string_view) override {
+        putRef(name, ref);
+    }
+    void onList(std::string_view name, ListField& list) override {
+        put(name).beginArray();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            list.visitElement(i, *this);
+        json_.endArray();
+    }
+    void onRecord(std::string_view name, RecordField& record) override {
+        put(name).beginObject();
+        record.visit(*this);
+        json_.endObject();
+    }
+
+  private:
+    JsonWriter& put(std::string_view name) {
+        if (!name.empty()) json_.key(name);
+        return json_;
+    }
+    void putRef(std::string_view name, RefBase& ref) {
+        const EngineObject* target = ref.getObject();
+        if (target)
+            put(name).string(refText(target));
+        else
+            put(name).raw("null");
+    }
+    JsonWriter& json_;
+};
+
+std::string compactText(const std::function<void(JsonWriter&)>& write) {
+    std::ostringstream out;
+    JsonWriter json(out, false);
+    write(json);
+    return out.str();
+}
+
+// --- resolution -----------------------------------------------------------------------------
+
+// A step's result while walking a target.
+struct Cursor {
+    Resolved::Kind kind = Resolved::Kind::Value;
+    GameObject* object = nullptr;
+    Component* component = nullptr;
+    std::string text;
+    std::vector<float> vec;  // for vectors and colours, which may be followed by an axis
+    const char* axes = "";   // "xyz" or "rgba"
+};
+
+Cursor objectCursor(GameObject& object) {
+    Cursor c;
+    c.kind = Resolved::Kind::Object;
+    c.object = &object;
+    c.text = object.name();
+    return c;
+}
+
+Cursor componentCursor(Component& component) {
+    Cursor c;
+    c.kind = Resolved::Kind::Component;
+    c.component = &component;
+    c.object = &component.gameObject();
+    c.text = std::string(component.typeName());
+    return c;
+}
+
+Cursor valueCursor(std::string text) {
+    Cursor c;
+    c.text = std::move(text);
+    return c;
+}
+
+Cursor vecCursor(const float* values, int count, const char* axes) {
+    Cursor c;
+    c.text = formatVec(values, count);
+    c.vec.assign(values, values + count);
+    c.axes = axes;
+    return c;
+}
+
+Cursor targetCursor(EngineObject* target) {
+    if (auto* object = dynamic_cast<GameObject*>(target)) return objectCursor(*object);
+    if (auto* component = dynamic_cast<Component*>(target)) return componentCursor(*component);
+    return valueCursor("null");
+}
+
+std::optional<std::size_t> toIndex(std::string_view text) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    std::size_t v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return v;
+}
+
+// Finds the field named steps[start] (or, for a list element, the first nameless field) and
+// steps into lists and records while the adapters are alive. `end` is the first step not used.
+class StepVisitor final : public FieldVisitor {
+  public:
+    StepVisitor(const std::vector<std::string>& steps, std::size_t start, bool element = false)
+        : steps_(steps), start_(start), element_(element) {}
+
+    bool found = false;
+    std::optional<Cursor> result;
+    std::string error;
+    std::size_t end = 0;
+
+  protected:
+    void onBool(std::string_view n, bool& v) override {
+        if (match(n)) leaf(valueCursor(formatBool(v)));
+    }
+    void onInt(std::string_view n, int& v) override {
+        if (match(n)) leaf(valueCursor(formatInt(v)));
+    }
+    void onFloat(std::string_view n, float& v) override {
+        if (match(n)) leaf(valueCursor(formatFloat(v)));
+    }
+    void onDouble(std::string_view n, double& v) override {
+        if (match(n)) leaf(valueCursor(formatFloat(v)));
+    }
+    void onString(std::string_view n, std::string& v) override {
+        if (match(n)) leaf(valueCursor(v));
+    }
+    void onVec2(std::string_view n, Vec2& v) override {
+        if (match(n)) leaf(vecCursor(&v.x, 2, "xy"));
+    }
+    void onVec3(std::string_view n, Vec3& v) override {
+        if (match(n)) leaf(vecCursor(&v.x, 3, "xyz"));
+    }
+    void onColor(std::string_view n, Color& v) override {
+        if (match(n)) leaf(vecCursor(&v.r, 4, "rgba"));
+    }
+    void onText(std::string_view n, TextField& v) override {
+        if (match(n)) leaf(valueCursor(v.get()));
+    }
+    void onObjectRef(std::string_view n, RefBase& ref) override {
+        if (match(n)) leaf(targetCursor(ref.getObject()));
+    }
+    void onComponentRef(std::string_view n, RefBase& ref, std::string_view) override {
+        if (match(n)) leaf(targetCursor(ref.getObject()));
+    }
+    void onList(std::string_view n, ListField& list) override {
+        if (!match(n)) return;
+        const std::size_t next = start_ + 1;
+        if (next >= steps_.size()) {
+            leaf(valueCursor(compactText([&](JsonWriter& json) {
+                JsonFields fields(json);
+                fields.field({}, list);
+            })));
+            return;
+        }
+        const std::string& step = steps_[next];
+        if (step == "count") {
+            result = valueCursor(formatInt(static_cast<long long>(list.size())));
+            end = next + 1;
+            return;
+        }
+        const auto index = toIndex(step);
+        if (!index) {
+            error = "'" + name() + "' is a list: '" + step + "' is neither an index nor count";
+            return;
+        }
+        if (*index >= list.size()) {
+            error = "'" + name() + "' has " + std::to_string(list.size()) +
+                    " elements, no element " + step;
+            return;
+        }
+        StepVisitor element(steps_, next, true);
+        list.visitElement(*index, element);
+        adopt(element);
+    }
+    void onRecord(std::string_view n, RecordField& record) override {
+        if (!match(n)) return;
+        const std::size_t next = start_ + 1;
+        if (next >= steps_.size()) {
+            leaf(valueCursor(compactText([&](JsonWriter& json) {
+                json.beginObject();
+                JsonFields fields(json);
+                record.visit(fields);
+                json.endObject();
+            })));
+            return;
+        }
+        StepVisitor inner(steps_, next);
+        record.visit(inner);
+        if (!inner.found && inner.error.empty())
+            inner.error = "'" + name() + "' has no field '" + steps_[next] + "'";
+        adopt(inner);
+    }
+
+  private:
+    std::string name() const { return element_ ? "element " + steps_[start_] : steps_[start_]; }
+    bool match(std::string_view n) {
+        if (found) return false;
+        if (element_ ? !n.empty() : n != steps_[start_]) return false;
+        found = true;
+        return true;
+    }
+    void leaf(Cursor c) {
+        result = std::move(c);
+        end = start_ + 1;
+    }
+    void adopt(StepVisitor& inner) {
+        result = std::move(inner.result);
+        error = std::move(inner.error);
+        end = inner.end;
+    }
+
+    const std::vector<std::string>& steps_;
+    std::size_t start_;
+    bool element_;
+};
+
+// Properties every object has, after its components' type names.
+std::optional<Cursor> objectProperty(GameObject& o, std::string_view name) {
+    auto vec3 = [](Vec3 v) { return vecCursor(&v.x, 3, "xyz"); };
+    auto vec2 = [](Vec2 v) { return vecCursor(&v.x, 2, "xy"); };
+    if (name == "name") return valueCursor(o.name());
+    if (name == "activeSelf" || name == "active") return valueCursor(formatBool(o.activeSelf()));
+    if (name == "activeInHierarchy") return valueCursor(formatBool(o.activeInHierarchy()));
+    if (name == "position") return vec3(o.position());
+    if (name == "localPosition") return vec3(o.localPosition());
+    if (name == "rotation") return vec3(o.rotation());
+    if (name == "localRotation") return vec3(o.localRotation());
+    if (name == "localScale") return vec3(o.localScale());
+    if (name == "lossyScale") return vec3(o.lossyScale());
+    if (name == "childCount") return valueCursor(formatInt(static_cast<long long>(o.childCount())));
+    if (name == "siblingIndex") return valueCursor(formatInt(o.siblingIndex()));
+    if (name == "parent") {
+        if (GameObject* p = o.parent()) return objectCursor(*p);
+        return valueCursor("null");
+    }
+    if (const RectTransform* rt = o.rectTransform()) {
+        if (name == "anchoredPosition") return vec2(rt->anchoredPosition());
+        if (name == "sizeDelta") return vec2(rt->sizeDelta());
+        if (name == "anchorMin") return vec2(rt->anchorMin());
+        if (name == "anchorMax") return vec2(rt->anchorMax());
+        if (name == "pivot") return vec2(rt->pivot());
+        if (name == "size") return vec2(rt->size());
+        if (name == "rect") {
+            if (auto r = screenRect(o)) {
+                const float v[4] = {r->x, r->y, r->w, r->h};
+                return vecCursor(v, 4, "xywh");
+            }
+        }
+        if (name == "center") {
+            if (auto r = screenRect(o)) return vec2(r->center());
+        }
+    }
+    return std::nullopt;
+}
+
+GameObject* childNamed(const std::vector<GameObject*>& level, std::string_view name) {
+    for (GameObject* o : level)
+        if (o->name() == name) return o;
+    return nullptr;
+}
+
+Resolution fail(std::string error) {
+    Resolution r;
+    r.error = std::move(error);
+    return r;
+}
+
+}  // namespace
+
+std::optional<std::string> storedSetting(const Prefs& prefs, std::string_view key) {
+    if (!prefs.hasKey(key)) return std::nullopt;
+    // The store has no type query: a getter answers its default for a key of another type, so
+    // two different defaults tell whether the key holds that type.
+    static constexpr std::string_view kNoText = "\x01no text\x01";
+    if (std::string s = prefs.getString(key, kNoText); s != kNoText) return s;
+    const std::int32_t i1 = prefs.getInt(key, std::numeric_limits<std::int32_t>::min());
+    const std::int32_t i2 = prefs.getInt(key, std::numeric_limits<std::int32_t>::max());
+    if (i1 == i2) return formatInt(i1);
+    const float f1 = prefs.getFloat(key, -1.5e38f);
+    const float f2 = prefs.getFloat(key, 1.5e38f);
+    if (f1 == f2) return formatFloat(f1);
+    return std::nullopt;
+}
+
+std::optional<Rect> screenRect(const GameObject& object) {
+    const RectTransform* rt = object.rectTransform();
+    if (!rt) return std::nullopt;
+    const auto corners = rt->worldCorners();
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec3& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+Resolution resolve(const Engine& engine, const Prefs* prefs, const script::Target& target) {
+    using Kind = script::Target::Kind;
+    const std::vector<std::string>& steps = target.fields;
+    Cursor cur;
+    std::string where;  // what cur is, for messages
+
+    switch (target.kind) {
+        case Kind::Prefs: {
+            if (!prefs) return fail("there is no settings store");
+            auto value = storedSetting(*prefs, target.name);
+            if (!value) return fail("no stored setting '" + target.name + "'");
+            if (!steps.empty())
+                return fail("a stored setting has no field '" + steps.front() + "'");
+            Resolution r;
+            r.resolved = Resolved{Resolved::Kind::Value, nullptr, nullptr, *value};
+            return r;
+        }
+        case Kind::Type: {
+            const auto found = engine.findObjectsOfType(target.name);
+            if (static_cast<std::size_t>(target.index) >= found.size()) {
+                return fail("no component @" + target.name +
+                            (target.index ? "[" + std::to_string(target.index) + "]" : "") + " (" +
+                            std::to_string(found.size()) + " active of that type)");
+            }
+            cur = componentCursor(*found[static_cast<std::size_t>(target.index)]);
+            where = "@" + target.name;
+            break;
+        }
+        case Kind::Path: {
+            GameObject* object = nullptr;
+            std::string_view rest = target.name;
+            std::string walked;
+            while (!rest.empty()) {
+                const std::size_t slash = rest.find('/');
+                const std::string_view name = rest.substr(0, slash);
+                rest =
+                    slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+                GameObject* next = nullptr;
+                if (!object) {
+                    next = childNamed(engine.sceneRoots(), name);
+                    if (!next) next = childNamed(engine.survivorRoots(), name);
+                } else {
+                    next = childNamed(object->children(), name);
+                }
+                if (!next) {
+                    return fail(object ? "'" + walked + "' has no child '" + std::string(name) + "'"
+                                       : "no object '" + std::string(name) + "' at the scene root");
+                }
+                object = next;
+                walked += (walked.empty() ? "" : "/") + std::string(name);
+            }
+            cur = objectCursor(*object);
+            where = walked;
+            break;
+        }
+    }
+
+    std::size_t i = 0;
+    while (i < steps.size()) {
+        const std::string& step = steps[i];
+        if (cur.kind == Resolved::Kind::Object) {
+            if (Component* c = cur.object->getComponent(step)) {
+                cur = componentCursor(*c);
+                ++i;
+            } else if (auto p = objectProperty(*cur.object, step)) {
+                cur = std::move(*p);
+                ++i;
+            } else {
+                return fail("'" + where + "' has no component or property '" + step + "'");
+            }
+        } else if (cur.kind == Resolved::Kind::Component) {
+            StepVisitor finder(steps, i);
+            cur.component->visit(finder);
+            if (finder.found) {
+                if (!finder.result) return fail("'" + where + "': " + finder.error);
+                cur = std::move(*finder.result);
+                i = finder.end;
+            } else if (step == "enabled") {
+                cur = valueCursor(formatBool(cur.component->enabled()));
+                ++i;
+            } else if (step == "gameObject") {
+                cur = objectCursor(*cur.object);
+                ++i;
+            } else {
+                return fail("'" + where + "': " + std::string(cur.component->typeName()) +
+                            " has no field '" + step + "'");
+            }
+        } else {
+            const std::string axes = cur.axes;
+            const std::size_t axis = step.size() == 1 ? axes.find(step[0]) : std::string::npos;
+            if (axis == std::string::npos || axis >= cur.vec.size())
+                return fail("'" + where + "' is the value " + cur.text + ", it has no field '" +
+                            step + "'");
+            cur = valueCursor(formatFloat(cur.vec[axis]));
+            ++i;
+        }
+        where += "." + step;
+    }
+
+    Resolution r;
+    r.resolved = Resolved{cur.kind, cur.object, cur.component, std::move(cur.text)};
+    return r;
+}
+
+// --- dump -----------------------------------------------------------------------------------
+
+namespace {
+
+void dumpObject(JsonWriter& json, const GameObject& object, const RectOf& rectOf) {
+    json.beginObject();
+    json.key("name");
+    json.string(object.name());
+    json.key("activeSelf");
+    json.boolean(object.activeSelf());
+    json.key("activeInHierarchy");
+    json.boolean(object.activeInHierarchy());
+    if (auto rect = rectOf ? rectOf(object) : screenRect(object)) {
+        json.key("rect");
+        const float v[4] = {rect->x, rect->y, rect->w, rect->h};
+        json.floats(v, 4);
+    }
+    const Vec3 position = object.position();
+    json.key("position");
+    json.floats(&position.x, 3);
+    json.key("components");
+    json.beginArray();
+    for (Component* component : object.components()) {
+        json.beginObject();
+        json.key("type");
+        json.string(component->typeName());
+        json.key("enabled");
+        json.boolean(component->enabled());
+        json.key("fields");
+        json.beginObject();
+        JsonFields fields(json);
+        component->visit(fields);
+        json.endObject();
+        json.endObject();
+    }
+    json.endArray();
+    json.key("children");
+    json.beginArray();
+    for (const GameObject* child : object.children())
+        dumpObject(json, *child, rectOf);
+    json.endArray();
+    json.endObject();
+}
+
+}  // namespace
+
+void dumpJson(std::ostream& out, Engine& engine, const GameObject* object, const RectOf& rectOf) {
+    JsonWriter json(out, true);
+    if (object) {
+        dumpObject(json, *object, rectOf);
+    } else {
+        json.beginObject();
+        json.key("scene");
+        json.string(engine.scenes().activeSceneName());
+        json.key("buildIndex");
+        json.number(engine.scenes().activeSceneIndex());
+        json.key("roots");
+        json.beginArray();
+        for (const GameObject* root : engine.sceneRoots())
+            dumpObject(json, *root, rectOf);
+        json.endArray();
+        json.key("survivors");
+        json.beginArray();
+        for (const GameObject* root : engine.survivorRoots())
+            dumpObject(json, *root, rectOf);
+        json.endArray();
+        json.endObject();
+    }
+    out << '\n';
+}
+
+}  // namespace bw::app

@@ -1,0 +1,170 @@
+#include "app/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+
+namespace bw::app {
+
+namespace {
+
+std::optional<std::uint64_t> toUnsigned(std::string_view text) {
+    if (text.empty() || text.size() > 20) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::optional<int> toInt(std::string_view text, int lo, int hi) {
+    auto v = toUnsigned(text);
+    if (!v || *v < static_cast<std::uint64_t>(lo) || *v > static_cast<std::uint64_t>(hi))
+        return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+struct Switch {
+    std::string_view name;
+    std::string_view value;  // empty for flags
+    std::string_view help;
+};
+
+constexpr Switch kSwitches[] = {
+    {"--headless", "", "run without a window or sound device, at a fixed 1/60 s step"},
+    {"--script", "FILE", "run an automation script (usually with --headless)"},
+    {"--lang", "CODE", "device language: a locale code (ru, pt_BR) or a name (Russian)"},
+    {"--data-dir", "DIR", "folder for the settings and shared pictures"},
+    {"--seed", "N", "seed of the random source (default: 1 headless, else the clock)"},
+    {"--window", "WxH", "window size in points, headless picture size in pixels (540x960)"},
+    {"--fullscreen", "", "fill the desktop"},
+    {"--scene", "N", "start at this scene build index (default 0)"},
+    {"--ads", "MODE", "ad networks: filled, offline (every load fails) or off"},
+    {"--help", "", "show this list and exit"},
+    {"--version", "", "show the version and exit"},
+};
+
+}  // namespace
+
+std::string helpText() {
+    std::string out = "usage: brindlewick [switches]\n";
+    for (const Switch& s : kSwitches) {
+        std::string left = "  " + std::string(s.name);
+        if (!s.value.empty()) left += " " + std::string(s.value);
+        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
+        out += left + std::string(s.help) + "\n";
+    }
+    return out;
+}
+
+std::string versionText() {
+    return std::string("brindlewick ") + BW_VERSION + "\n";
+}
+
+ParsedOptions parseOptions(int argc, const char* const* argv) {
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return parseOptions(args);
+}
+
+ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
+    ParsedOptions out;
+    AppOptions& o = out.options;
+    auto fail = [&](std::string message) {
+        out.action = ParsedOptions::Action::Error;
+        out.error = std::move(message);
+        return out;
+    };
+    bool help = false, version = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::optional<std::string_view> inlineValue;
+        if (arg.substr(0, 2) == "--") {
+            if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+            }
+        }
+        const Switch* known = nullptr;
+        for (const Switch& s : kSwitches)
+            if (s.name == arg) known = &s;
+        if (!known) return fail("unknown switch '" + std::string(args[i]) + "' (see --help)");
+
+        std::string_view value;
+        if (!known->value.empty()) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return fail(std::string(arg) + " needs a value (" + std::string(known->value) +
+                            ")");
+            }
+        } else if (inlineValue) {
+            return fail(std::string(arg) + " takes no value");
+        }
+        auto bad = [&](std::string_view expected) {
+            return fail("bad value '" + std::string(value) + "' for " + std::string(arg) + ": " +
+                        std::string(expected));
+        };
+
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (arg == "--help") {
+            help = true;
+        } else if (arg == "--version") {
+            version = true;
+        } else if (arg == "--script") {
+            if (value.empty()) return bad("expected a file");
+            o.script = std::filesystem::path(value);
+        } else if (arg == "--data-dir") {
+            if (value.empty()) return bad("expected a folder");
+            o.dataDir = std::filesystem::path(value);
+        } else if (arg == "--lang") {
+            auto language = parseLanguageSwitch(value);
+            if (!language || *language == SystemLanguage::Unknown)
+                return bad("expected a language code such as en, ru or pt_BR");
+            o.language = language;
+        } else if (arg == "--seed") {
+            auto seed = toUnsigned(value);
+            if (!seed) return bad("expected a whole number");
+            o.seed = seed;
+        } else if (arg == "--scene") {
+            auto scene = toInt(value, 0, 1000);
+            if (!scene) return bad("expected a scene build index");
+            o.scene = *scene;
+        } else if (arg == "--window") {
+            const std::size_t x = value.find('x');
+            const auto w =
+                x == std::string_view::npos ? std::nullopt : toInt(value.substr(0, x), 64, 16384);
+            const auto h =
+                x == std::string_view::npos ? std::nullopt : toInt(value.substr(x + 1), 64, 16384);
+            if (!w || !h) return bad("expected WIDTHxHEIGHT, each 64 to 16384, such as 540x960");
+            o.width = *w;
+            o.height = *h;
+        } else if (arg == "--ads") {
+            if (value == "filled")
+                o.ads = AdsMode::Filled;
+            else if (value == "offline")
+                o.ads = AdsMode::Offline;
+            else if (value == "off")
+                o.ads = AdsMode::Off;
+            else
+                return bad("expected filled, offline or off");
+        }
+    }
+    if (help)
+        out.action = ParsedOptions::Action::Help;
+    else if (version)
+        out.action = ParsedOptions::Action::Version;
+    return out;
+}
+
+}  // namespace bw::app

@@ -1,0 +1,52 @@
+// The game's command line: every switch, its value checks, and the --help text. Parsing never
+// exits the process; main() acts on the outcome.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/platform/language.h"
+
+namespace bw::app {
+
+// How the local ad networks behave (the --ads switch).
+enum class AdsMode { Filled, Offline, Off };
+
+struct AppOptions {
+    bool headless = false;
+    std::optional<std::filesystem::path> script;
+    std::optional<SystemLanguage> language;  // --lang: the device language
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::uint64_t> seed;  // none: 1 headless, the clock otherwise
+    int width = 540;                    // --window, in points (headless: pixels)
+    int height = 960;
+    bool fullscreen = false;
+    int scene = 0;  // the build index to start at
+    AdsMode ads = AdsMode::Filled;
+};
+
+struct ParsedOptions {
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    AppOptions options;
+    std::string error;  // Error: one line naming the switch or the value
+};
+
+// argv without the program name.
+ParsedOptions parseOptions(const std::vector<std::string_view>& args);
+ParsedOptions parseOptions(int argc, const char* const* argv);
+
+// Lists every switch, one a line.
+std::string helpText();
+std::string versionText();
+
+// Exit codes of the game.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;  // a failed expect or a script command that could not run
+constexpr int kExitUsage = 2;   // a bad switch, a bad value, a script that does not parse
+
+}  // namespace bw::app

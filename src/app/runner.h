@@ -1,0 +1,80 @@
+// The automation runner: plays a parsed script against the running game, one frame at a time,
+// feeding it pointer and key input and checking values. The game side is a RunnerHost, so the
+// runner works the same on the app's headless backend and in tests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "app/script.h"
+#include "engine/core/engine.h"
+#include "engine/platform/language.h"
+#include "engine/prefs/prefs.h"
+#include "engine/ui/input_events.h"
+
+namespace bw::app {
+
+class RunnerHost {
+  public:
+    virtual ~RunnerHost() = default;
+
+    virtual Engine& engine() = 0;
+    virtual Prefs* prefs() = 0;
+    // Runs one frame with the input posted since the last one; false once the game is quitting
+    // (its window closed or the quit service was called), and then no frame ran.
+    virtual bool frame() = 0;
+    // The duration of one frame (a drag's duration becomes a number of frames with it).
+    virtual float frameStep() const = 0;
+    // Input for the next frame, window pixels, origin bottom-left.
+    virtual void post(const PointerEvent& event) = 0;
+    virtual void post(const KeyEvent& event) = 0;
+    virtual void setLanguage(SystemLanguage language) = 0;
+    // Where a tap on the object lands: the centre of its screen rectangle (UI) or its world
+    // position seen by the camera. None when it has neither.
+    virtual std::optional<Vec2> screenPoint(const GameObject& object) = 0;
+    // Its rectangle in screen pixels, for the dump.
+    virtual std::optional<Rect> screenRect(const GameObject& object) = 0;
+    // Renders the current frame offscreen and writes it as a PNG; empty on success, else the
+    // reason in one sentence.
+    virtual std::string screenshot(const std::filesystem::path& file) = 0;
+};
+
+class ScriptRunner {
+  public:
+    // Values, dumps and prints go to `out`; failures and errors to `err`, one line each.
+    ScriptRunner(RunnerHost& host, std::ostream& out, std::ostream& err)
+        : host_(host), out_(out), err_(err) {}
+
+    // kExitOk when the script ran to its end (or a quit) and every expect held; kExitFailed at
+    // the first failed expect or command that could not run.
+    int run(const script::Script& script);
+
+    std::int64_t framesRun() const { return frames_; }
+    int expectsChecked() const { return expects_; }
+
+  private:
+    enum class Flow { Next, Stop, Fail };
+    Flow runBlock(const std::vector<script::Command>& commands);
+    Flow runCommand(const script::Command& command);
+    Flow frames(long count);
+    Flow pointer(PointerEvent::Type type, Vec2 at);
+    Flow error(const script::Command& command, const std::string& message);
+    // The object a pointer command goes to, and its screen point; none after an error line.
+    std::optional<Vec2> pointOf(const script::Command& command);
+
+    RunnerHost& host_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::int64_t frames_ = 0;
+    int expects_ = 0;
+    bool quitting_ = false;
+};
+
+// Reads and parses a script file; on failure `error` holds "FILE:LINE: message" (or why the file
+// could not be read) and nothing is returned.
+std::optional<script::Script> loadScript(const std::filesystem::path& file, std::string& error);
+
+}  // namespace bw::app

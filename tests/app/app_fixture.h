@@ -1,0 +1,89 @@
+// Shared by the app's tests: a fresh folder per test, and a headless app that runs a script
+// given as text, collecting what it prints and logs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/app.h"
+#include "engine/core/log.h"
+
+namespace bw::app::test {
+
+class TempDir {
+  public:
+    explicit TempDir(const std::string& name) {
+        const char* root = std::getenv("BW_TEST_TMP");
+        const std::filesystem::path base = root ? root : std::filesystem::temp_directory_path();
+        path_ =
+            base / ("app-" + name + "-" +
+                    std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+struct ScriptResult {
+    int code = -1;
+    std::string out, err;
+};
+
+// A headless app on a private data folder with the given scenes.
+class HeadlessApp {
+  public:
+    explicit HeadlessApp(const SceneSetup& scenes = registerGameScenes, AppOptions options = {})
+        : dir_("data"), log_(capture_.sink()) {
+        options.headless = true;
+        options.dataDir = dir_.path();
+        if (!options.seed) options.seed = 1;
+        app_ = App::create(options, log_, scenes);
+    }
+
+    App& app() { return *app_; }
+    bool ok() const { return app_ != nullptr; }
+    LogCapture& log() { return capture_; }
+    const std::filesystem::path& dataDir() const { return dir_.path(); }
+
+    // Parses and runs the text; a parse error gives kExitUsage with the message in err.
+    ScriptResult run(const std::string& text) {
+        ScriptResult r;
+        auto parsed = script::parse(text);
+        if (auto* e = std::get_if<script::ParseError>(&parsed)) {
+            r.code = kExitUsage;
+            r.err = "line " + std::to_string(e->line) + ": " + e->message;
+            return r;
+        }
+        std::ostringstream out, err;
+        ScriptRunner runner(*app_, out, err);
+        r.code = runner.run(std::get<script::Script>(parsed));
+        frames_ = runner.framesRun();
+        r.out = out.str();
+        r.err = err.str();
+        return r;
+    }
+    std::int64_t lastFrames() const { return frames_; }
+
+  private:
+    TempDir dir_;
+    LogCapture capture_;
+    Log log_;
+    std::unique_ptr<App> app_;
+    std::int64_t frames_ = 0;
+};
+
+}  // namespace bw::app::test

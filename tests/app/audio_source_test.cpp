@@ -1,0 +1,137 @@
+#include "app/audio_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace bw::audio {
+namespace {
+
+class AudioSourceTest : public ::testing::Test {
+  protected:
+    LogCapture capture;
+    Log log{capture.sink()};
+    Mixer mixer{48000, log};
+    ClipCache clips{log};
+    Engine engine{log};
+
+    void SetUp() override {
+        engine.services().provide<Mixer>(mixer);
+        engine.services().provide<ClipCache>(clips);
+    }
+    // Peak level of the next `frames` frames of the mix.
+    float mixPeak(std::size_t frames = 480) {
+        std::vector<float> out(frames * 2);
+        mixer.mix(out.data(), frames);
+        float peak = 0;
+        for (float s : out)
+            peak = std::max(peak, std::fabs(s));
+        return peak;
+    }
+    AudioSource& source(const char* clip) {
+        return engine.createObject("Speaker").addComponent<AudioSource>(clip);
+    }
+};
+
+TEST_F(AudioSourceTest, PlaysAClipByNameWithItsSettings) {
+    AudioSource& s = source("click");
+    ASSERT_TRUE(s.clip() == nullptr);  // loaded when first needed
+    EXPECT_FALSE(s.isPlaying());
+    s.setVolume(0.5f);
+    s.play();
+    ASSERT_TRUE(s.clip());
+    EXPECT_EQ(s.clip()->name, "click");
+    EXPECT_TRUE(s.isPlaying());
+    const float half = mixPeak();
+    EXPECT_GT(half, 0.01f);
+
+    s.stop();
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_EQ(mixPeak(), 0.0f);
+
+    // Muted: still playing, silent; the volume stays what it was.
+    s.setMute(true);
+    s.play();
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_EQ(mixPeak(), 0.0f);
+    EXPECT_EQ(s.volume(), 0.5f);
+    EXPECT_TRUE(capture.lines.empty());
+}
+
+TEST_F(AudioSourceTest, PlayingAPlayingSourceStartsItAgain) {
+    AudioSource& s = source("idle");  // seconds long
+    s.play();
+    mixPeak(2400);
+    EXPECT_NEAR(s.time(), 0.05, 1e-3);
+    s.setPitch(2);
+    s.play();
+    EXPECT_EQ(s.time(), 0.0);
+    mixPeak(2400);
+    EXPECT_NEAR(s.time(), 0.1, 1e-3);  // twice as fast
+}
+
+TEST_F(AudioSourceTest, StopsWhenItsObjectIsDeactivatedOrDestroyed) {
+    AudioSource& a = source("idle");
+    a.setLoop(true);
+    a.play();
+    AudioSource& b = source("click");
+    b.play();
+    ASSERT_EQ(mixer.activeVoices(), 2u);
+
+    a.gameObject().setActive(false);
+    EXPECT_FALSE(a.isPlaying());
+    EXPECT_EQ(mixer.activeVoices(), 1u);
+    engine.destroyImmediate(b.gameObject());
+    EXPECT_EQ(mixer.activeVoices(), 0u);
+    EXPECT_EQ(mixPeak(), 0.0f);
+}
+
+TEST_F(AudioSourceTest, MissingClipIsOneErrorLineAndSilence) {
+    AudioSource& s = source("no_such_sound");
+    s.play();
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_EQ(mixPeak(), 0.0f);
+    source("no_such_sound").play();  // the same name again: no second line
+    ASSERT_EQ(capture.count(LogLevel::Error), 1);
+    EXPECT_TRUE(capture.contains(clips.fileOf("no_such_sound").string()));
+}
+
+TEST_F(AudioSourceTest, WithoutAMixerTheSourceStaysSilentAfterOneLine) {
+    engine.services().remove<Mixer>();
+    AudioSource& s = source("click");
+    s.play();
+    s.play();
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_EQ(capture.count(LogLevel::Error), 1);
+    EXPECT_TRUE(capture.contains("no mixer"));
+}
+
+TEST_F(AudioSourceTest, SharedClipPlayOnAwakeAndCopies) {
+    auto clip = clips.get("click");
+    ASSERT_TRUE(clip);
+    GameObject* speaker = nullptr;
+    engine.build([&](Engine& e) {
+        speaker = &e.createObject("Speaker");
+        AudioSource& s = speaker->addComponent<AudioSource>();
+        s.setClip(clip);
+        s.setLoop(true);
+        s.setPlayOnAwake(true);
+    });
+    AudioSource& s = *speaker->getComponent<AudioSource>();
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_EQ(s.clip(), clip);
+    EXPECT_EQ(s.clipName(), "click");
+
+    s.setPlayOnAwake(false);
+    AudioSource& copy = engine.instantiate(s);
+    EXPECT_EQ(copy.clip(), clip);
+    EXPECT_TRUE(copy.loop());
+    EXPECT_FALSE(copy.isPlaying());  // the copy has its own voice, not yet playing
+    EXPECT_EQ(mixer.activeVoices(), 1u);
+}
+
+}  // namespace
+}  // namespace bw::audio

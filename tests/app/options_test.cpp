@@ -1,0 +1,116 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace bw::app {
+namespace {
+
+ParsedOptions parse(std::vector<std::string_view> args) {
+    return parseOptions(args);
+}
+
+TEST(Options, EverySwitchAndItsValue) {
+    const auto p = parse({"--headless", "--script", "a.script", "--lang", "ru", "--data-dir",
+                          "/tmp/x", "--seed", "18446744073709551615", "--window=1920x1080",
+                          "--fullscreen", "--scene", "3", "--ads", "offline"});
+    ASSERT_EQ(p.action, ParsedOptions::Action::Run) << p.error;
+    const AppOptions& o = p.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.script, std::filesystem::path("a.script"));
+    EXPECT_EQ(o.language, SystemLanguage::Russian);
+    EXPECT_EQ(o.dataDir, std::filesystem::path("/tmp/x"));
+    EXPECT_EQ(o.seed, 18446744073709551615ull);
+    EXPECT_EQ(o.width, 1920);
+    EXPECT_EQ(o.height, 1080);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_EQ(o.scene, 3);
+    EXPECT_EQ(o.ads, AdsMode::Offline);
+
+    const auto d = parse({});
+    EXPECT_EQ(d.action, ParsedOptions::Action::Run);
+    EXPECT_FALSE(d.options.headless);
+    EXPECT_FALSE(d.options.seed);
+    EXPECT_EQ(d.options.width, 540);
+    EXPECT_EQ(d.options.height, 960);
+    EXPECT_EQ(d.options.ads, AdsMode::Filled);
+}
+
+TEST(Options, BadSwitchesAndValuesAreOneLineNamingThem) {
+    struct Case {
+        std::vector<std::string_view> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown switch '--bogus' (see --help)"},
+        {{"headless"}, "unknown switch 'headless' (see --help)"},
+        {{"--seed"}, "--seed needs a value (N)"},
+        {{"--seed", "-3"}, "bad value '-3' for --seed: expected a whole number"},
+        {{"--seed", "99999999999999999999"}, "bad value '99999999999999999999' for --seed"},
+        {{"--window", "540"}, "bad value '540' for --window"},
+        {{"--window", "0x960"}, "bad value '0x960' for --window"},
+        {{"--scene", "one"}, "bad value 'one' for --scene"},
+        {{"--lang", "xx"}, "bad value 'xx' for --lang"},
+        {{"--ads", "sometimes"},
+         "bad value 'sometimes' for --ads: expected filled, offline or off"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--script", ""}, "bad value '' for --script"},
+    };
+    for (const Case& c : cases) {
+        const auto p = parse(c.args);
+        EXPECT_EQ(p.action, ParsedOptions::Action::Error) << c.error;
+        EXPECT_EQ(p.error.find('\n'), std::string::npos);
+        EXPECT_EQ(p.error.rfind(c.error, 0), 0u) << "got: " << p.error;
+    }
+}
+
+TEST(Options, HelpListsEverySwitch) {
+    EXPECT_EQ(parse({"--seed", "1", "--help"}).action, ParsedOptions::Action::Help);
+    EXPECT_EQ(parse({"--version"}).action, ParsedOptions::Action::Version);
+    const std::string help = helpText();
+    for (const char* s :
+         {"--headless", "--script FILE", "--lang CODE", "--data-dir DIR", "--seed N",
+          "--window WxH", "--fullscreen", "--scene N", "--ads MODE", "--help", "--version"})
+        EXPECT_NE(help.find(s), std::string::npos) << s;
+    EXPECT_NE(versionText().find(BW_VERSION), std::string::npos);
+}
+
+// The real program: exit codes as a shell sees them.
+struct ProgramRun {
+    int code;
+    std::string output;
+};
+ProgramRun runProgram(const std::string& args) {
+    const std::string command = std::string("\"") + BW_APP_BINARY + "\" " + args + " 2>&1";
+    ProgramRun r{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 512> buffer{};
+    while (fgets(buffer.data(), buffer.size(), pipe))
+        r.output += buffer.data();
+    const int status = pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(Program, BadSwitchExitsWithTwoAndNamesIt) {
+    const ProgramRun bad = runProgram("--headless --frobnicate");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.output, "brindlewick: unknown switch '--frobnicate' (see --help)\n");
+
+    const ProgramRun help = runProgram("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.output.find("--script FILE"), std::string::npos);
+
+    const ProgramRun scene = runProgram("--headless --scene 77");
+    EXPECT_EQ(scene.code, 2);
+    EXPECT_NE(scene.output.find("'77' for --scene"), std::string::npos) << scene.output;
+}
+
+}  // namespace
+}  // namespace bw::app

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/demo_scene.h"
+#include "app/inspect.h"
+#include "app_fixture.h"
+#include "engine/sdl/picture_io.h"
+
+namespace bw::app::test {
+namespace {
+
+Picture readPng(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    auto picture = decodePng(bytes);
+    return picture ? *picture : Picture();
+}
+
+// Screen pixels have y up; pictures count rows from the top.
+Color screenPixel(const Picture& p, Vec2 screen) {
+    return p.at(static_cast<int>(screen.x), p.height - 1 - static_cast<int>(screen.y));
+}
+
+void expectColor(Color actual, Color expected, float tolerance, const std::string& where) {
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << where;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << where;
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << where;
+}
+
+TEST(Screenshot, DemoButtonShowsItsPictureWhereItIs) {
+    HeadlessApp demo;
+    ASSERT_TRUE(demo.ok());
+    TempDir dir("shot");
+    const auto file = dir.path() / "demo.png";
+    const auto r = demo.run("frames 3\nscreenshot " + file.string() + "\n");
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    const Picture shot = readPng(file);
+    ASSERT_EQ(shot.width, 540);
+    ASSERT_EQ(shot.height, 960);
+
+    // The play button: its picture alone, rasterised at the size it has on the screen, sampled
+    // at the same spots on its ring and on its arrow.
+    GameObject* button = demo.app().engine().find("Canvas/Counter/CountButton");
+    ASSERT_TRUE(button);
+    const auto rect = demo.app().screenRect(*button);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->w, 100);  // 200 reference pixels at half scale
+    std::string error;
+    auto alone = loadPicture(BW_ASSET_DIR "/art/ui/btn_play.svg", 100, 100, error);
+    ASSERT_TRUE(alone) << error;
+    // The ring and the arrow differ, so a picture in the wrong place would show.
+    const Color ring = alone->at(14, 50), arrow = alone->at(50, 50);
+    ASSERT_GT(std::abs(ring.r - arrow.r) + std::abs(ring.b - arrow.b), 0.3f);
+    for (const Vec2 offset : {Vec2(-36, 0), Vec2(0, 0), Vec2(4, 20)}) {
+        const Vec2 at = rect->center() + offset;
+        const Color expected =
+            alone->at(50 + static_cast<int>(offset.x), 50 - static_cast<int>(offset.y));
+        ASSERT_GT(expected.a, 0.99f);  // an opaque spot of the picture
+        expectColor(screenPixel(shot, at), expected, 0.08f, "offset " + formatVec(&offset.x, 2));
+    }
+}
+
+TEST(Screenshot, WideWindowIsLetterboxedWithTheClearColour) {
+    AppOptions wide;
+    wide.width = 1920;
+    wide.height = 1080;
+    HeadlessApp demo(registerGameScenes, wide);
+    ASSERT_TRUE(demo.ok());
+    TempDir dir("wide");
+    const auto file = dir.path() / "sub" / "wide.png";  // folders are made as needed
+    ASSERT_EQ(demo.run("frames 2\nscreenshot " + file.string() + "\n").code, kExitOk);
+    const Picture shot = readPng(file);
+    ASSERT_EQ(shot.width, 1920);
+    ASSERT_EQ(shot.height, 1080);
+
+    // The portrait screen is 607.5 pixels wide in the middle: bars from 0 to 656 and past 1264.
+    for (const float x : {0.0f, 300.0f, 640.0f, 1280.0f, 1919.0f})
+        for (const float y : {0.0f, 540.0f, 1079.0f})
+            expectColor(screenPixel(shot, {x, y}), kLetterboxColor, 1.5f / 255,
+                        "bar at " + formatFloat(x) + ", " + formatFloat(y));
+    // Inside it, the demo's sky and pictures.
+    for (const float x : {680.0f, 960.0f, 1240.0f}) {
+        const Color c = screenPixel(shot, {x, 1000});
+        EXPECT_GT(std::abs(c.b - kLetterboxColor.b), 0.2f) << x;
+    }
+}
+
+TEST(Screenshot, UnwritableFileIsOneErrorLine) {
+    HeadlessApp demo;
+    ASSERT_TRUE(demo.ok());
+    TempDir dir("bad");
+    std::ofstream(dir.path() / "file") << "x";
+    const auto r = demo.run("screenshot " + (dir.path() / "file" / "shot.png").string() + "\n");
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_NE(r.err.find("line 1: cannot write the screenshot"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace bw::app::test
