@@ -34,10 +34,10 @@ void BM_MixOneSecond32Sources(benchmark::State& state) {
     const std::vector<std::shared_ptr<const bw::AudioClip>> clips = {
         tone(48000, 1, 440.0f), tone(44100, 2, 330.0f), tone(22050, 1, 550.0f),
         tone(48000, 2, 220.0f)};
-    std::vector<bw::AudioSource> sources;
+    std::vector<bw::MixerChannel> sources;
     for (int i = 0; i < 32; ++i) {
         sources.push_back(mixer.createSource());
-        bw::AudioSource& s = sources.back();
+        bw::MixerChannel& s = sources.back();
         s.setClip(clips[static_cast<std::size_t>(i) % clips.size()]);
         s.setLoop(true);
         s.setPitch(0.5f + 0.05f * static_cast<float>(i));

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "app/audio_source.h"
+#include "engine/audio/audio_source.h"
 #include "app/demo_scene.h"
 #include "common/summary.h"
 #include "engine/ui/ui_system.h"
@@ -36,13 +36,13 @@ void BM_FrameUpdate(benchmark::State& state) {
     bw::Log log([](bw::LogLevel, std::string_view) {});
     bw::Mixer mixer(48000, log);
     bw::Prefs prefs = bw::Prefs::inMemory(log);
-    bw::audio::ClipCache clips(log);
+    bw::ClipCache clips(log);
     NullRender render;
     bw::InputQueue input;
     bw::Engine engine(log, 1);
     engine.services().provide<bw::Mixer>(mixer);
     engine.services().provide<bw::Prefs>(prefs);
-    engine.services().provide<bw::audio::ClipCache>(clips);
+    engine.services().provide<bw::ClipCache>(clips);
     bw::UiSystem ui(engine, render, input);
     engine.scenes().add(0, "Demo", bw::app::buildDemoScene);
     engine.scenes().loadSceneNow(0);

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "app/audio_source.h"
+#include "engine/audio/audio_source.h"
 #include "app/demo_scene.h"
 #include "app/inspect.h"
 #include "engine/headless/headless_backend.h"
@@ -53,7 +53,7 @@ struct DesktopServices {
     DesktopCameraPermission cameraPermission;
     std::unique_ptr<WebProbe> webProbe;
     DesktopJavaBridge javaBridge;
-    audio::ClipCache clips;
+    ClipCache clips;
 };
 
 void registerGameScenes(SceneManager& scenes) {
@@ -135,7 +135,7 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     s.provide<CameraPermission>(desktop_->cameraPermission);
     s.provide<WebProbe>(*desktop_->webProbe);
     s.provide<JavaBridge>(desktop_->javaBridge);
-    s.provide<audio::ClipCache>(desktop_->clips);
+    s.provide<ClipCache>(desktop_->clips);
     s.provide<RenderBackend>(backend_->render());
     s.provide<Backend>(*backend_);
     if (headless_) s.provide<HeadlessBackend>(*headless_);

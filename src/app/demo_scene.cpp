@@ -232,7 +232,7 @@ void buildDemoScene(Engine& e) {
     sunRenderer.setSortingOrder(1);
 
     GameObject& music = e.createObject("Music");
-    auto& idle = music.addComponent<audio::AudioSource>("idle");
+    auto& idle = music.addComponent<AudioSource>("idle");
     idle.setLoop(true);
     idle.setVolume(0.4f);
     idle.setPlayOnAwake(true);
@@ -252,7 +252,7 @@ void buildDemoScene(Engine& e) {
     label(uiObject(e, counter, "Caption", {0, -30}, {460, 60}), "Нажми на кнопку!", 40, kBrown);
     GameObject& countButton = uiObject(e, counter, "CountButton", {-90, -170}, {200, 200});
     image(countButton, "ui/btn_play.svg");
-    auto& click = countButton.addComponent<audio::AudioSource>("click");
+    auto& click = countButton.addComponent<AudioSource>("click");
     Button& countButtonB = countButton.addComponent<Button>();
     GameObject& valueIcon = uiObject(e, counter, "Icon", {80, -170}, {80, 80});
     image(valueIcon, "ui/bucket_counter.svg").setRaycastTarget(false);
@@ -262,7 +262,7 @@ void buildDemoScene(Engine& e) {
     count.label = Ref<Text>(value);
     {
         Ref<DemoCounter> counterRef(count);
-        Ref<audio::AudioSource> clickRef(click);
+        Ref<AudioSource> clickRef(click);
         Ref<GameObject> buttonRef(countButton);
         countButtonB.onClick().addListener([counterRef, clickRef, buttonRef] {
             if (counterRef) counterRef->increment();
@@ -316,7 +316,7 @@ void buildDemoScene(Engine& e) {
     GameObject& sound = uiObject(e, play, "SoundButton", {300, -110}, {160, 160});
     Image& soundIcon = image(sound, "ui/btn_sound_on.svg");
     auto& toggle = sound.addComponent<DemoSoundToggle>();
-    toggle.music = Ref<audio::AudioSource>(idle);
+    toggle.music = Ref<AudioSource>(idle);
     toggle.icon = Ref<Image>(soundIcon);
     {
         Ref<DemoSoundToggle> toggleRef(toggle);

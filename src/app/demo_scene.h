@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/audio_source.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
@@ -117,7 +117,7 @@ class DemoSoundToggle final : public Component {
 
     static constexpr const char* kKey = "demo.sound";
 
-    Ref<audio::AudioSource> music;
+    Ref<AudioSource> music;
     Ref<Image> icon;
     bool soundOn = true;
 

@@ -221,12 +221,12 @@ void MixerState::mixBlock(float* out, std::size_t frames) {
 
 }  // namespace detail
 
-// --- AudioSource --------------------------------------------------------------------------
+// --- MixerChannel --------------------------------------------------------------------------
 
-AudioSource::AudioSource(AudioSource&& other) noexcept
+MixerChannel::MixerChannel(MixerChannel&& other) noexcept
     : state_(std::move(other.state_)), slot_(other.slot_) {}
 
-AudioSource& AudioSource::operator=(AudioSource&& other) noexcept {
+MixerChannel& MixerChannel::operator=(MixerChannel&& other) noexcept {
     if (this != &other) {
         release();
         state_ = std::move(other.state_);
@@ -235,11 +235,11 @@ AudioSource& AudioSource::operator=(AudioSource&& other) noexcept {
     return *this;
 }
 
-AudioSource::~AudioSource() {
+MixerChannel::~MixerChannel() {
     release();
 }
 
-void AudioSource::release() {
+void MixerChannel::release() {
     if (!state_) return;
     std::shared_ptr<const AudioClip> old;
     {
@@ -253,7 +253,7 @@ void AudioSource::release() {
     state_.reset();
 }
 
-void AudioSource::setClip(std::shared_ptr<const AudioClip> clip) {
+void MixerChannel::setClip(std::shared_ptr<const AudioClip> clip) {
     if (!state_) return;
     if (clip && !state_->playable(*clip)) clip.reset();
     std::lock_guard lock(state_->mutex);
@@ -261,13 +261,13 @@ void AudioSource::setClip(std::shared_ptr<const AudioClip> clip) {
     state_->sources[slot_].assign(clip);
 }
 
-std::shared_ptr<const AudioClip> AudioSource::clip() const {
+std::shared_ptr<const AudioClip> MixerChannel::clip() const {
     if (!state_) return nullptr;
     std::lock_guard lock(state_->mutex);
     return state_->sources[slot_].clip;
 }
 
-void AudioSource::play() {
+void MixerChannel::play() {
     if (!state_) return;
     std::lock_guard lock(state_->mutex);
     detail::Voice& v = state_->sources[slot_];
@@ -277,7 +277,7 @@ void AudioSource::play() {
     v.paused = false;
 }
 
-void AudioSource::stop() {
+void MixerChannel::stop() {
     if (!state_) return;
     std::lock_guard lock(state_->mutex);
     detail::Voice& v = state_->sources[slot_];
@@ -287,7 +287,7 @@ void AudioSource::stop() {
     state_->stopOneShotsOf(slot_);
 }
 
-void AudioSource::pause() {
+void MixerChannel::pause() {
     if (!state_) return;
     std::lock_guard lock(state_->mutex);
     detail::Voice& v = state_->sources[slot_];
@@ -296,7 +296,7 @@ void AudioSource::pause() {
     v.paused = true;
 }
 
-void AudioSource::unpause() {
+void MixerChannel::unpause() {
     if (!state_) return;
     std::lock_guard lock(state_->mutex);
     detail::Voice& v = state_->sources[slot_];
@@ -305,31 +305,31 @@ void AudioSource::unpause() {
     v.playing = true;
 }
 
-bool AudioSource::isPlaying() const {
+bool MixerChannel::isPlaying() const {
     if (!state_) return false;
     std::lock_guard lock(state_->mutex);
     return state_->sources[slot_].playing;
 }
 
-bool AudioSource::isPaused() const {
+bool MixerChannel::isPaused() const {
     if (!state_) return false;
     std::lock_guard lock(state_->mutex);
     return state_->sources[slot_].paused;
 }
 
-void AudioSource::setLoop(bool loop) {
+void MixerChannel::setLoop(bool loop) {
     if (!state_) return;
     std::lock_guard lock(state_->mutex);
     state_->sources[slot_].loop = loop;
 }
 
-bool AudioSource::loop() const {
+bool MixerChannel::loop() const {
     if (!state_) return false;
     std::lock_guard lock(state_->mutex);
     return state_->sources[slot_].loop;
 }
 
-void AudioSource::setVolume(float volume) {
+void MixerChannel::setVolume(float volume) {
     if (!state_) return;
     if (std::isnan(volume)) {
         state_->log.error("Audio source volume " + describe(volume) +
@@ -340,13 +340,13 @@ void AudioSource::setVolume(float volume) {
     state_->sources[slot_].volume = std::clamp(volume, 0.0f, 1.0f);
 }
 
-float AudioSource::volume() const {
+float MixerChannel::volume() const {
     if (!state_) return 1.0f;
     std::lock_guard lock(state_->mutex);
     return state_->sources[slot_].volume;
 }
 
-void AudioSource::setPitch(float pitch) {
+void MixerChannel::setPitch(float pitch) {
     if (!state_) return;
     if (std::isnan(pitch)) {
         state_->log.error("Audio source pitch " + describe(pitch) +
@@ -357,25 +357,25 @@ void AudioSource::setPitch(float pitch) {
     state_->sources[slot_].pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
 }
 
-float AudioSource::pitch() const {
+float MixerChannel::pitch() const {
     if (!state_) return 1.0f;
     std::lock_guard lock(state_->mutex);
     return state_->sources[slot_].pitch;
 }
 
-void AudioSource::setMute(bool mute) {
+void MixerChannel::setMute(bool mute) {
     if (!state_) return;
     std::lock_guard lock(state_->mutex);
     state_->sources[slot_].mute = mute;
 }
 
-bool AudioSource::mute() const {
+bool MixerChannel::mute() const {
     if (!state_) return false;
     std::lock_guard lock(state_->mutex);
     return state_->sources[slot_].mute;
 }
 
-double AudioSource::time() const {
+double MixerChannel::time() const {
     if (!state_) return 0.0;
     std::lock_guard lock(state_->mutex);
     const detail::Voice& v = state_->sources[slot_];
@@ -383,7 +383,7 @@ double AudioSource::time() const {
     return static_cast<double>(v.pos) / kOne / v.clipRate;
 }
 
-void AudioSource::setTime(double seconds) {
+void MixerChannel::setTime(double seconds) {
     if (!state_) return;
     if (!std::isfinite(seconds)) {
         state_->log.error("Audio source time " + std::to_string(seconds) +
@@ -398,7 +398,7 @@ void AudioSource::setTime(double seconds) {
     v.pos = static_cast<std::uint64_t>(std::min(at, last));
 }
 
-void AudioSource::playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
+void MixerChannel::playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
     if (!state_) return;
     if (!clip) {
         state_->log.error("A one-shot sound was asked for without a clip.");
@@ -435,7 +435,7 @@ int Mixer::sampleRate() const {
     return state_->sampleRate;
 }
 
-AudioSource Mixer::createSource() {
+MixerChannel Mixer::createSource() {
     std::lock_guard lock(state_->mutex);
     std::uint32_t slot;
     if (!state_->freeSlots.empty()) {
@@ -445,7 +445,7 @@ AudioSource Mixer::createSource() {
         slot = static_cast<std::uint32_t>(state_->sources.size());
         state_->sources.emplace_back();
     }
-    return AudioSource(state_, slot);
+    return MixerChannel(state_, slot);
 }
 
 void Mixer::playOneShot(std::shared_ptr<const AudioClip> clip, float volume, float pitch) {
@@ -461,7 +461,7 @@ void Mixer::playOneShot(std::shared_ptr<const AudioClip> clip, float volume, flo
     if (!state_->playable(*clip)) return;
     std::lock_guard lock(state_->mutex);
     clip = state_->startOneShot(std::move(clip), std::clamp(volume, 0.0f, 1.0f),
-                                std::clamp(pitch, AudioSource::kMinPitch, AudioSource::kMaxPitch),
+                                std::clamp(pitch, MixerChannel::kMinPitch, MixerChannel::kMaxPitch),
                                 kNoOwner);
 }
 

@@ -31,17 +31,17 @@ inline float softLimit(float x) {
 // One voice of the mixer, handed out by Mixer::createSource(). Move-only; destroying it frees
 // the voice and silences it. A default-constructed source is unbound and ignores every call.
 // It may outlive its mixer (calls then only change its own state).
-class AudioSource {
+class MixerChannel {
   public:
     static constexpr float kMinPitch = 0.01f;
     static constexpr float kMaxPitch = 16.0f;
 
-    AudioSource() = default;
-    AudioSource(AudioSource&& other) noexcept;
-    AudioSource& operator=(AudioSource&& other) noexcept;
-    AudioSource(const AudioSource&) = delete;
-    AudioSource& operator=(const AudioSource&) = delete;
-    ~AudioSource();
+    MixerChannel() = default;
+    MixerChannel(MixerChannel&& other) noexcept;
+    MixerChannel& operator=(MixerChannel&& other) noexcept;
+    MixerChannel(const MixerChannel&) = delete;
+    MixerChannel& operator=(const MixerChannel&) = delete;
+    ~MixerChannel();
 
     bool valid() const { return state_ != nullptr; }
 
@@ -81,7 +81,7 @@ class AudioSource {
 
   private:
     friend class Mixer;
-    AudioSource(std::shared_ptr<detail::MixerState> state, std::uint32_t slot)
+    MixerChannel(std::shared_ptr<detail::MixerState> state, std::uint32_t slot)
         : state_(std::move(state)), slot_(slot) {}
     void release();
 
@@ -104,7 +104,7 @@ class Mixer {
     int sampleRate() const;
 
     // A new source with no clip, loop off, volume 1, pitch 1, not muted. Sources are unlimited.
-    AudioSource createSource();
+    MixerChannel createSource();
 
     // Fire and forget: plays `clip` once on a spare voice at `volume` (0..1) and `pitch`.
     void playOneShot(std::shared_ptr<const AudioClip> clip, float volume = 1.0f,

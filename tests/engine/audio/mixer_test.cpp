@@ -56,7 +56,7 @@ class MixerTest : public ::testing::Test {
 };
 
 TEST_F(MixerTest, PlaysTheClipFrameByFrameThenStops) {
-    AudioSource src = mixer.createSource();
+    MixerChannel src = mixer.createSource();
     src.setClip(ramp(4));
     EXPECT_FALSE(src.isPlaying());
     src.play();
@@ -73,7 +73,7 @@ TEST_F(MixerTest, PlaysTheClipFrameByFrameThenStops) {
 }
 
 TEST_F(MixerTest, StereoClipKeepsItsSides) {
-    AudioSource src = mixer.createSource();
+    MixerChannel src = mixer.createSource();
     src.setClip(makeClip({0.1f, -0.2f, 0.3f, -0.4f}, 2));
     src.play();
     std::vector<float> out(6);
@@ -82,7 +82,7 @@ TEST_F(MixerTest, StereoClipKeepsItsSides) {
 }
 
 TEST_F(MixerTest, PlayingAPlayingSourceRestartsIt) {
-    AudioSource src = mixer.createSource();
+    MixerChannel src = mixer.createSource();
     src.setClip(ramp(6));
     src.play();
     expectSamples(next(3), {0.01f, 0.02f, 0.03f});
@@ -93,7 +93,7 @@ TEST_F(MixerTest, PlayingAPlayingSourceRestartsIt) {
 }
 
 TEST_F(MixerTest, MutedSourceAdvancesSilentlyAndEndsOnTime) {
-    AudioSource src = mixer.createSource();
+    MixerChannel src = mixer.createSource();
     src.setClip(ramp(6));
     src.setMute(true);
     src.play();
@@ -113,7 +113,7 @@ TEST_F(MixerTest, MutedSourceAdvancesSilentlyAndEndsOnTime) {
 }
 
 TEST_F(MixerTest, PitchTwoPlaysTheEvenFramesInHalfTheTime) {
-    AudioSource src = mixer.createSource();
+    MixerChannel src = mixer.createSource();
     src.setClip(ramp(8));
     src.setPitch(2.0f);
     src.play();
@@ -134,7 +134,7 @@ TEST_F(MixerTest, ResamplesLinearlyFromTheClipRate) {
     for (const Case& c : {Case{"pitch 0.5", kRate, 0.5f}, Case{"24 kHz clip", kRate / 2, 1.0f},
                           Case{"12 kHz clip, pitch 2", kRate / 4, 2.0f}}) {
         SCOPED_TRACE(c.label);
-        AudioSource src = mixer.createSource();
+        MixerChannel src = mixer.createSource();
         src.setClip(ramp(3, c.clipRate));
         src.setPitch(c.pitch);
         src.play();
@@ -143,7 +143,7 @@ TEST_F(MixerTest, ResamplesLinearlyFromTheClipRate) {
         EXPECT_FALSE(src.isPlaying());
     }
     // 44.1 kHz into 48 kHz: the clip lasts as long in seconds as it did.
-    AudioSource src = mixer.createSource();
+    MixerChannel src = mixer.createSource();
     src.setClip(makeClip(std::vector<float>(44100, 0.5f), 1, 44100));
     src.play();
     next(47999);
@@ -153,7 +153,7 @@ TEST_F(MixerTest, ResamplesLinearlyFromTheClipRate) {
 }
 
 TEST_F(MixerTest, LoopWrapsToTheStartWithoutAGap) {
-    AudioSource src = mixer.createSource();
+    MixerChannel src = mixer.createSource();
     src.setClip(ramp(3));
     src.setLoop(true);
     src.play();
@@ -179,7 +179,7 @@ TEST_F(MixerTest, VolumeScalesAndIsClamped) {
     for (const Case& c : {Case{0.5f, 0.5f}, Case{0.25f, 0.25f}, Case{0.0f, 0.0f}, Case{3.0f, 1.0f},
                           Case{-1.0f, 0.0f}}) {
         SCOPED_TRACE(c.set);
-        AudioSource src = mixer.createSource();
+        MixerChannel src = mixer.createSource();
         src.setClip(makeClip({0.8f, -0.4f}));
         src.setVolume(c.set);
         EXPECT_FLOAT_EQ(src.volume(), c.effective);
@@ -189,7 +189,7 @@ TEST_F(MixerTest, VolumeScalesAndIsClamped) {
 }
 
 TEST_F(MixerTest, MasterGainSilencesWithoutTouchingSources) {
-    AudioSource src = mixer.createSource();
+    MixerChannel src = mixer.createSource();
     src.setClip(ramp(6));
     src.play();
     mixer.setMasterGain(0.0f);
@@ -205,8 +205,8 @@ TEST_F(MixerTest, MasterGainSilencesWithoutTouchingSources) {
 }
 
 TEST_F(MixerTest, SourcesSum) {
-    AudioSource a = mixer.createSource();
-    AudioSource b = mixer.createSource();
+    MixerChannel a = mixer.createSource();
+    MixerChannel b = mixer.createSource();
     a.setClip(makeClip({0.1f, 0.2f, 0.3f}));
     b.setClip(makeClip({0.05f, -0.4f}));
     b.setVolume(0.5f);
@@ -215,7 +215,7 @@ TEST_F(MixerTest, SourcesSum) {
     expectSamples(next(4), {0.125f, 0.0f, 0.3f, 0.0f});
 
     // Dozens at once: 40 sources of 1/64 each.
-    std::vector<AudioSource> many;
+    std::vector<MixerChannel> many;
     const auto small = makeClip({1.0f / 64, 1.0f / 64});
     for (int i = 0; i < 40; ++i) {
         many.push_back(mixer.createSource());
@@ -238,7 +238,7 @@ TEST_F(MixerTest, LoudSumSaturatesSmoothlyInsteadOfWrapping) {
         previous = y;
     }
 
-    std::vector<AudioSource> loud;
+    std::vector<MixerChannel> loud;
     for (int i = 0; i < 8; ++i) {
         loud.push_back(mixer.createSource());
         loud.back().setClip(makeClip({0.9f, -0.9f}));
@@ -253,7 +253,7 @@ TEST_F(MixerTest, LoudSumSaturatesSmoothlyInsteadOfWrapping) {
 }
 
 TEST_F(MixerTest, Int16OutputMatchesTheFloatMix) {
-    AudioSource src = mixer.createSource();
+    MixerChannel src = mixer.createSource();
     src.setClip(makeClip({0.5f, -0.25f, 0.0f}));
     src.play();
     std::vector<std::int16_t> pcm(6);
@@ -268,7 +268,7 @@ TEST_F(MixerTest, LongMixEqualsManyShortOnes) {
     const auto clip = makeClip(tone);
     auto run = [&](std::size_t block) {
         Mixer m(kRate, log);
-        AudioSource s = m.createSource();
+        MixerChannel s = m.createSource();
         s.setClip(clip);
         s.setLoop(true);
         s.setPitch(1.37f);
@@ -282,7 +282,7 @@ TEST_F(MixerTest, LongMixEqualsManyShortOnes) {
 }
 
 TEST_F(MixerTest, PauseKeepsThePosition) {
-    AudioSource src = mixer.createSource();
+    MixerChannel src = mixer.createSource();
     src.setClip(ramp(5));
     src.play();
     next(2);
@@ -300,7 +300,7 @@ TEST_F(MixerTest, PauseKeepsThePosition) {
 }
 
 TEST_F(MixerTest, TimeReportsAndSeeksInClipSeconds) {
-    AudioSource src = mixer.createSource();
+    MixerChannel src = mixer.createSource();
     src.setClip(ramp(8, 24000));
     src.play();
     next(4);
@@ -319,7 +319,7 @@ TEST_F(MixerTest, TimeReportsAndSeeksInClipSeconds) {
 }
 
 TEST_F(MixerTest, SetClipStopsAndAClipLessSourceStaysSilent) {
-    AudioSource src = mixer.createSource();
+    MixerChannel src = mixer.createSource();
     src.play();
     EXPECT_FALSE(src.isPlaying());
     src.setClip(ramp(4));
@@ -336,7 +336,7 @@ TEST_F(MixerTest, SetClipStopsAndAClipLessSourceStaysSilent) {
 }
 
 TEST_F(MixerTest, BadValuesAreRefusedWithAnErrorLine) {
-    AudioSource src = mixer.createSource();
+    MixerChannel src = mixer.createSource();
     src.setClip(makeClip({0.1f, 0.2f, 0.3f}, 3, kRate, "surround"));
     EXPECT_EQ(src.clip(), nullptr);
     ASSERT_EQ(capture.lines.size(), 1u);
@@ -349,7 +349,7 @@ TEST_F(MixerTest, BadValuesAreRefusedWithAnErrorLine) {
     src.setPitch(std::nanf(""));
     EXPECT_FLOAT_EQ(src.pitch(), 1.0f);
     src.setPitch(0.0f);
-    EXPECT_FLOAT_EQ(src.pitch(), AudioSource::kMinPitch);
+    EXPECT_FLOAT_EQ(src.pitch(), MixerChannel::kMinPitch);
     mixer.setMasterGain(std::nanf(""));
     EXPECT_FLOAT_EQ(mixer.masterGain(), 1.0f);
     EXPECT_EQ(capture.count(LogLevel::Error), 4);
@@ -385,7 +385,7 @@ TEST_F(MixerTest, OneShotsTakeTheOldestVoiceWhenAllAreBusy) {
 }
 
 TEST_F(MixerTest, SourceOneShotsFollowTheSource) {
-    AudioSource src = mixer.createSource();
+    MixerChannel src = mixer.createSource();
     src.setVolume(0.5f);
     src.playOneShot(ramp(6), 0.5f);
     src.playOneShot(ramp(6), 1.0f);
@@ -400,34 +400,34 @@ TEST_F(MixerTest, SourceOneShotsFollowTheSource) {
     EXPECT_EQ(mixer.activeVoices(), 0u);
 
     src.playOneShot(ramp(6));
-    { AudioSource gone = std::move(src); }
+    { MixerChannel gone = std::move(src); }
     expectSamples(next(1), {0.0f});
     EXPECT_EQ(mixer.activeVoices(), 0u);
 }
 
 TEST_F(MixerTest, DestroyedSourceFallsSilentAndItsVoiceIsReused) {
     {
-        AudioSource src = mixer.createSource();
+        MixerChannel src = mixer.createSource();
         src.setClip(ramp(4));
         src.setLoop(true);
         src.setMute(true);
         src.play();
     }
     expectSamples(next(1), {0.0f});
-    AudioSource fresh = mixer.createSource();
+    MixerChannel fresh = mixer.createSource();
     EXPECT_EQ(fresh.clip(), nullptr);
     EXPECT_FALSE(fresh.loop());
     EXPECT_FALSE(fresh.mute());
     EXPECT_FALSE(fresh.isPlaying());
 
-    AudioSource unbound;
+    MixerChannel unbound;
     unbound.play();
     EXPECT_FALSE(unbound.valid());
     EXPECT_FALSE(unbound.isPlaying());
 }
 
 TEST_F(MixerTest, StopAllEndsEverything) {
-    AudioSource a = mixer.createSource();
+    MixerChannel a = mixer.createSource();
     a.setClip(ramp(4));
     a.setLoop(true);
     a.play();
@@ -441,7 +441,7 @@ TEST_F(MixerTest, StopAllEndsEverything) {
 TEST(MixerLifetime, SourceOutlivesItsMixer) {
     LogCapture capture;
     Log log(capture.sink());
-    AudioSource src;
+    MixerChannel src;
     {
         Mixer mixer(kRate, log);
         src = mixer.createSource();
@@ -471,10 +471,10 @@ TEST(MixerThreads, MixesWhileTheGameChangesSources) {
             std::this_thread::yield();  // a device asks at intervals, not back to back
         }
     });
-    std::vector<AudioSource> sources;
+    std::vector<MixerChannel> sources;
     for (int round = 0; round < 2000; ++round) {
         if (sources.size() < 40) sources.push_back(mixer.createSource());
-        AudioSource& s = sources[static_cast<std::size_t>(round) % sources.size()];
+        MixerChannel& s = sources[static_cast<std::size_t>(round) % sources.size()];
         s.setClip(clip);
         s.setLoop(round % 3 == 0);
         s.setPitch(0.5f + static_cast<float>(round % 7) * 0.25f);

@@ -78,7 +78,7 @@ TEST_F(Headless, LanguageIsEnglishWithoutAnOverride) {
 
 TEST_F(Headless, AudioDeviceReadsAPlayingClipSampleForSample) {
     const auto clip = rampClip(2000);
-    AudioSource source = mixer.createSource();
+    MixerChannel source = mixer.createSource();
     source.setClip(clip);
     source.play();
     backend->frameDelta();  // 800 frames

@@ -34,7 +34,7 @@ TEST(SdlAudioDevice, CallbackPullsTheMixerOutputSampleForSample) {
         clip->samples.push_back(static_cast<float>(i % 97) / 200.0f);
         clip->samples.push_back(-static_cast<float>(i % 31) / 100.0f);
     }
-    AudioSource source = mixer.createSource();
+    MixerChannel source = mixer.createSource();
     source.setClip(clip);
     source.play();
     {

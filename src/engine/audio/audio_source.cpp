@@ -1,10 +1,10 @@
-#include "app/audio_source.h"
+#include "engine/audio/audio_source.h"
 
 #include <algorithm>
 
 #include "engine/core/engine.h"
 
-namespace bw::audio {
+namespace bw {
 
 ClipCache::ClipCache(Log& log, std::filesystem::path folder)
     : log_(log), folder_(std::move(folder)) {}
@@ -50,7 +50,7 @@ void AudioSource::loadNamedClip() {
     clip_ = cache->get(clipName_);
 }
 
-bw::AudioSource* AudioSource::voice() {
+MixerChannel* AudioSource::voice() {
     if (voice_.valid()) return &voice_;
     Mixer* mixer = engine().services().get<Mixer>();
     if (!mixer) {
@@ -129,7 +129,7 @@ void AudioSource::setVolume(float volume) {
 }
 
 void AudioSource::setPitch(float pitch) {
-    pitch_ = std::clamp(pitch, bw::AudioSource::kMinPitch, bw::AudioSource::kMaxPitch);
+    pitch_ = std::clamp(pitch, MixerChannel::kMinPitch, MixerChannel::kMaxPitch);
     if (voice_.valid()) voice_.setPitch(pitch_);
 }
 
@@ -148,7 +148,7 @@ void AudioSource::OnDisable() {
 
 void AudioSource::OnDestroy() {
     stop();
-    voice_ = bw::AudioSource();  // frees the mixer voice
+    voice_ = MixerChannel();  // frees the mixer voice
 }
 
 // The clip shown and set by its name.
@@ -177,4 +177,4 @@ void AudioSource::visit(FieldVisitor& v) {
     v.field("isPlaying", playing);
 }
 
-}  // namespace bw::audio
+}  // namespace bw

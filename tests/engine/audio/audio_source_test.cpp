@@ -1,4 +1,4 @@
-#include "app/audio_source.h"
+#include "engine/audio/audio_source.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "engine/core/engine.h"
 
-namespace bw::audio {
+namespace bw {
 namespace {
 
 class AudioSourceTest : public ::testing::Test {
@@ -134,4 +134,4 @@ TEST_F(AudioSourceTest, SharedClipPlayOnAwakeAndCopies) {
 }
 
 }  // namespace
-}  // namespace bw::audio
+}  // namespace bw

@@ -14,7 +14,7 @@
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 
-namespace bw::audio {
+namespace bw {
 
 // Clips by name, each file read once. A clip that cannot be loaded is reported once (one error
 // line naming the file) and stays missing.
@@ -83,7 +83,7 @@ class AudioSource final : public Component {
   private:
     class ClipField;
     // The mixer voice, made on first use; null when there is no mixer.
-    bw::AudioSource* voice();
+    MixerChannel* voice();
     void loadNamedClip();
 
     std::string clipName_;
@@ -94,8 +94,8 @@ class AudioSource final : public Component {
     float pitch_ = 1;
     bool mute_ = false;
     bool playOnAwake_ = false;
-    bw::AudioSource voice_;
+    MixerChannel voice_;
     bool noMixerReported_ = false;
 };
 
-}  // namespace bw::audio
+}  // namespace bw
