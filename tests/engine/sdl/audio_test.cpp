@@ -43,7 +43,8 @@ TEST(SdlAudioDevice, CallbackPullsTheMixerOutputSampleForSample) {
         ASSERT_TRUE(device->active()) << (capture.lines.empty() ? "" : capture.lines[0].text);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::error_code ec;
-        while (std::filesystem::file_size(raw, ec) < clip->samples.size() * sizeof(float) &&
+        // Room for a leading block of silence as well as the whole clip.
+        while (std::filesystem::file_size(raw, ec) < 2 * clip->samples.size() * sizeof(float) &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -52,13 +53,21 @@ TEST(SdlAudioDevice, CallbackPullsTheMixerOutputSampleForSample) {
     else
         ::setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
 
+    // The driver's thread may write a block of silence before the device is unpaused, so the
+    // clip starts at a whole frame somewhere in the file; its first sound is frame 1's left.
     std::ifstream in(raw, std::ios::binary);
-    std::vector<float> written(clip->samples.size());
-    in.read(reinterpret_cast<char*>(written.data()),
-            static_cast<std::streamsize>(written.size() * sizeof(float)));
-    ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(written.size() * sizeof(float)));
-    for (std::size_t i = 0; i < written.size(); ++i)
-        ASSERT_EQ(written[i], clip->samples[i]) << "sample " << i;
+    std::vector<float> written;
+    for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v);)
+        written.push_back(v);
+    std::size_t firstSound = 0;
+    while (firstSound < written.size() && written[firstSound] == 0.0f)
+        ++firstSound;
+    ASSERT_GE(firstSound, 2u);
+    ASSERT_EQ(firstSound % 2, 0u) << "the clip must start on a whole stereo frame";
+    const std::size_t start = firstSound - 2;
+    ASSERT_GE(written.size(), start + clip->samples.size()) << "the device wrote too little";
+    for (std::size_t i = 0; i < clip->samples.size(); ++i)
+        ASSERT_EQ(written[start + i], clip->samples[i]) << "sample " << i;
     EXPECT_EQ(capture.count(LogLevel::Error), 0);
 }
 
