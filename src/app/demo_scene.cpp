@@ -43,6 +43,13 @@ Text& label(GameObject& o, std::string text, float size, Color color,
     return t;
 }
 
+// A hint: light text on a dark rounded strip, readable over any part of the background.
+void hint(Engine& e, GameObject& parent, std::string name, Vec2 pos, std::string text) {
+    GameObject& strip = uiObject(e, parent, std::move(name), pos, {320, 70});
+    image(strip, "ui/toast.svg").setRaycastTarget(false);
+    label(uiObject(e, strip, "Label", {0, -35}, {320, 70}), std::move(text), 30, kCream);
+}
+
 Canvas* canvasOf(const GameObject& o) {
     return o.getComponentInParent<Canvas>(true);
 }
@@ -306,12 +313,12 @@ void buildDemoScene(Engine& e) {
     teat.rectTransform()->setPivot({0.5f, 1});  // hangs from its top: stretches downwards
     image(teat, "animals/cow/teat_1.svg");
     teat.addComponent<DemoTeat>().bucket = Ref<DemoBucket>(bucket);
-    label(uiObject(e, play, "TeatHint", {-330, -250}, {360, 50}), "Потяни вниз", 34, kBrown);
+    hint(e, play, "TeatHint", {-330, -250}, "Потяни вниз");
 
     GameObject& drop = uiObject(e, play, "Drop", {0, -110}, {90, 120});
     image(drop, "ui/drop.svg");
     drop.addComponent<DemoDraggable>();
-    label(uiObject(e, play, "DropHint", {0, -250}, {360, 50}), "Перетащи каплю", 34, kBrown);
+    hint(e, play, "DropHint", {20, -250}, "Перетащи каплю");
 
     GameObject& sound = uiObject(e, play, "SoundButton", {300, -110}, {160, 160});
     Image& soundIcon = image(sound, "ui/btn_sound_on.svg");
