@@ -89,7 +89,7 @@ void BM_TweenStart(benchmark::State& state) {
         state.ResumeTiming();
     }
     bw::bench::report("tween.allocs",
-                      static_cast<double>(allocations) / static_cast<double>(started), "allocs");
+                      static_cast<double>(allocations) / static_cast<double>(started), "per start");
 }
 BENCHMARK(BM_TweenStart)->Iterations(20);
 
@@ -110,7 +110,7 @@ void BM_SequenceStart(benchmark::State& state) {
         state.ResumeTiming();
     }
     bw::bench::report("tween.sequence_allocs",
-                      static_cast<double>(allocations) / static_cast<double>(started), "allocs");
+                      static_cast<double>(allocations) / static_cast<double>(started), "per start");
 }
 BENCHMARK(BM_SequenceStart)->Iterations(20);
 
