@@ -31,6 +31,15 @@ class SdlBackend final : public Backend {
             log_.error(std::string("Could not start SDL's video system (") + SDL_GetError() + ").");
             return false;
         }
+        // Without a display SDL falls back to a driver that shows nothing; a game running
+        // unseen would look like a hang, so say so unless that driver was asked for.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+            log_.error(
+                "No display found to open the window on; run with --headless to play "
+                "without one.");
+            return false;
+        }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const int w = options_.width > 0 ? options_.width : 540;
