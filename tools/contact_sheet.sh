@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Renders every SVG under assets/art/ into one labelled PNG, one section per folder.
+# Renders every SVG under assets/art/ into one labelled PNG, one section per folder, drawn by the
+# engine's own renderer (bw_contact_sheet) so it shows the art as the game draws it.
 # Usage: tools/contact_sheet.sh OUT.png
+# Exit codes: 0 all drawn, 1 some picture could not be loaded (still written, boxed in magenta),
+# 2 bad usage or the tool could not be built.
 set -euo pipefail
 
 if [[ $# -ne 1 ]]; then
@@ -9,65 +12,18 @@ if [[ $# -ne 1 ]]; then
 fi
 out=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-art="$here/../assets/art"
-cell=240
-cols=6
+root=$(cd "$here/.." && pwd)
+build=${BW_BUILD_DIR:-$root/build}  # the build folder to use, build/ unless set
 
-for tool in rsvg-convert montage convert; do
-  command -v "$tool" >/dev/null || { echo "contact_sheet: $tool is missing" >&2; exit 2; }
-done
-[[ -d $art ]] || { echo "contact_sheet: no folder $art" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# Light checkerboard so transparent parts stay visible.
-convert -size ${cell}x${cell} pattern:checkerboard -fill white -colorize 70% "$work/checker.png"
-
-mapfile -t files < <(cd "$art" && find . -type f -name '*.svg' | sed 's|^\./||' | LC_ALL=C sort)
-if [[ ${#files[@]} -eq 0 ]]; then
-  echo "contact_sheet: no SVG files under $art" >&2
-  exit 1
+command -v cmake >/dev/null || { echo "contact_sheet: cmake is missing" >&2; exit 2; }
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null ||
+    { echo "contact_sheet: could not configure $build" >&2; exit 2; }
+fi
+if ! log=$(cmake --build "$build" --target bw_contact_sheet 2>&1); then
+  printf '%s\n' "$log" >&2
+  echo "contact_sheet: could not build bw_contact_sheet" >&2
+  exit 2
 fi
 
-failed=0
-declare -A seen=()
-sections=()
-for rel in "${files[@]}"; do
-  dir=$(dirname "$rel")
-  [[ $dir == . ]] && dir="(top)"
-  name=${rel//\//__}
-  png="$work/${name%.svg}.png"
-  if ! rsvg-convert -a -w "$cell" -h "$cell" "$art/$rel" -o "$work/raw.png" 2>/dev/null; then
-    echo "failed to render: assets/art/$rel"
-    failed=$((failed + 1))
-    continue
-  fi
-  convert "$work/checker.png" "$work/raw.png" -gravity center -composite "$png"
-  if [[ -z ${seen[$dir]+x} ]]; then
-    sections+=("$dir")
-    seen[$dir]=1
-  fi
-  printf '%s\0%s\0' "$rel" "$png" >>"$work/list_${dir//\//__}"
-done
-
-parts=()
-i=0
-for dir in "${sections[@]}"; do
-  args=()
-  while IFS= read -r -d '' label && IFS= read -r -d '' png; do
-    args+=(-label "$label" "$png")
-  done <"$work/list_${dir//\//__}"
-  part="$work/section_$i.png"
-  montage "${args[@]}" -tile ${cols}x -geometry "${cell}x${cell}+10+10" \
-    -background '#d8d4cc' -pointsize 14 -title "$dir/" "$part"
-  parts+=("$part")
-  i=$((i + 1))
-done
-
-if [[ ${#parts[@]} -gt 0 ]]; then
-  mkdir -p "$(dirname "$out")"
-  convert "${parts[@]}" -background '#d8d4cc' -gravity west -append +repage -depth 8 "$out"
-  echo "contact sheet: $out ($((${#files[@]} - failed)) of ${#files[@]} pictures)"
-fi
-[[ $failed -eq 0 ]]
+exec "$build/bw_contact_sheet" "$out" "$root/assets/art"
