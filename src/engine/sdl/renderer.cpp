@@ -35,6 +35,32 @@ bool surfaceOpaque(SDL_Surface& s) {
     return true;
 }
 
+bool sameColor(SDL_Color a, SDL_Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// Multiplies every pixel by `tint` the way SDL's colour and alpha modulation does.
+void modulate(SDL_Surface& s, SDL_Color tint) {
+    for (int y = 0; y < s.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s.pixels) +
+                                              static_cast<std::ptrdiff_t>(y) * s.pitch);
+        for (int x = 0; x < s.w; ++x) {
+            const Uint32 p = row[x];
+            const Uint32 a = ((p >> 24) & 0xFF) * tint.a / 255;
+            const Uint32 r = ((p >> 16) & 0xFF) * tint.r / 255;
+            const Uint32 g = ((p >> 8) & 0xFF) * tint.g / 255;
+            const Uint32 b = (p & 0xFF) * tint.b / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+}
+
+// Where a rectangle edge lands in whole pixels: SDL's triangles snap their corners down to
+// whole pixels too, so both ways cover the same pixels.
+int pixelEdge(float v) {
+    return static_cast<int>(std::floor(v));
+}
+
 }  // namespace
 
 struct SdlRenderer::Impl {
@@ -57,7 +83,9 @@ struct SdlRenderer::Impl {
         sdl::SurfacePtr kept;
         sdl::TexturePtr resized;
         int resizedWidth = 0, resizedHeight = 0;
+        SDL_Color resizedTint{255, 255, 255, 255};  // already multiplied into `resized`
         int seenWidth = 0, seenHeight = 0;
+        SDL_Color seenTint{255, 255, 255, 255};
         std::int64_t seenFrame = -1;
 
         bool matches(const TextureSource& s) const {
@@ -72,6 +100,25 @@ struct SdlRenderer::Impl {
             }
             return false;
         }
+    };
+
+    // A texture to copy from; `tinted` when the quad's colour is already in its pixels.
+    struct Variant {
+        SDL_Texture* texture = nullptr;
+        bool tinted = false;
+        bool opaque = false;
+    };
+
+    // An upright quad showing a whole texture the right way round in one colour: drawn as a
+    // rectangle copy or fill, SDL's fast paths, instead of two rasterised triangles.
+    struct Rectangle {
+        SDL_Rect dst{};
+        SDL_Color color{};
+    };
+    struct Step {
+        enum class How { Skip, Geometry, Missing, Rectangles } how = How::Skip;
+        Entry* entry = nullptr;    // null: untextured
+        int first = 0, count = 0;  // indices (Geometry, Missing) or rectangles
     };
 
     Impl(Log& l, RendererOptions o) : log(l), options(std::move(o)) {}
@@ -98,6 +145,8 @@ struct SdlRenderer::Impl {
     std::vector<SDL_Vertex> vertices;
     std::vector<SDL_Vertex> scratch;
     std::vector<int> indices;
+    std::vector<Step> steps;
+    std::vector<Rectangle> rectangles;
 
     bool setUp() {
         SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
@@ -149,67 +198,42 @@ struct SdlRenderer::Impl {
         e.kept.reset();
         e.resized.reset();
         e.resizedWidth = e.resizedHeight = 0;
+        e.resizedTint = SDL_Color{255, 255, 255, 255};
         e.seenFrame = -1;
     }
 
-    // The whole-pixel size every quad of a command is drawn at, when each is an upright
-    // rectangle showing its whole texture the right way round (as prepareIndices left it).
-    std::optional<std::pair<int, int>> uprightSize(const int* first, int count) const {
-        if (count <= 0 || count % 6 != 0) return std::nullopt;
-        std::optional<std::pair<int, int>> size;
-        for (int q = 0; q < count; q += 6) {
-            const int* k = first + q;
-            if (k[3] != k[2] || k[5] != k[0]) return std::nullopt;
-            const int corners[4] = {k[0], k[1], k[2], k[4]};
-            float x0 = vertices[static_cast<std::size_t>(k[0])].position.x, x1 = x0;
-            float y0 = vertices[static_cast<std::size_t>(k[0])].position.y, y1 = y0;
-            for (int c : corners) {
-                const SDL_FPoint p = vertices[static_cast<std::size_t>(c)].position;
-                x0 = std::min(x0, p.x);
-                x1 = std::max(x1, p.x);
-                y0 = std::min(y0, p.y);
-                y1 = std::max(y1, p.y);
-            }
-            int seen = 0;
-            for (int c : corners) {
-                const SDL_Vertex& v = vertices[static_cast<std::size_t>(c)];
-                const bool left = v.position.x == x0, right = v.position.x == x1;
-                const bool top = v.position.y == y0, bottom = v.position.y == y1;
-                if (left == right || top == bottom) return std::nullopt;
-                if (v.tex_coord.x != (left ? 0.0f : 1.0f) || v.tex_coord.y != (top ? 0.0f : 1.0f))
-                    return std::nullopt;
-                seen |= 1 << ((left ? 0 : 1) + (top ? 0 : 2));
-            }
-            if (seen != 0xF) return std::nullopt;
-            const std::pair<int, int> s{static_cast<int>(std::lround(x1 - x0)),
-                                        static_cast<int>(std::lround(y1 - y0))};
-            if (s.first <= 0 || s.second <= 0 || (size && *size != s)) return std::nullopt;
-            size = s;
-        }
-        return size;
-    }
-
-    // The texture to draw a command with: a resized copy once the same size was drawn on two
-    // frames running (an animated scale keeps stretching the original instead).
-    SDL_Texture* textureFor(Entry& e, const int* first, int count) {
-        if (!e.kept) return e.texture.get();
-        const auto size = uprightSize(first, count);
-        if (!size || (size->first == e.textureWidth && size->second == e.textureHeight))
-            return e.texture.get();
-        const auto [w, h] = *size;
-        if (e.resized && e.resizedWidth == w && e.resizedHeight == h) return e.resized.get();
-        const bool steady = e.seenWidth == w && e.seenHeight == h && e.seenFrame >= frameNumber - 1;
+    // The texture to draw a quad of w x h pixels tinted `tint` with: a copy resized and tinted
+    // in advance once the same size and tint were drawn on two frames running (an animated
+    // scale or fade keeps using the original with SDL's stretch and colour modulation, which
+    // are much slower per pixel but cost nothing to set up).
+    Variant textureFor(Entry& e, int w, int h, SDL_Color tint) {
+        const Variant plain{e.texture.get(), false, e.opaque && tint.a == 255};
+        if (!e.kept) return plain;
+        const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+        if (white && w == e.textureWidth && h == e.textureHeight) return plain;
+        const bool opaque = e.opaque && tint.a == 255;
+        if (e.resized && e.resizedWidth == w && e.resizedHeight == h &&
+            sameColor(e.resizedTint, tint))
+            return {e.resized.get(), true, opaque};
+        const bool steady = e.seenWidth == w && e.seenHeight == h && sameColor(e.seenTint, tint) &&
+                            e.seenFrame >= frameNumber - 1;
         e.seenWidth = w;
         e.seenHeight = h;
+        e.seenTint = tint;
         e.seenFrame = frameNumber;
-        if (!steady) return e.texture.get();
-        sdl::SurfacePtr scaled(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kTextureFormat));
-        if (!scaled || SDL_SoftStretchLinear(e.kept.get(), nullptr, scaled.get(), nullptr) != 0)
-            return e.texture.get();
+        if (!steady) return plain;
+        sdl::SurfacePtr baked(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kTextureFormat));
+        if (!baked) return plain;
+        const int rc = w == e.kept->w && h == e.kept->h
+                           ? SDL_ConvertPixels(w, h, kTextureFormat, e.kept->pixels, e.kept->pitch,
+                                               kTextureFormat, baked->pixels, baked->pitch)
+                           : SDL_SoftStretchLinear(e.kept.get(), nullptr, baked.get(), nullptr);
+        if (rc != 0) return plain;
+        if (!white) modulate(*baked, tint);
         sdl::TexturePtr t(
             SDL_CreateTexture(renderer.get(), kTextureFormat, SDL_TEXTUREACCESS_STATIC, w, h));
-        if (!t) return e.texture.get();
-        SDL_UpdateTexture(t.get(), nullptr, scaled->pixels, scaled->pitch);
+        if (!t) return plain;
+        SDL_UpdateTexture(t.get(), nullptr, baked->pixels, baked->pitch);
         const std::size_t old = static_cast<std::size_t>(e.resizedWidth) * e.resizedHeight * 4;
         const std::size_t now = static_cast<std::size_t>(w) * h * 4;
         e.bytes = e.bytes - old + now;
@@ -217,7 +241,8 @@ struct SdlRenderer::Impl {
         e.resized = std::move(t);
         e.resizedWidth = w;
         e.resizedHeight = h;
-        return e.resized.get();
+        e.resizedTint = tint;
+        return {e.resized.get(), true, opaque};
     }
 
     void upload(Entry& e, int w, int h, const void* pixels, int pitch) {
@@ -319,9 +344,6 @@ struct SdlRenderer::Impl {
         ++frameNumber;
         refreshSize();
         if (frame) SDL_SetRenderTarget(renderer.get(), frame.get());
-        const Color c = list.clearColor;
-        SDL_SetRenderDrawColor(renderer.get(), toByte(c.r), toByte(c.g), toByte(c.b), 255);
-        SDL_RenderClear(renderer.get());
 
         const auto h = static_cast<float>(height);
         vertices.resize(list.vertices.size());
@@ -332,32 +354,66 @@ struct SdlRenderer::Impl {
                 {toByte(v.color.r), toByte(v.color.g), toByte(v.color.b), toByte(v.color.a)},
                 {v.uv.x, v.uv.y}};
         }
-        const auto vertexCount = static_cast<int>(vertices.size());
-        const std::size_t indexTotal = list.indices.size();
-        prepareIndices(list);
-        for (const DrawCommand& cmd : list.commands) {
-            if (cmd.indexCount == 0 || cmd.firstIndex >= indexTotal) continue;
-            const int count = static_cast<int>(
-                std::min<std::size_t>(cmd.indexCount, indexTotal - cmd.firstIndex));
-            const int* first = indices.data() + cmd.firstIndex;
-            if (cmd.texture == kNoTexture) {
-                SDL_RenderGeometry(renderer.get(), nullptr, vertices.data(), vertexCount, first,
-                                   count);
-                continue;
+        plan(list, textures);
+
+        // Whatever lies under the last opaque rectangle that covers the whole target cannot
+        // show, the clear colour included.
+        std::size_t firstStep = 0;
+        int firstRectangle = -1;
+        if (options.fastPaths) {
+            for (std::size_t i = steps.size(); i-- > 0 && firstRectangle < 0;) {
+                const Step& st = steps[i];
+                if (st.how != Step::How::Rectangles) continue;
+                for (int r = st.first + st.count; r-- > st.first;) {
+                    if (!coversTarget(rectangles[static_cast<std::size_t>(r)], st.entry)) continue;
+                    firstStep = i;
+                    firstRectangle = r;
+                    break;
+                }
             }
-            const TextureSource* source = textures.source(cmd.texture);
-            if (!source) continue;
-            Entry* e = lookup(cmd.texture, *source);
-            if (e->texture) {
-                bool opaque = e->opaque;
-                for (int i = 0; opaque && i < count; ++i)
-                    opaque = vertices[static_cast<std::size_t>(first[i])].color.a == 255;
-                SDL_Texture* texture = textureFor(*e, first, count);
-                SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                SDL_RenderGeometry(renderer.get(), texture, vertices.data(), vertexCount, first,
-                                   count);
-            } else if (source->kind == TextureSource::Kind::Picture) {
-                drawMissing(first, count);
+        }
+        if (firstRectangle < 0) {
+            const Color c = list.clearColor;
+            SDL_SetRenderDrawColor(renderer.get(), toByte(c.r), toByte(c.g), toByte(c.b), 255);
+            SDL_RenderClear(renderer.get());
+        }
+
+        const auto vertexCount = static_cast<int>(vertices.size());
+        for (std::size_t i = firstStep; i < steps.size(); ++i) {
+            const Step& st = steps[i];
+            switch (st.how) {
+                case Step::How::Skip:
+                    break;
+                case Step::How::Geometry: {
+                    const int* first = indices.data() + st.first;
+                    SDL_Texture* texture = nullptr;
+                    if (st.entry) {
+                        texture = st.entry->texture.get();
+                        bool opaque = st.entry->opaque;
+                        for (int k = 0; opaque && k < st.count; ++k)
+                            opaque = vertices[static_cast<std::size_t>(first[k])].color.a == 255;
+                        SDL_SetTextureColorMod(texture, 255, 255, 255);
+                        SDL_SetTextureAlphaMod(texture, 255);
+                        SDL_SetTextureBlendMode(texture,
+                                                opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    } else {
+                        SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+                    }
+                    SDL_RenderGeometry(renderer.get(), texture, vertices.data(), vertexCount, first,
+                                       st.count);
+                    break;
+                }
+                case Step::How::Missing:
+                    SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+                    drawMissing(indices.data() + st.first, st.count);
+                    break;
+                case Step::How::Rectangles: {
+                    const int from =
+                        i == firstStep && firstRectangle >= 0 ? firstRectangle : st.first;
+                    for (int r = from; r < st.first + st.count; ++r)
+                        drawRectangle(rectangles[static_cast<std::size_t>(r)], st.entry);
+                    break;
+                }
             }
         }
         if (frame) {
@@ -372,6 +428,120 @@ struct SdlRenderer::Impl {
         evict();
     }
 
+    // Sorts the list's commands into steps: what to skip, what to draw as rectangles and what
+    // as triangles.
+    void plan(const DrawList& list, const TextureRegistry& textures) {
+        prepareIndices(list);
+        steps.clear();
+        rectangles.clear();
+        const std::size_t indexTotal = list.indices.size();
+        for (const DrawCommand& cmd : list.commands) {
+            Step st;
+            if (cmd.indexCount == 0 || cmd.firstIndex >= indexTotal) {
+                steps.push_back(st);
+                continue;
+            }
+            st.first = static_cast<int>(cmd.firstIndex);
+            st.count = static_cast<int>(
+                std::min<std::size_t>(cmd.indexCount, indexTotal - cmd.firstIndex));
+            if (cmd.texture != kNoTexture) {
+                const TextureSource* source = textures.source(cmd.texture);
+                if (!source) {
+                    steps.push_back(st);
+                    continue;
+                }
+                st.entry = lookup(cmd.texture, *source);
+                if (!st.entry->texture) {
+                    if (source->kind == TextureSource::Kind::Picture) st.how = Step::How::Missing;
+                    steps.push_back(st);
+                    continue;
+                }
+            }
+            st.how = Step::How::Geometry;
+            const std::size_t before = rectangles.size();
+            if (options.fastPaths && asRectangles(list, st)) {
+                st.how = Step::How::Rectangles;
+                st.first = static_cast<int>(before);
+                st.count = static_cast<int>(rectangles.size() - before);
+            } else {
+                rectangles.resize(before);
+            }
+            steps.push_back(st);
+        }
+    }
+
+    // Appends the command's quads as rectangles when every one of them is an upright quad in
+    // one colour showing its whole texture the right way round (any quad for no texture).
+    bool asRectangles(const DrawList& list, const Step& st) {
+        if (st.count % 6 != 0) return false;
+        const std::uint32_t* in = list.indices.data() + st.first;
+        const std::size_t n = vertices.size();
+        for (int q = 0; q < st.count; q += 6) {
+            const std::uint32_t* k = in + q;
+            if (k[3] != k[0] || k[4] != k[2]) return false;
+            const std::uint32_t corners[4] = {k[0], k[1], k[2], k[5]};
+            for (std::uint32_t c : corners)
+                if (c >= n) return false;
+            const SDL_Vertex& a = vertices[corners[0]];
+            float x0 = a.position.x, x1 = x0, y0 = a.position.y, y1 = y0;
+            for (std::uint32_t c : corners) {
+                const SDL_Vertex& v = vertices[c];
+                if (!sameColor(v.color, a.color)) return false;
+                x0 = std::min(x0, v.position.x);
+                x1 = std::max(x1, v.position.x);
+                y0 = std::min(y0, v.position.y);
+                y1 = std::max(y1, v.position.y);
+            }
+            int seen = 0;
+            int where[4] = {};
+            for (int i = 0; i < 4; ++i) {
+                const SDL_Vertex& v = vertices[corners[i]];
+                const bool left = v.position.x == x0, right = v.position.x == x1;
+                const bool top = v.position.y == y0, bottom = v.position.y == y1;
+                if (left == right || top == bottom) return false;
+                if (st.entry &&
+                    (v.tex_coord.x != (left ? 0.0f : 1.0f) || v.tex_coord.y != (top ? 0.0f : 1.0f)))
+                    return false;
+                where[i] = (left ? 0 : 1) + (top ? 0 : 2);
+                seen |= 1 << where[i];
+            }
+            // Both triangles share the diagonal corners[0]-corners[2]: opposite corners.
+            if (seen != 0xF || (where[0] ^ where[2]) != 3) return false;
+            const int left = pixelEdge(x0), top = pixelEdge(y0);
+            const int w = pixelEdge(x1) - left, hgt = pixelEdge(y1) - top;
+            if (w <= 0 || hgt <= 0) continue;  // covers no whole pixel
+            rectangles.push_back({SDL_Rect{left, top, w, hgt}, a.color});
+        }
+        return true;
+    }
+
+    bool coversTarget(const Rectangle& r, const Entry* e) const {
+        if (r.color.a != 255 || (e && !e->opaque)) return false;
+        return r.dst.x <= 0 && r.dst.y <= 0 && r.dst.x + r.dst.w >= width &&
+               r.dst.y + r.dst.h >= height;
+    }
+
+    void drawRectangle(const Rectangle& r, Entry* e) {
+        const SDL_Color c = r.color;
+        if (!e) {
+            SDL_SetRenderDrawColor(renderer.get(), c.r, c.g, c.b, c.a);
+            SDL_SetRenderDrawBlendMode(renderer.get(),
+                                       c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_RenderFillRect(renderer.get(), &r.dst);
+            return;
+        }
+        const Variant v = textureFor(*e, r.dst.w, r.dst.h, c);
+        if (v.tinted) {
+            SDL_SetTextureColorMod(v.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(v.texture, 255);
+        } else {
+            SDL_SetTextureColorMod(v.texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(v.texture, c.a);
+        }
+        SDL_SetTextureBlendMode(v.texture, v.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(renderer.get(), v.texture, nullptr, &r.dst);
+    }
+
     // SDL's software renderer turns a quad into a plain (and much faster) blit only when its
     // two triangles come as (d, a, b), (b, c, d); the draw list writes (a, b, c), (a, c, d).
     // For a quad of one colour the choice of diagonal cannot show, so those are rewritten.
@@ -381,6 +551,7 @@ struct SdlRenderer::Impl {
         const std::uint32_t* in = list.indices.data();
         for (std::size_t i = 0; i < n; ++i)
             indices[i] = static_cast<int>(in[i]);
+        if (!options.fastPaths) return;
         const std::size_t vertexCount = vertices.size();
         for (const DrawCommand& cmd : list.commands) {
             const std::size_t end =

@@ -1,8 +1,11 @@
-// The SDL renderer: draws the UI's DrawList with SDL_RenderGeometry (one call per command),
-// either into a window or offscreen into a software surface (headless runs, screenshots). Both
-// share one drawing path and one texture cache: pictures rasterised at the asked size, text runs
-// in white, captured pixels. Textures unused for a while are dropped, and the cache keeps to a
-// byte budget. A missing picture draws as a magenta box and is reported once per file.
+// The SDL renderer: draws the UI's DrawList either into a window or offscreen into a software
+// surface (headless runs, screenshots). Upright one-colour quads showing a whole texture become
+// rectangle copies and fills, SDL's fast paths; everything else is drawn as triangles with
+// SDL_RenderGeometry. Nothing under a full-screen opaque picture is drawn, the clear included.
+// Both flavours share one texture cache: pictures rasterised at the asked size, text runs in
+// white, captured pixels, and in software copies resized and tinted once a quad's size and
+// colour hold steady. Textures unused for a while are dropped, and the cache keeps to a byte
+// budget. A missing picture draws as a magenta box and is reported once per file.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +27,9 @@ struct RendererOptions {
     std::optional<std::filesystem::path> fontFile;       // default: fontconfig's DejaVu Sans
     std::size_t textureBudgetBytes = std::size_t{128} << 20;
     std::int64_t evictAfterFrames = 600;  // a texture not drawn for this many frames goes
+    // Off: every command is drawn as triangles, with no shortcuts for upright rectangles or
+    // for what a full-screen opaque picture hides (to compare the two ways in tests).
+    bool fastPaths = true;
 };
 
 class SdlRenderer final : public RenderBackend {

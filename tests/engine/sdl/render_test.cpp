@@ -1,7 +1,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/sdl/backend.h"
@@ -430,6 +432,98 @@ TEST(FontFallback, UnopenableFontLogsOneErrorAndTextDrawsNothing) {
     for (std::size_t i = 0; i < shot.rgba.size(); i += 4)
         ASSERT_EQ(shot.rgba[i], 0);
     EXPECT_EQ(capture.count(LogLevel::Error), 1);
+}
+// Upright rectangles are drawn as copies and fills, tinted copies are made once a tint holds,
+// and what a full-screen opaque picture hides is skipped: each must look like the triangles.
+TEST(RectangleShortcuts, DrawTheSamePixelsAsTriangles) {
+    LogCapture capture;
+    Log log(capture.sink());
+    RendererOptions slowOptions;
+    slowOptions.fastPaths = false;
+    auto fast = SdlRenderer::createOffscreen(kW, kH, log);
+    auto slow = SdlRenderer::createOffscreen(kW, kH, log, slowOptions);
+    ASSERT_NE(fast, nullptr);
+    ASSERT_NE(slow, nullptr);
+
+    // Gentle gradients: SDL's triangles may sample the texel beside the one under a pixel,
+    // which must stay within the tolerance, while an edge, tint or blend gone wrong must not.
+    auto pattern = [](int w, int h, bool opaque) {
+        auto p = std::make_shared<Picture>(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* px = &p->rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+                px[0] = static_cast<std::uint8_t>(60 + x / 2);
+                px[1] = static_cast<std::uint8_t>(200 - y / 2);
+                px[2] = static_cast<std::uint8_t>(100 + (x + y) / 4);
+                px[3] = static_cast<std::uint8_t>(opaque ? 255 : 150 + x / 2);
+            }
+        return p;
+    };
+    TextureRegistry textures;
+    const TextureId sprite = textures.pixels(pattern(16, 12, false));
+    const TextureId backdrop = textures.pixels(pattern(kW, kH, true));
+    const TextureId veil = textures.pixels(pattern(kW, kH, false));
+
+    struct Case {
+        const char* name;
+        void (*build)(DrawList&, TextureId sprite, TextureId backdrop, TextureId veil);
+    };
+    const Case cases[] = {
+        {"fills, whole and fractional edges",
+         [](DrawList& l, TextureId, TextureId, TextureId) {
+             quad(l, kNoTexture, 0, 0, kW, kH, Color{0.2f, 0.4f, 0.9f, 1});
+             quad(l, kNoTexture, 10.3f, 5.5f, 20.7f, 30.49f, Color{1, 0.5f, 0, 1});
+             quad(l, kNoTexture, 4, 4, 40, 20, Color{0, 1, 0.5f, 0.4f});
+         }},
+        {"pictures at their own size, plain and tinted",
+         [](DrawList& l, TextureId s, TextureId, TextureId) {
+             quad(l, kNoTexture, 0, 0, kW, kH, Color{0.2f, 0.4f, 0.9f, 1});
+             quad(l, s, 3, 4, 19, 16, Color::white());
+             quad(l, s, 30, 20, 46, 32, Color{0.5f, 1, 0.8f, 0.7f});
+             quad(l, s, 40.6f, 30.2f, 56.6f, 42.2f, Color{1, 1, 1, 0.5f});
+         }},
+        {"a full-screen picture hides the clear colour and what lies under it",
+         [](DrawList& l, TextureId s, TextureId b, TextureId) {
+             quad(l, kNoTexture, 0, 0, kW, kH, Color{1, 0, 0, 1});
+             quad(l, s, 3, 4, 19, 16, Color::white());
+             quad(l, b, 0, 0, kW, kH, Color::white());
+             quad(l, s, 30, 20, 46, 32, Color{0.5f, 1, 0.8f, 0.7f});
+         }},
+        {"a full-screen picture drawn translucent hides nothing",
+         [](DrawList& l, TextureId, TextureId b, TextureId) {
+             quad(l, b, 0, 0, kW, kH, Color{1, 1, 1, 0.5f});
+         }},
+        {"a translucent full-screen picture hides nothing",
+         [](DrawList& l, TextureId, TextureId, TextureId v) {
+             quad(l, v, 0, 0, kW, kH, Color::white());
+         }},
+    };
+    for (const Case& c : cases) {
+        DrawList list;
+        list.clearColor = Color{0.1f, 0.1f, 0.1f, 1};
+        c.build(list, sprite, backdrop, veil);
+        // From the second frame on, tinted quads draw from copies with the tint baked in.
+        for (int frame = 0; frame < 3; ++frame) {
+            fast->render(list, textures);
+            slow->render(list, textures);
+            const Picture a = *fast->capture(), b = *slow->capture();
+            int worst = 0, wx = 0, wy = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const Rgba p = pixel(a, x, y), q = pixel(b, x, y);
+                    const int d =
+                        std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+                    if (d > worst) {
+                        worst = d;
+                        wx = x;
+                        wy = y;
+                    }
+                }
+            EXPECT_LE(worst, 2) << c.name << ", frame " << frame << ", worst at " << wx << ","
+                                << wy;
+        }
+    }
+    EXPECT_EQ(capture.count(LogLevel::Error), 0);
 }
 
 }  // namespace
