@@ -1,6 +1,7 @@
 #include "engine/audio/audio_source.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/engine.h"
 
@@ -62,11 +63,22 @@ MixerChannel* AudioSource::voice() {
     loadNamedClip();
     voice_ = mixer->createSource();
     voice_.setClip(clip_);
+    applyToVoice();
+    return &voice_;
+}
+
+void AudioSource::applyToVoice() {
     voice_.setLoop(loop_);
     voice_.setVolume(volume_);
     voice_.setPitch(pitch_);
     voice_.setMute(mute_);
-    return &voice_;
+}
+
+bool AudioSource::isNumber(float value, const char* what) const {
+    if (!std::isnan(value)) return true;
+    log().error("The sound on '" + gameObject().name() + "' was given a " + what +
+                " that is not a number; it is ignored.");
+    return false;
 }
 
 void AudioSource::setClip(std::string_view name) {
@@ -124,11 +136,13 @@ void AudioSource::setLoop(bool loop) {
 }
 
 void AudioSource::setVolume(float volume) {
+    if (!isNumber(volume, "volume")) return;
     volume_ = std::clamp(volume, 0.0f, 1.0f);
     if (voice_.valid()) voice_.setVolume(volume_);
 }
 
 void AudioSource::setPitch(float pitch) {
+    if (!isNumber(pitch, "pitch")) return;
     pitch_ = std::clamp(pitch, MixerChannel::kMinPitch, MixerChannel::kMaxPitch);
     if (voice_.valid()) voice_.setPitch(pitch_);
 }
@@ -166,6 +180,8 @@ class AudioSource::ClipField final : public TextField {
 };
 
 void AudioSource::visit(FieldVisitor& v) {
+    const float volume = volume_;
+    const float pitch = pitch_;
     ClipField clip(*this);
     v.field("clip", clip);
     v.field("loop", loop_);
@@ -175,6 +191,12 @@ void AudioSource::visit(FieldVisitor& v) {
     v.field("playOnAwake", playOnAwake_);
     bool playing = isPlaying();  // shown, not settable
     v.field("isPlaying", playing);
+    // A visitor may have written any value: keep the settings in range and the voice in step.
+    volume_ = std::isnan(volume_) ? volume : std::clamp(volume_, 0.0f, 1.0f);
+    pitch_ = std::isnan(pitch_)
+                 ? pitch
+                 : std::clamp(pitch_, MixerChannel::kMinPitch, MixerChannel::kMaxPitch);
+    if (voice_.valid()) applyToVoice();
 }
 
 }  // namespace bw

@@ -84,6 +84,9 @@ class AudioSource final : public Component {
     class ClipField;
     // The mixer voice, made on first use; null when there is no mixer.
     MixerChannel* voice();
+    void applyToVoice();
+    // False, with one error line, for NaN.
+    bool isNumber(float value, const char* what) const;
     void loadNamedClip();
 
     std::string clipName_;

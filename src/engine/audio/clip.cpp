@@ -1,5 +1,6 @@
 #include "engine/audio/clip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -87,9 +88,10 @@ class WavReader {
         if (hasId(data, "RF64")) return fail("64-bit RF64 WAV files are not supported");
         if (!hasId(data + 8, "WAVE")) return fail("it is a RIFF file but not WAVE audio");
 
-        // A RIFF size beyond the file is left to the chunk checks, which say what is missing.
+        // A RIFF size beyond the file is left to the chunk checks, which say what is missing; one
+        // shorter than its own header must not put the end before the first chunk.
         const std::size_t riffEnd =
-            std::min<std::size_t>(size, static_cast<std::size_t>(readU32(data + 4)) + 8);
+            std::clamp<std::size_t>(static_cast<std::size_t>(readU32(data + 4)) + 8, 12, size);
 
         const std::uint8_t* fmt = nullptr;
         std::size_t fmtSize = 0;

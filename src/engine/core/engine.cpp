@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -267,7 +268,6 @@ GameObject& Engine::copyTree(const GameObject& original, GameObject* parent,
         copy.rect_ = std::make_unique<RectTransform>(*original.rect_);
         copy.rect_->owner_ = &copy;
     }
-    link(copy, parent);
 
     for (const Component* c : original.components_) {
         std::unique_ptr<Component> clone = c->clone();
@@ -283,9 +283,11 @@ GameObject& Engine::copyTree(const GameObject& original, GameObject* parent,
         map[c->id()] = &component;
         copies.push_back(&component);
     }
-    // The original's children may change while we copy (never by callbacks: none run here).
     for (const GameObject* child : original.children_)
         copyTree(*child, &copy, map, copies);
+    // Linked last: when the parent lies inside the original's subtree, the copy must not show
+    // up among the children being copied.
+    link(copy, parent);
     return copy;
 }
 
@@ -545,6 +547,11 @@ void Engine::frame(float dt) {
         log_.error("A frame was started from inside a frame; the inner call is ignored.");
         return;
     }
+    if (!(dt >= 0) || !std::isfinite(dt)) {
+        // A NaN would stay in the clock for good and no timed wait would ever end.
+        log_.warning("A frame time of " + std::to_string(dt) + " seconds is not valid; using 0.");
+        dt = 0;
+    }
     Guard guard(*this);
     inFrame_ = true;
     time_.advance(dt);
@@ -604,25 +611,23 @@ GameObject* Engine::find(std::string_view nameOrPath, bool includeInactive) cons
     return findByName(survivorRoots_, nameOrPath, includeInactive);
 }
 
+Component* Engine::matchName(Slot slot, std::string_view typeName, bool includeInactive) const {
+    Component* c = resolve(slot);
+    if (!c || c->typeName() != typeName) return nullptr;
+    return includeInactive || c->gameObject_->activeInHierarchy_ ? c : nullptr;
+}
+
 Component* Engine::findObjectOfType(std::string_view typeName, bool includeInactive) const {
-    for (Slot s : components_) {
-        Component* c = resolve(s);
-        if (c && c->typeName() == typeName &&
-            (includeInactive || c->gameObject_->activeInHierarchy_))
-            return c;
-    }
+    for (Slot s : components_)
+        if (Component* c = matchName(s, typeName, includeInactive)) return c;
     return nullptr;
 }
 
 std::vector<Component*> Engine::findObjectsOfType(std::string_view typeName,
                                                   bool includeInactive) const {
     std::vector<Component*> out;
-    for (Slot s : components_) {
-        Component* c = resolve(s);
-        if (c && c->typeName() == typeName &&
-            (includeInactive || c->gameObject_->activeInHierarchy_))
-            out.push_back(c);
-    }
+    for (Slot s : components_)
+        if (Component* c = matchName(s, typeName, includeInactive)) out.push_back(c);
     return out;
 }
 

@@ -210,6 +210,7 @@ class Engine {
         if (!c || (!includeInactive && !c->gameObject_->activeInHierarchy_)) return nullptr;
         return dynamic_cast<T*>(c);
     }
+    Component* matchName(Slot slot, std::string_view typeName, bool includeInactive) const;
     GameObject* findByName(const std::vector<GameObject*>& level, std::string_view name,
                            bool includeInactive) const;
 

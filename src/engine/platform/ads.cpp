@@ -40,10 +40,6 @@ const char* toString(ShowCompletionState state) {
 
 namespace {
 
-const AdListener* identityOf(const AdListener* listener) {
-    return listener;
-}
-
 template <typename Request>
 void forgetIn(std::vector<Request>& requests, const AdListener& listener) {
     for (auto& r : requests)
@@ -54,18 +50,17 @@ void forgetIn(std::vector<Request>& requests, const AdListener& listener) {
 
 void FakeRewardedVideoSdk::initialize(std::string_view gameId, bool testMode,
                                       RewardedInitializationListener* listener) {
-    initializations.push_back(
-        {std::string(gameId), testMode, listener, false, identityOf(listener)});
+    initializations.push_back({std::string(gameId), testMode, listener, false, listener});
 }
 
 void FakeRewardedVideoSdk::load(std::optional<std::string> placementId,
                                 RewardedLoadListener* listener) {
-    loads.push_back({std::move(placementId), listener, false, identityOf(listener)});
+    loads.push_back({std::move(placementId), listener, false, listener});
 }
 
 void FakeRewardedVideoSdk::show(std::optional<std::string> placementId,
                                 RewardedShowListener* listener) {
-    shows.push_back({std::move(placementId), listener, false, identityOf(listener)});
+    shows.push_back({std::move(placementId), listener, false, listener});
 }
 
 // Compares the identities taken at request time, so listeners that went away after their

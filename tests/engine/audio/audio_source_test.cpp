@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -59,6 +60,44 @@ TEST_F(AudioSourceTest, PlaysAClipByNameWithItsSettings) {
     EXPECT_EQ(mixPeak(), 0.0f);
     EXPECT_EQ(s.volume(), 0.5f);
     EXPECT_TRUE(capture.lines.empty());
+}
+
+// Writes the fields the way the inspector's edits do.
+class FieldWriter final : public FieldVisitor {
+  protected:
+    void onBool(std::string_view name, bool& v) override {
+        if (name == "mute") v = true;
+    }
+    void onFloat(std::string_view name, float& v) override {
+        if (name == "volume") v = 5.0f;
+        if (name == "pitch") v = std::nanf("");
+    }
+};
+
+TEST_F(AudioSourceTest, SettingsWrittenThroughTheFieldsReachTheVoiceInRange) {
+    AudioSource& s = source("idle");
+    s.setPitch(2);
+    s.play();
+    ASSERT_GT(mixPeak(), 0.01f);
+    FieldWriter writer;
+    s.visit(writer);
+    EXPECT_EQ(s.volume(), 1.0f);
+    EXPECT_EQ(s.pitch(), 2.0f) << "NaN keeps the pitch it had";
+    EXPECT_TRUE(s.mute());
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_EQ(mixPeak(), 0.0f) << "the voice was muted too";
+}
+
+TEST_F(AudioSourceTest, NaNVolumeOrPitchIsRefusedWithAnErrorLine) {
+    AudioSource& s = source("idle");
+    s.setVolume(0.25f);
+    s.setPitch(1.5f);
+    s.setVolume(std::nanf(""));
+    s.setPitch(std::nanf(""));
+    EXPECT_EQ(s.volume(), 0.25f);
+    EXPECT_EQ(s.pitch(), 1.5f);
+    EXPECT_EQ(capture.count(LogLevel::Error), 2);
+    EXPECT_TRUE(capture.contains("'Speaker'"));
 }
 
 TEST_F(AudioSourceTest, PlayingAPlayingSourceStartsItAgain) {

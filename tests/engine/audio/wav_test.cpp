@@ -227,6 +227,8 @@ TEST(WavLoader, RejectsBrokenFilesWithOneErrorLine) {
     badAlign[12] = 3;
     Bytes rifx = good;
     std::memcpy(rifx.data(), "RIFX", 4);
+    Bytes tinyRiffSize = good;
+    std::memset(tinyRiffSize.data() + 4, 0, 4);
     Bytes avi = good;
     std::memcpy(avi.data() + 8, "AVI ", 4);
     const std::string text = "ID3 this is an mp3, honest";
@@ -240,6 +242,8 @@ TEST(WavLoader, RejectsBrokenFilesWithOneErrorLine) {
         {"big-endian", rifx, "big-endian"},
         {"RIFF but not WAVE", avi, "not WAVE"},
         {"no format", riff({chunk("data", {0, 0})}), "no 'fmt ' chunk"},
+        {"RIFF size shorter than its header", tinyRiffSize, "no 'fmt ' chunk"},
+        {"RIFF size 0 and nothing after", Bytes(good.begin(), good.begin() + 12), "no 'fmt '"},
         {"no samples", riff({chunk("fmt ", fmtBody(1, 1, 44100, 16))}), "no 'data' chunk"},
         {"short format", riff({chunk("fmt ", fmtShort), chunk("data", {0, 0})}), "too short"},
         {"ADPCM", riff({chunk("fmt ", fmtBody(2, 1, 44100, 4)), chunk("data", {0, 0})}),

@@ -176,6 +176,25 @@ TEST_F(Copies, ActiveCopiesWakeAtOnceInTreeOrder) {
     EXPECT_EQ(journal.take(), "root.Awake root.OnEnable kid.Awake kid.OnEnable");
 }
 
+TEST_F(Copies, CopyIntoItsOwnSubtreeCopiesTheSubtreeAsItWas) {
+    GameObject& tree = make("tree");
+    GameObject& branch = make("branch", &tree);
+    make("leaf", &branch);
+
+    GameObject& intoSelf = engine.instantiate(tree, &tree);
+    EXPECT_EQ(intoSelf.parent(), &tree);
+    ASSERT_EQ(tree.childCount(), 2u);
+    ASSERT_EQ(intoSelf.childCount(), 1u) << "the copy holds only the original branch";
+    EXPECT_EQ(intoSelf.child(0).name(), "branch");
+    EXPECT_EQ(intoSelf.child(0).childCount(), 1u);
+
+    const std::size_t before = engine.objectCount();
+    GameObject& intoBranch = engine.instantiate(branch, &branch.child(0));
+    EXPECT_EQ(engine.objectCount(), before + 2) << "branch and leaf, once each";
+    EXPECT_EQ(intoBranch.childCount(), 1u);
+    EXPECT_EQ(intoBranch.child(0).childCount(), 0u);
+}
+
 TEST_F(Copies, ComponentCopyGivesTheCounterpart) {
     GameObject& tmpl = make("tmpl");
     tmpl.addComponent<Part>().value = 1;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/engine.h"
 #include "recorder.h"
 
@@ -93,6 +96,18 @@ TEST_F(Frame, TimeIsTheFramesStartTime) {
     engine.frame(0.25f);
     EXPECT_EQ(seen, (std::vector<double>{0.25, 0.5}));
     EXPECT_EQ(engine.time().frameCount, 2);
+}
+
+TEST_F(Frame, InvalidFrameTimeCountsAsZeroWithAWarning) {
+    for (float bad : {std::nanf(""), -0.5f, std::numeric_limits<float>::infinity()}) {
+        engine.frame(bad);
+        EXPECT_EQ(engine.time().time, 0.0) << bad;
+        EXPECT_EQ(engine.time().deltaTime, 0.0f) << bad;
+    }
+    EXPECT_EQ(capture.count(LogLevel::Warning), 3);
+    EXPECT_EQ(engine.time().frameCount, 3);
+    engine.frame(0.25f);
+    EXPECT_EQ(engine.time().time, 0.25) << "the clock goes on";
 }
 
 TEST_F(Frame, DeactivationStopsRoutinesButDisablingDoesNot) {

@@ -184,7 +184,9 @@ TEST_F(Hierarchy, FindByTypeInCreationOrder) {
     EXPECT_EQ(engine.findObjectOfType<SpecialMarker>(true), &m2);
 
     EXPECT_EQ(engine.findObjectOfType("SpecialMarker", true), &m2);
-    EXPECT_EQ(engine.findObjectsOfType("Marker").size(), 2u) << "by exact type name";
+    EXPECT_EQ(engine.findObjectOfType("SpecialMarker"), nullptr) << "its object is inactive";
+    EXPECT_EQ(engine.findObjectsOfType("Marker", true), (std::vector<Component*>{&m1, &m3}))
+        << "by exact type name";
     EXPECT_EQ(engine.findObjectOfType("Nope", true), nullptr);
     EXPECT_EQ(m2.typeName(), "SpecialMarker");
 }
