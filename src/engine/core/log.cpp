@@ -6,9 +6,12 @@ namespace bw {
 
 const char* toString(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -31,7 +34,8 @@ bool LogCapture::contains(std::string_view fragment) const {
 
 int LogCapture::count(LogLevel level) const {
     int n = 0;
-    for (const auto& line : lines) n += line.level == level;
+    for (const auto& line : lines)
+        n += line.level == level;
     return n;
 }
 

@@ -14,7 +14,7 @@ enum class LogLevel { Info, Warning, Error };
 const char* toString(LogLevel level);
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     Log();  // writes to stderr
@@ -26,7 +26,7 @@ public:
     void error(std::string_view message) const { write(LogLevel::Error, message); }
     void write(LogLevel level, std::string_view message) const;
 
-private:
+  private:
     Sink sink_;
 };
 

@@ -57,7 +57,9 @@ struct Color {
 // Axis-aligned rectangle: x, y is the lower-left corner (y up), w, h its size.
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;
-    constexpr bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    constexpr bool contains(Vec2 p) const {
+        return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+    }
     constexpr Vec2 center() const { return {x + w / 2, y + h / 2}; }
     constexpr Vec2 min() const { return {x, y}; }
     constexpr Vec2 max() const { return {x + w, y + h}; }
@@ -76,6 +78,8 @@ constexpr Color lerp(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
             a.a + (b.a - a.a) * t};
 }
-constexpr float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+constexpr float clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 
 }  // namespace bw

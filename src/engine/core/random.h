@@ -7,7 +7,7 @@
 namespace bw {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) { reseed(seed); }
 
     void reseed(std::uint64_t seed);
@@ -20,7 +20,7 @@ public:
     // Float in [0, 1], both ends included.
     float value();
 
-private:
+  private:
     std::uint64_t s_[4] = {};
 };
 
