@@ -3,9 +3,9 @@
 #include <chrono>
 #include <fstream>
 
-#include "engine/audio/audio_source.h"
 #include "app/demo_scene.h"
 #include "app/inspect.h"
+#include "engine/audio/audio_source.h"
 #include "engine/headless/headless_backend.h"
 #include "engine/platform/java_bridge.h"
 #include "engine/platform/url_opener.h"
@@ -183,7 +183,7 @@ std::optional<Rect> App::screenRect(const GameObject& object) {
 
 std::optional<Vec2> App::screenPoint(const GameObject& object) {
     ui_->updateLayout();
-    if (auto rect = app::screenRect(object)) return rect->center();
+    if (object.rectTransform()) return screenCenterOf(object);
     if (const Camera* camera = Camera::main(*engine_))
         return camera->worldToScreenPoint(object.position()).xy();
     return std::nullopt;

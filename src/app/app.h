@@ -60,7 +60,8 @@ class App final : public RunnerHost {
     Engine& engine() override { return *engine_; }
     Prefs* prefs() override { return prefs_.get(); }
     bool frame() override;
-    float frameStep() const override { return options_.headless ? kFixedStep : 1.0f / 60.0f; }
+    // The headless step; a window's frames last about as long at 60 Hz.
+    float frameStep() const override { return kFixedStep; }
     void post(const PointerEvent& event) override { pending_.pointers.push_back(event); }
     void post(const KeyEvent& event) override { pending_.keys.push_back(event); }
     void setLanguage(SystemLanguage language) override;

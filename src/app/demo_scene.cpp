@@ -332,12 +332,15 @@ void buildDemoScene(Engine& e) {
         });
     }
 
-    // Rich text with a link, and the label that tells which link was hit.
+    // Rich text with a link, and the label that tells which link was hit. The line sits on a
+    // dark strip: bare, its red word fell on the barn of the background.
+    image(uiObject(e, c, "LinksStrip", {0, -1170}, {760, 84}), "ui/toast.svg")
+        .setRaycastTarget(false);
     GameObject& links = uiObject(e, c, "Links", {0, -1170}, {1000, 70});
     RichText& rich = links.addComponent<RichText>(
-        "<color=#c8443a>Молоко</color>, сыр и <link=farm><#2f6fb0>наша ферма</color></link>");
+        "<color=#ff9c8c>Молоко</color>, сыр и <link=farm><#9fd2ff>наша ферма</color></link>");
     rich.setFontSize(46);
-    rich.setColor(kBrown);
+    rich.setColor(kCream);
     rich.setAlignment(TextAnchor::MiddleCenter);
     Text& linkStatus =
         label(uiObject(e, c, "LinkStatus", {0, -1235}, {1000, 50}), "Нажми на ссылку", 32, kBrown);

@@ -1,8 +1,6 @@
 #include "app/options.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <functional>
+#include <algorithm>
 
 namespace bw::app {
 
@@ -99,7 +97,9 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
         if (!known->value.empty()) {
             if (inlineValue) {
                 value = *inlineValue;
-            } else if (i + 1 < args.size()) {
+            } else if (i + 1 < args.size() && args[i + 1].substr(0, 2) != "--") {
+                // `--script --headless` is a forgotten file, not a script named --headless;
+                // such a value can still be given as --script=--headless.
                 value = args[++i];
             } else {
                 return fail(std::string(arg) + " needs a value (" + std::string(known->value) +

@@ -80,6 +80,11 @@ std::optional<Vec2> ScriptRunner::pointOf(const Command& command) {
         error(command, target.text + " is a value (" + r.resolved->value + "), not an object");
         return std::nullopt;
     }
+    // A player cannot touch what is not shown; the tap would land on whatever lies there.
+    if (!object->activeInHierarchy()) {
+        error(command, target.text + " is not active");
+        return std::nullopt;
+    }
     auto point = host_.screenPoint(*object);
     if (!point) error(command, target.text + " has no place on the screen");
     return point;

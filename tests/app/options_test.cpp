@@ -31,6 +31,8 @@ TEST(Options, EverySwitchAndItsValue) {
     EXPECT_TRUE(o.fullscreen);
     EXPECT_EQ(o.scene, 3);
     EXPECT_EQ(o.ads, AdsMode::Offline);
+    EXPECT_EQ(parse({"--script=--odd.script"}).options.script,
+              std::filesystem::path("--odd.script"));
 
     const auto d = parse({});
     EXPECT_EQ(d.action, ParsedOptions::Action::Run);
@@ -50,6 +52,7 @@ TEST(Options, BadSwitchesAndValuesAreOneLineNamingThem) {
         {{"--bogus"}, "unknown switch '--bogus' (see --help)"},
         {{"headless"}, "unknown switch 'headless' (see --help)"},
         {{"--seed"}, "--seed needs a value (N)"},
+        {{"--script", "--headless"}, "--script needs a value (FILE)"},
         {{"--seed", "-3"}, "bad value '-3' for --seed: expected a whole number"},
         {{"--seed", "99999999999999999999"}, "bad value '99999999999999999999' for --seed"},
         {{"--window", "540"}, "bad value '540' for --window"},

@@ -140,6 +140,12 @@ TEST_F(RunnerTest, TapReachesTheButtonWithDownAndUpOnConsecutiveFrames) {
     const auto value = tiny.run("tap Probe.Probe.count\n");
     EXPECT_EQ(value.code, kExitFailed);
     EXPECT_NE(value.err.find("is a value (3), not an object"), std::string::npos) << value.err;
+
+    const std::size_t posted = pointerLog().samples.size();
+    const auto hidden = tiny.run("tap Canvas/Hidden\n");
+    EXPECT_EQ(hidden.code, kExitFailed);
+    EXPECT_EQ(hidden.err, "line 1: Canvas/Hidden is not active\n");
+    EXPECT_EQ(pointerLog().samples.size(), posted) << "nothing was tapped";
 }
 
 TEST_F(RunnerTest, DragMovesInSteadyPerFrameStepsWithYUp) {

@@ -87,6 +87,22 @@ TEST(Screenshot, WideWindowIsLetterboxedWithTheClearColour) {
     }
 }
 
+TEST(Screenshot, MissingPictureIsOneErrorLineForItsSizeAndItsDrawing) {
+    HeadlessApp app([](SceneManager& scenes) {
+        scenes.add(0, "Broken", [](Engine& e) {
+            GameObject& canvas = e.createObject("Canvas");
+            canvas.addComponent<Canvas>();
+            GameObject& o = e.createObject("Icon", &canvas);
+            o.addRectTransform().setSizeDelta({200, 200});
+            o.addComponent<Image>("ui/nowhere.svg").setPreserveAspect(true);
+        });
+    });
+    ASSERT_TRUE(app.ok());
+    ASSERT_EQ(app.run("frames 3\n").code, kExitOk);
+    EXPECT_EQ(app.log().count(LogLevel::Error), 1);
+    EXPECT_TRUE(app.log().contains("nowhere.svg"));
+}
+
 TEST(Screenshot, UnwritableFileIsOneErrorLine) {
     HeadlessApp demo;
     ASSERT_TRUE(demo.ok());

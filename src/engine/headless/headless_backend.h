@@ -1,8 +1,9 @@
 // The headless backend: no window and no sound hardware, a fixed time step, so every run is
 // reproducible. It draws offscreen at options.width x options.height pixels (540x960 unless
 // told) for screenshots and captures, pulls the mixer's output into a buffer each frame, and
-// takes its input from the automation runner through post(). Window events are simulated with
-// setMinimised() and setFocused(), with the same mute and pause rules as the SDL window.
+// takes input through post() from code that drives it directly (the app's automation runner
+// posts through the app instead, the same way on either backend). Window events are simulated
+// with setMinimised() and setFocused(), with the same mute and pause rules as the SDL window.
 // The language is options.language or English; the clipboard lives in memory.
 #pragma once
 

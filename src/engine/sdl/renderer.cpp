@@ -674,7 +674,7 @@ std::optional<Vec2> SdlRenderer::pictureSize(const std::string& path) {
     const std::string key = file.string();
     if (auto it = impl_->sizes.find(key); it != impl_->sizes.end()) return it->second;
     std::optional<Vec2> size = pictureFileSize(file);
-    if (!size) impl_->reportOnce(key, "Could not read the size of the picture " + key + ".");
+    if (!size) impl_->reported.insert(key);  // the caller says so; drawing it adds no second line
     impl_->sizes.emplace(key, size);
     return size;
 }

@@ -81,15 +81,12 @@ void StackLayoutGroup::layoutChildren() {
     const bool grow = extra > 0 && sumFlex > 0;
     const float used = grow ? innerMain : total;
     float pos = alignOffset(main, innerMain, used);
-    const int a = static_cast<int>(childAlignment);
-    const float mainFactor =
-        main == 0 ? static_cast<float>(a % 3) * 0.5f : static_cast<float>(a / 3) * 0.5f;
 
     for (std::size_t i = 0; i < children.size(); ++i) {
         const Item& it = items[i];
         const float slot = it.pref[main] + (grow ? extra * it.flex[main] / sumFlex : 0);
         const float sizeMain = control[main] ? slot : it.pref[main];
-        const float atMain = pos + (slot - sizeMain) * mainFactor;
+        const float atMain = pos + alignOffset(main, slot, sizeMain);
         pos += slot + spacing;
 
         float sizeCross = it.pref[cross];

@@ -22,7 +22,8 @@ class RenderBackend {
     virtual Vec2 drawableSize() const = 0;
     virtual const FontMetrics& fonts() const = 0;
     // Natural size of a picture file in reference pixels (an SVG's width and height), or none
-    // when it cannot be read.
+    // when it cannot be read. Quietly: the caller reports it, and a backend that reports files
+    // it cannot draw counts that file as reported.
     virtual std::optional<Vec2> pictureSize(const std::string& path) = 0;
 
     virtual void render(const DrawList& list, const TextureRegistry& textures) = 0;

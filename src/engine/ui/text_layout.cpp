@@ -72,22 +72,18 @@ std::u32string decodeUtf8(std::string_view s) {
             ++i;
             continue;
         }
-        if (i + static_cast<std::size_t>(extra) >= s.size()) {  // cut off at the end
-            out.push_back(kReplacement);
-            break;
-        }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((c & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
+        // A sequence that is cut short (by the end or by a byte that does not continue it) is
+        // one replacement for what it had; what follows is read afresh.
+        int seen = 0;
+        while (seen < extra && i + static_cast<std::size_t>(seen) + 1 < s.size()) {
+            const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(seen) + 1]);
+            if ((c & 0xC0) != 0x80) break;
             cp = (cp << 6) | (c & 0x3F);
+            ++seen;
         }
-        if (!ok) {
+        if (seen < extra) {
             out.push_back(kReplacement);
-            ++i;
+            i += static_cast<std::size_t>(seen) + 1;
             continue;
         }
         out.push_back(cp > 0x10FFFF ? kReplacement : cp);

@@ -24,10 +24,7 @@ TextureId TextureRegistry::picture(const std::string& path, int pixelWidth, int 
     s.path = path;
     s.width = w;
     s.height = h;
-    const auto id = static_cast<TextureId>(sources_.size());
-    sources_.push_back(std::move(s));
-    byKey_.emplace(std::move(key), id);
-    return id;
+    return add(std::move(key), std::move(s));
 }
 
 TextureId TextureRegistry::text(const std::string& utf8, float fontPx) {
@@ -39,8 +36,12 @@ TextureId TextureRegistry::text(const std::string& utf8, float fontPx) {
     s.kind = TextureSource::Kind::Text;
     s.path = utf8;
     s.fontPx = fontPx;
+    return add(std::move(key), std::move(s));
+}
+
+TextureId TextureRegistry::add(std::string key, TextureSource source) {
     const auto id = static_cast<TextureId>(sources_.size());
-    sources_.push_back(std::move(s));
+    sources_.push_back(std::move(source));
     byKey_.emplace(std::move(key), id);
     return id;
 }

@@ -45,6 +45,8 @@ class TextureRegistry {
     static int quantize(int pixels);
 
   private:
+    TextureId add(std::string key, TextureSource source);
+
     std::vector<TextureSource> sources_;  // index 0 is the untextured slot
     std::unordered_map<std::string, TextureId> byKey_;
 };

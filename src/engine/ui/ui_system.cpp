@@ -286,10 +286,7 @@ std::vector<UiSystem::Hit> UiSystem::raycastAll(Vec2 point) {
     collect(items);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         Graphic& g = *it->graphic;
-        if (!g.raycastTarget() || !it->blocksRaycasts) continue;
-        const std::optional<Vec2> local = it->transform.inverse(point);
-        const RectTransform* rt = g.gameObject().rectTransform();
-        if (local && rt && rt->rect().contains(*local))
+        if (g.raycastTarget() && it->blocksRaycasts && g.containsScreenPoint(point))
             hits.push_back({g.gameObject().ref(), Ref<Graphic>(&g)});
     }
     return hits;
@@ -316,8 +313,7 @@ void UiSystem::processInput() {
     pointerEvents.swap(queue_.pointers);
     for (const KeyEvent& k : keys)
         input_.apply(k);
-    if (pointerEvents.empty()) return;
-    updateLayout();
+    // No layout here: every raycast lays the canvases out, after what earlier handlers changed.
     for (const PointerEvent& e : pointerEvents) {
         input_.apply(e);
         onPointer(e);

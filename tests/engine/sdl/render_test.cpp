@@ -237,6 +237,10 @@ TEST_F(OffscreenRender, PictureSizeReadsTheSvgAttributes) {
     EXPECT_EQ(renderer->pictureSize("red.svg"), Vec2(16, 16));
     EXPECT_EQ(renderer->pictureSize((folder.path() / "red.svg").string()), Vec2(16, 16));
     EXPECT_FALSE(renderer->pictureSize("nowhere.svg").has_value());
+    // The caller of a size reports the file; drawing it then adds no second line.
+    quad(list, textures.picture("nowhere.svg", 16, 16), 0, 0, 20, 20, Color::white());
+    expectNear(pixel(draw(), 10, kH - 10), {255, 0, 255, 255}, 0, "missing picture");
+    EXPECT_EQ(capture.count(LogLevel::Error), 0);
 }
 
 TEST(LoadPicture, SvgFillsExactlyTheAskedSizeOrItsNaturalOne) {

@@ -51,6 +51,14 @@ TEST_F(LayoutGroups, VerticalOptions) {
     const Case cases[] = {
         {"control width stretches across", true, false, TextAnchor::UpperLeft, {10, 10}, 55, 380},
         {"force expand spreads the slots", false, true, TextAnchor::UpperLeft, {10, 10}, 195, 100},
+        // Each child sits in the middle of its 190-pixel slot.
+        {"expanded slots centre their child",
+         false,
+         true,
+         TextAnchor::MiddleCenter,
+         {150, 10 + 70},
+         195,
+         100},
         {"middle centre without expanding",
          false,
          false,

@@ -86,6 +86,9 @@ TEST(Utf8, CyrillicRoundTripsAndDamageShowsAsReplacement) {
         "a\xff"
         "b\xd0");
     EXPECT_EQ(bad, (std::u32string{U'a', 0xFFFD, U'b', 0xFFFD}));
+    // A cut-short sequence costs one replacement, not the text after it.
+    EXPECT_EQ(decodeUtf8("\xe2z"), (std::u32string{0xFFFD, U'z'}));
+    EXPECT_EQ(decodeUtf8("\xe2\x82z\xe2\x82"), (std::u32string{0xFFFD, U'z', 0xFFFD}));
 }
 
 // --- layout (ApproxFontMetrics at 10 px: letters 6, space 3.2, line 11.7) ---
