@@ -1,5 +1,7 @@
 #include "engine/ui/text_layout.h"
 
+#include "engine/core/utf8.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -54,40 +56,16 @@ struct Builder {
 std::u32string decodeUtf8(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int extra = 0;
+    for (std::size_t i = 0; i < s.size();) {
         char32_t cp = 0;
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            extra = 1, cp = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2, cp = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3, cp = b & 0x07;
+        if (const std::size_t len = decodeUtf8At(s, i, cp)) {
+            out.push_back(cp);
+            i += len;
         } else {
+            // One replacement for the broken sequence; what follows is read afresh.
             out.push_back(kReplacement);
-            ++i;
-            continue;
+            i += malformedUtf8Length(s, i);
         }
-        // A sequence that is cut short (by the end or by a byte that does not continue it) is
-        // one replacement for what it had; what follows is read afresh.
-        int seen = 0;
-        while (seen < extra && i + static_cast<std::size_t>(seen) + 1 < s.size()) {
-            const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(seen) + 1]);
-            if ((c & 0xC0) != 0x80) break;
-            cp = (cp << 6) | (c & 0x3F);
-            ++seen;
-        }
-        if (seen < extra) {
-            out.push_back(kReplacement);
-            i += static_cast<std::size_t>(seen) + 1;
-            continue;
-        }
-        out.push_back(cp > 0x10FFFF ? kReplacement : cp);
-        i += static_cast<std::size_t>(extra) + 1;
     }
     return out;
 }
@@ -95,23 +73,8 @@ std::u32string decodeUtf8(std::string_view s) {
 std::string encodeUtf8(std::u32string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
+    for (char32_t c : text)
+        appendUtf8(out, c);
     return out;
 }
 

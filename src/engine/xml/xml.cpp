@@ -1,5 +1,7 @@
 #include "engine/xml/xml.h"
 
+#include "engine/core/utf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -34,52 +36,6 @@ bool isNameChar(char c) {
 bool isXmlChar(std::uint32_t cp) {
     return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
            (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
-}
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at `i`; returns its length, or 0 when it is malformed (overlong
-// forms, surrogates and values past U+10FFFF included).
-std::size_t decodeUtf8(std::string_view s, std::size_t i, std::uint32_t& cp) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b0 = byte(i);
-    std::size_t len;
-    std::uint32_t min;
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
 }
 
 struct ParseFailure {
@@ -155,8 +111,8 @@ class Parser {
 
     void checkCharacters() const {
         for (std::size_t k = 0; k < s_.size();) {
-            std::uint32_t cp = 0;
-            std::size_t len = decodeUtf8(s_, k, cp);
+            char32_t cp = 0;
+            std::size_t len = decodeUtf8At(s_, k, cp);
             if (len == 0) fail(k, "the text is not valid UTF-8");
             if (!isXmlChar(cp)) fail(k, "control character " + std::to_string(cp) + " in the text");
             k += len;
@@ -176,8 +132,8 @@ class Parser {
     // A printable description of what stands at the cursor, for messages.
     std::string found() const {
         if (atEnd()) return "the end of the text";
-        std::uint32_t cp = 0;
-        std::size_t len = decodeUtf8(s_, i_, cp);
+        char32_t cp = 0;
+        std::size_t len = decodeUtf8At(s_, i_, cp);
         return "'" + s_.substr(i_, len == 0 ? 1 : len) + "'";
     }
 
