@@ -18,22 +18,6 @@ Affine2 Affine2::of(const GameObject& object) {
     return {o.xy(), x.xy(), y.xy()};
 }
 
-void UiMesh::clear() {
-    vertices.clear();
-    indices.clear();
-    parts.clear();
-}
-
-void UiMesh::addQuad(TextureId texture, const DrawVertex (&corners)[4]) {
-    const auto base = static_cast<std::uint32_t>(vertices.size());
-    vertices.insert(vertices.end(), corners, corners + 4);
-    if (parts.empty() || parts.back().texture != texture)
-        parts.push_back({texture, static_cast<std::uint32_t>(indices.size()), 0});
-    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-        indices.push_back(base + i);
-    parts.back().indexCount += 6;
-}
-
 bool Graphic::containsScreenPoint(Vec2 screenPoint) const {
     const RectTransform* rt = gameObject().rectTransform();
     if (!rt) return false;

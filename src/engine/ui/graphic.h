@@ -30,14 +30,8 @@ struct Affine2 {
     static Affine2 of(const GameObject& object);
 };
 
-struct UiMesh {
-    std::vector<DrawVertex> vertices;  // in the graphic's rectangle space
-    std::vector<std::uint32_t> indices;
-    std::vector<DrawCommand> parts;  // ranges of indices that share a texture
-
-    void clear();
-    void addQuad(TextureId texture, const DrawVertex (&corners)[4]);
-};
+// A graphic's own triangles, in its rectangle space, before the UI system places them on screen.
+using UiMesh = DrawList;
 
 // What a graphic needs while it builds its mesh.
 struct MeshContext {

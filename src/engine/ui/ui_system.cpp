@@ -211,7 +211,7 @@ void UiSystem::buildDrawList() {
             v.color = v.color * multiply;
         }
         const auto count = static_cast<std::uint32_t>(mesh_.vertices.size());
-        for (const DrawCommand& part : mesh_.parts) {
+        for (const DrawCommand& part : mesh_.commands) {
             std::uint32_t lo = count, hi = 0;
             for (std::uint32_t i = 0; i < part.indexCount; ++i) {
                 const std::uint32_t index = mesh_.indices[part.firstIndex + i];
