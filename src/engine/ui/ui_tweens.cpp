@@ -6,18 +6,19 @@ namespace bw {
 
 namespace {
 
-// Getter and setter pairs that read as no-ops once the target is gone.
-template <class T, class Get, class Set, class V>
-TweenHandle objectTween(GameObject& object, V end, float duration, Get get, Set set) {
-    const Ref<GameObject> ref(object);
-    return object.engine().tweens().to(
-        object.id(),
+// Getter and setter pairs on an object or a component, as the target of the tween; they read
+// as no-ops once the target is gone.
+template <class T, class Target, class Get, class Set, class V>
+TweenHandle refTween(Target& target, V end, float duration, Get get, Set set) {
+    const Ref<Target> ref(target);
+    return target.engine().tweens().to(
+        target.id(),
         [ref, get] {
-            GameObject* o = ref.get();
-            return o ? get(*o) : T{};
+            Target* t = ref.get();
+            return t ? get(*t) : T{};
         },
         [ref, set](const T& v) {
-            if (GameObject* o = ref.get()) set(*o, v);
+            if (Target* t = ref.get()) set(*t, v);
         },
         T(end), duration);
 }
@@ -25,53 +26,37 @@ TweenHandle objectTween(GameObject& object, V end, float duration, Get get, Set 
 }  // namespace
 
 TweenHandle tweenFillAmount(Image& image, float end, float duration) {
-    const Ref<Image> ref(image);
-    return image.tweens().to(
-        image.id(), [ref] { return ref ? ref->fillAmount() : 0.0f; },
-        [ref](float v) {
-            if (Image* i = ref.get()) i->setFillAmount(v);
-        },
-        clamp01(end), duration);
+    return refTween<float>(
+        image, clamp01(end), duration, [](Image& i) { return i.fillAmount(); },
+        [](Image& i, float v) { i.setFillAmount(v); });
 }
 
 TweenHandle tweenColor(Graphic& graphic, Color end, float duration) {
-    const Ref<Graphic> ref(graphic);
-    return graphic.tweens().to(
-        graphic.id(), [ref] { return ref ? ref->color() : Color(); },
-        [ref](Color c) {
-            if (Graphic* g = ref.get()) g->setColor(c);
-        },
-        end, duration);
+    return refTween<Color>(
+        graphic, end, duration, [](Graphic& g) { return g.color(); },
+        [](Graphic& g, Color c) { g.setColor(c); });
 }
 
 TweenHandle tweenFade(Graphic& graphic, float alpha, float duration) {
-    const Ref<Graphic> ref(graphic);
-    return graphic.tweens().to(
-        graphic.id(), [ref] { return ref ? ref->alpha() : 0.0f; },
-        [ref](float a) {
-            if (Graphic* g = ref.get()) g->setAlpha(a);
-        },
-        alpha, duration);
+    return refTween<float>(
+        graphic, alpha, duration, [](Graphic& g) { return g.alpha(); },
+        [](Graphic& g, float a) { g.setAlpha(a); });
 }
 
 TweenHandle tweenFade(CanvasGroup& group, float alpha, float duration) {
-    const Ref<CanvasGroup> ref(group);
-    return group.tweens().to(
-        group.id(), [ref] { return ref ? ref->alpha() : 0.0f; },
-        [ref](float a) {
-            if (CanvasGroup* g = ref.get()) g->setAlpha(a);
-        },
-        clamp01(alpha), duration);
+    return refTween<float>(
+        group, clamp01(alpha), duration, [](CanvasGroup& g) { return g.alpha(); },
+        [](CanvasGroup& g, float a) { g.setAlpha(a); });
 }
 
 TweenHandle tweenMove(GameObject& object, Vec3 end, float duration) {
-    return objectTween<Vec3>(
+    return refTween<Vec3>(
         object, end, duration, [](GameObject& o) { return o.position(); },
         [](GameObject& o, Vec3 v) { o.setPosition(v); });
 }
 
 TweenHandle tweenMoveX(GameObject& object, float x, float duration) {
-    return objectTween<float>(
+    return refTween<float>(
         object, x, duration, [](GameObject& o) { return o.position().x; },
         [](GameObject& o, float v) {
             Vec3 p = o.position();
@@ -81,7 +66,7 @@ TweenHandle tweenMoveX(GameObject& object, float x, float duration) {
 }
 
 TweenHandle tweenMoveY(GameObject& object, float y, float duration) {
-    return objectTween<float>(
+    return refTween<float>(
         object, y, duration, [](GameObject& o) { return o.position().y; },
         [](GameObject& o, float v) {
             Vec3 p = o.position();
@@ -91,13 +76,13 @@ TweenHandle tweenMoveY(GameObject& object, float y, float duration) {
 }
 
 TweenHandle tweenLocalMove(GameObject& object, Vec3 end, float duration) {
-    return objectTween<Vec3>(
+    return refTween<Vec3>(
         object, end, duration, [](GameObject& o) { return o.localPosition(); },
         [](GameObject& o, Vec3 v) { o.setLocalPosition(v); });
 }
 
 TweenHandle tweenLocalMoveX(GameObject& object, float x, float duration) {
-    return objectTween<float>(
+    return refTween<float>(
         object, x, duration, [](GameObject& o) { return o.localPosition().x; },
         [](GameObject& o, float v) {
             Vec3 p = o.localPosition();
@@ -107,7 +92,7 @@ TweenHandle tweenLocalMoveX(GameObject& object, float x, float duration) {
 }
 
 TweenHandle tweenLocalMoveY(GameObject& object, float y, float duration) {
-    return objectTween<float>(
+    return refTween<float>(
         object, y, duration, [](GameObject& o) { return o.localPosition().y; },
         [](GameObject& o, float v) {
             Vec3 p = o.localPosition();
@@ -128,7 +113,7 @@ TweenHandle tweenLocalMoveBy(GameObject& object, Vec3 delta, float duration) {
 
 TweenHandle tweenAnchorPos(GameObject& object, Vec2 end, float duration) {
     object.addRectTransform();
-    return objectTween<Vec2>(
+    return refTween<Vec2>(
         object, end, duration,
         [](GameObject& o) { return o.addRectTransform().anchoredPosition(); },
         [](GameObject& o, Vec2 v) { o.addRectTransform().setAnchoredPosition(v); });
@@ -147,7 +132,7 @@ TweenHandle tweenJumpAnchorPos(GameObject& object, Vec2 end, float power, int ju
 }
 
 TweenHandle tweenScale(GameObject& object, Vec3 end, float duration) {
-    return objectTween<Vec3>(
+    return refTween<Vec3>(
         object, end, duration, [](GameObject& o) { return o.localScale(); },
         [](GameObject& o, Vec3 v) { o.setLocalScale(v); });
 }
