@@ -293,24 +293,36 @@ struct Prefs::Impl {
         return nullptr;
     }
 
-    template <typename Bind>
-    void write(Statement Impl::*which, std::string_view key, Bind&& bind) {
+    // Steps a statement that changes the store. When the disk fails, the store carries on in
+    // memory and the change is tried once more there; `what` names it for the error line.
+    template <typename Bind, typename What>
+    void change(Statement Impl::*which, Bind&& bind, What&& what) {
         for (int attempt = 0; attempt < 2 && db; ++attempt) {
             sqlite3_stmt* stmt = (this->*which).get();
             std::string reason;
             {
                 StatementUse use(stmt);
-                bindText(stmt, 1, key);
                 bind(stmt);
                 if (sqlite3_step(stmt) == SQLITE_DONE) return;
                 reason = sqlite3_errmsg(db.get());
             }
             if (file.empty()) {
-                log->error("Could not store setting " + quoted(key) + " (" + reason + ").");
+                log->error("Could not " + what() + " (" + reason + ").");
                 return;
             }
             fallBackToMemory(reason);
         }
+    }
+
+    template <typename Bind>
+    void write(Statement Impl::*which, std::string_view key, Bind&& bind) {
+        change(
+            which,
+            [&](sqlite3_stmt* stmt) {
+                bindText(stmt, 1, key);
+                bind(stmt);
+            },
+            [&] { return "store setting " + quoted(key); });
     }
 };
 
@@ -477,20 +489,8 @@ void Prefs::deleteKey(std::string_view key) {
 }
 
 void Prefs::deleteAll() {
-    for (int attempt = 0; attempt < 2 && impl_->db; ++attempt) {
-        sqlite3_stmt* stmt = impl_->removeAll.get();
-        std::string reason;
-        {
-            StatementUse use(stmt);
-            if (sqlite3_step(stmt) == SQLITE_DONE) return;
-            reason = sqlite3_errmsg(impl_->db.get());
-        }
-        if (impl_->file.empty()) {
-            impl_->log->error("Could not delete the settings (" + reason + ").");
-            return;
-        }
-        impl_->fallBackToMemory(reason);
-    }
+    impl_->change(
+        &Impl::removeAll, [](sqlite3_stmt*) {}, [] { return std::string("delete the settings"); });
 }
 
 bool Prefs::isPersistent() const {
