@@ -5,7 +5,7 @@
 namespace bw {
 
 TextureRegistry::TextureRegistry() {
-    sources_.emplace_back();
+    slots_.emplace_back();
 }
 
 int TextureRegistry::quantize(int pixels) {
@@ -18,7 +18,7 @@ TextureId TextureRegistry::picture(const std::string& path, int pixelWidth, int 
     const int w = quantize(pixelWidth);
     const int h = quantize(pixelHeight);
     std::string key = "p:" + std::to_string(w) + "x" + std::to_string(h) + ":" + path;
-    if (auto it = byKey_.find(key); it != byKey_.end()) return it->second;
+    if (const TextureId id = find(key)) return id;
     TextureSource s;
     s.kind = TextureSource::Kind::Picture;
     s.path = path;
@@ -31,7 +31,7 @@ TextureId TextureRegistry::text(const std::string& utf8, float fontPx) {
     char size[32];
     std::snprintf(size, sizeof size, "t:%.2f:", static_cast<double>(fontPx));
     std::string key = size + utf8;
-    if (auto it = byKey_.find(key); it != byKey_.end()) return it->second;
+    if (const TextureId id = find(key)) return id;
     TextureSource s;
     s.kind = TextureSource::Kind::Text;
     s.path = utf8;
@@ -39,11 +39,47 @@ TextureId TextureRegistry::text(const std::string& utf8, float fontPx) {
     return add(std::move(key), std::move(s));
 }
 
+TextureId TextureRegistry::find(const std::string& key) {
+    auto it = byKey_.find(key);
+    if (it == byKey_.end()) return kNoTexture;
+    slots_[it->second].lastUsed = frame_;
+    return it->second;
+}
+
 TextureId TextureRegistry::add(std::string key, TextureSource source) {
-    const auto id = static_cast<TextureId>(sources_.size());
-    sources_.push_back(std::move(source));
-    byKey_.emplace(std::move(key), id);
+    TextureId id;
+    if (!free_.empty()) {
+        id = free_.back();
+        free_.pop_back();
+    } else {
+        id = static_cast<TextureId>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[id];
+    slot.source = std::move(source);
+    slot.lastUsed = frame_;
+    slot.live = true;
+    if (!key.empty()) byKey_.emplace(key, id);
+    slot.key = std::move(key);
     return id;
+}
+
+void TextureRegistry::retire(TextureId id) {
+    Slot& slot = slots_[id];
+    byKey_.erase(slot.key);
+    slot = Slot{};
+    free_.push_back(id);
+}
+
+void TextureRegistry::beginFrame() {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    for (TextureId id = 1; id < slots_.size(); ++id) {
+        const Slot& slot = slots_[id];
+        if (slot.live && slot.source.kind != TextureSource::Kind::Pixels &&
+            frame_ - slot.lastUsed > kRetireAfterFrames)
+            retire(id);
+    }
 }
 
 TextureId TextureRegistry::pixels(std::shared_ptr<const Picture> picture) {
@@ -52,14 +88,12 @@ TextureId TextureRegistry::pixels(std::shared_ptr<const Picture> picture) {
     s.width = picture ? picture->width : 0;
     s.height = picture ? picture->height : 0;
     s.pixels = std::move(picture);
-    const auto id = static_cast<TextureId>(sources_.size());
-    sources_.push_back(std::move(s));
-    return id;
+    return add({}, std::move(s));
 }
 
 void TextureRegistry::update(TextureId id, std::shared_ptr<const Picture> picture) {
-    if (id == kNoTexture || id >= sources_.size()) return;
-    TextureSource& s = sources_[id];
+    if (id == kNoTexture || id >= slots_.size() || !slots_[id].live) return;
+    TextureSource& s = slots_[id].source;
     if (s.kind != TextureSource::Kind::Pixels) return;
     s.width = picture ? picture->width : 0;
     s.height = picture ? picture->height : 0;
@@ -68,8 +102,8 @@ void TextureRegistry::update(TextureId id, std::shared_ptr<const Picture> pictur
 }
 
 const TextureSource* TextureRegistry::source(TextureId id) const {
-    if (id == kNoTexture || id >= sources_.size()) return nullptr;
-    return &sources_[id];
+    if (id == kNoTexture || id >= slots_.size() || !slots_[id].live) return nullptr;
+    return &slots_[id].source;
 }
 
 }  // namespace bw

@@ -3,7 +3,8 @@
 // canvas scale, not animated transform scale), rounded up to a coarse step so that a window
 // resize or a layout change does not rasterise a picture again for every pixel of difference.
 // Text runs are rasterised white and tinted by vertex colour. Pixel pictures (screen captures)
-// are held here as data.
+// are held here as data. Pictures and text runs that go unasked for a while (a clock label's
+// earlier times) are retired and their ids reused; a backend sees the new content and reloads.
 #pragma once
 
 #include <cstdint>
@@ -38,17 +39,33 @@ class TextureRegistry {
     TextureId pixels(std::shared_ptr<const Picture> picture);
     void update(TextureId id, std::shared_ptr<const Picture> picture);
 
+    // Once per drawn frame: counts frames and, now and then, retires pictures and text runs
+    // not asked for in the last kRetireAfterFrames frames. Pixels textures are never retired.
+    void beginFrame();
+    static constexpr std::int64_t kRetireAfterFrames = 600;
+
+    // Null for an unknown or retired id.
     const TextureSource* source(TextureId id) const;
-    std::size_t size() const { return sources_.size() - 1; }
+    std::size_t size() const { return slots_.size() - 1 - free_.size(); }
 
     // Rounds a raster dimension up to the step used for caching.
     static int quantize(int pixels);
 
   private:
+    TextureId find(const std::string& key);
     TextureId add(std::string key, TextureSource source);
+    void retire(TextureId id);
 
-    std::vector<TextureSource> sources_;  // index 0 is the untextured slot
+    struct Slot {
+        TextureSource source;
+        std::string key;  // empty for pixels and free slots
+        std::int64_t lastUsed = 0;
+        bool live = false;
+    };
+    std::vector<Slot> slots_;  // index 0 is the untextured slot
+    std::vector<TextureId> free_;
     std::unordered_map<std::string, TextureId> byKey_;
+    std::int64_t frame_ = 0;
 };
 
 }  // namespace bw

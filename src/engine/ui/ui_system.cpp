@@ -187,6 +187,7 @@ void UiSystem::render() {
 }
 
 void UiSystem::buildDrawList() {
+    textures_.beginFrame();
     drawList_.clear();
     drawList_.clearColor = settings_.clearColor;
     updateLayout();

@@ -139,6 +139,23 @@ TEST_F(OffscreenRender, SvgPictureIsSampledAndTintedByVertexColour) {
     EXPECT_EQ(capture.count(LogLevel::Error), 0);
 }
 
+TEST_F(OffscreenRender, ARetiredIdReusedForAnotherPictureDrawsTheNewOne) {
+    folder.write("red.svg", kRedSvg);
+    folder.write("green.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">)"
+                              R"(<rect width="16" height="16" fill="#00ff00"/></svg>)");
+    const TextureId red = textures.picture("red.svg", 32, 32);
+    quad(list, red, 8, 8, 40, 40, Color::white());
+    expectNear(pixel(draw(), 24, kH - 24), {255, 0, 0, 255}, 2, "the first picture");
+
+    for (std::int64_t f = 0; f <= TextureRegistry::kRetireAfterFrames + 60; ++f)
+        textures.beginFrame();
+    const TextureId green = textures.picture("green.svg", 32, 32);
+    ASSERT_EQ(green, red);  // the same id, now naming another picture
+    list.clear();
+    quad(list, green, 8, 8, 40, 40, Color::white());
+    expectNear(pixel(draw(), 24, kH - 24), {0, 255, 0, 255}, 2, "the picture reusing the id");
+}
+
 TEST_F(OffscreenRender, StretchedPictureKeepsItsOrientationFrameAfterFrame) {
     folder.write("flag.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">)"
                              R"(<rect width="16" height="8" fill="#ff0000"/>)"

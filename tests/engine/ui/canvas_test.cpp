@@ -153,3 +153,30 @@ TEST_F(CanvasTest, PicturesAreAskedForAtLaidOutPixelSizeNotAnimatedScale) {
 
 }  // namespace
 }  // namespace bw::test
+
+namespace bw {
+namespace {
+
+TEST(TextureRegistryRetiring, UnusedRunsAreRetiredAndTheirIdsReused) {
+    TextureRegistry textures;
+    const TextureId clock = textures.text("00:29", 32);
+    const TextureId title = textures.text("Title", 32);
+    const TextureId capture = textures.pixels(std::make_shared<Picture>(4, 4));
+    for (std::int64_t f = 0; f < TextureRegistry::kRetireAfterFrames + 120; ++f) {
+        textures.beginFrame();
+        EXPECT_EQ(textures.text("Title", 32), title);  // asked for every frame: kept
+    }
+    EXPECT_EQ(textures.source(clock), nullptr);
+    ASSERT_NE(textures.source(title), nullptr);
+    ASSERT_NE(textures.source(capture), nullptr);  // pixels belong to their owner
+    EXPECT_EQ(textures.size(), 2u);
+
+    const TextureId next = textures.text("00:28", 32);
+    EXPECT_EQ(next, clock);
+    ASSERT_NE(textures.source(next), nullptr);
+    EXPECT_EQ(textures.source(next)->path, "00:28");
+    EXPECT_EQ(textures.text("00:28", 32), next);
+}
+
+}  // namespace
+}  // namespace bw
