@@ -1,0 +1,59 @@
+// The milking machine: once unlocked by a rewarded video, a press fades its parts in and it
+// milks by itself, one stroke every 0.3 s while the teats shake, until something stops it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/ui/button.h"
+
+namespace bw {
+
+struct objMachine {
+    bool isAnimation = false;
+    Ref<GameObject> obj;  // carries the part's Image
+    void visit(FieldVisitor& v) {
+        v.field("isAnimation", isAnimation);
+        v.field("obj", obj);
+    }
+};
+
+class machineScript final : public Component {
+    BW_COMPONENT(machineScript)
+
+    static machineScript* Instance(Engine& engine);
+
+    static constexpr const char* kKey = "machine";
+    static constexpr float kFade = 0.2f;
+
+    bool isLock = true;
+    std::vector<objMachine> detals;
+    Ref<GameObject> machineObject;
+    std::string keyValue = kKey;
+    bool isStarted = false;
+    float time = 15;
+    float stepTime = 0.3f;
+    float actualTime = 15;
+
+    Button* machineButton() const;   // Manager's
+    GameObject* lockObject() const;  // Manager's lock badge
+
+    void Unlock();
+    void StartApparat();
+    void ExtrimStop();
+
+    void visit(FieldVisitor& v) override;
+
+  protected:
+    void Awake() override;
+    void Start() override;
+
+  private:
+    void onButton();
+    void partReady(const objMachine& part);
+    Routine machineRoutine();
+    void showButtonPicture(bool enabled);
+};
+
+}  // namespace bw

@@ -1,0 +1,122 @@
+// The controller of the game scene: builds the chosen animal's layers in drawing order, runs the
+// free-mode clock or the timed countdown with its labels, scores every stroke (by hand or by the
+// machine) into the bucket, ends games, advances buckets and levels, throws the pooled milk
+// splashes, and offers the sound switch and the click sound to the scene's buttons.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "catalogue/animals.h"
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/global_observer.h"
+
+namespace bw {
+
+// A pool of copies of one template; an object is free while its own active flag is off.
+class GOStack {
+  public:
+    GOStack() = default;
+    // `size` copies made in the scene root, each deactivated and put under `parent` (if any),
+    // keeping its world placement.
+    GOStack(Engine& engine, GameObject* parent, const GameObject& templ, int size);
+
+    // The first inactive object (left inactive), or a new copy in the template's active state.
+    GameObject* Get();
+    // Deactivates every object; tweens moving them are not stopped.
+    void Reset();
+
+    Ref<GameObject> parent;
+    Ref<GameObject> templ;  // the template ("template" is a keyword)
+    std::vector<Ref<GameObject>> objects;
+
+  private:
+    Engine* engine_ = nullptr;
+};
+
+class Manager final : public Component {
+    BW_COMPONENT(Manager)
+
+    static Manager* instance(Engine& engine);
+    static Manager* GetInstance(Engine& engine) { return instance(engine); }
+
+    static constexpr float kFillPerStroke = 0.02f;
+    static constexpr float kFillPerTestStroke = 0.2f;
+    static constexpr float kFillDuration = 0.2f;
+    static constexpr float kFullThreshold = 0.99f;
+    static constexpr float kFillAfterFreeGame = 0.02f;
+    static constexpr float kSplashFall = 0.5f;
+    static constexpr float kSplashHideDelay = 0.3f;
+    static constexpr int kSplashPoolSize = 10;
+
+    bool mainScreen = true;
+    Ref<GameObject> lockMachineObject;
+    const calls* ActualCalls = nullptr;  // an entry of the catalogue, which outlives the scene
+    Ref<Image> ShareImageICO;
+    float timer = 0;
+    std::string time;
+    Ref<Text> timeText;
+    Ref<GameObject> milkSplash;
+    Ref<GameObject> milkSplashAll;
+    Ref<GameObject> butcketIconFull;
+    Ref<GameObject> bucketFull;  // carries the milk Image whose fill is the bucket's fill
+    Ref<GameObject> soundIcon;   // carries the sound switch's Image
+    std::string soundOn, soundOff;
+    GOStack splashStack;
+    std::vector<Ref<GameObject>> milks;
+    Ref<GameObject> bucket_, bg_, splash_, upPanel_, share_, popProd_, popADS_, popup_;
+    Ref<Button> machineButton;
+    Ref<Text> counterText;
+    Ref<Text> starsText;
+    int levelNumeric = 1;
+    float timerValue = 0;
+    int countBucket = 0;
+    int needCountBucket = 0;
+    Levels actualLevel;
+    bool hasActualLevel = false;  // actualLevel holds a record
+    bool isNeedEditorTest = false;
+    Ref<Image> backgroundImage;
+    Ref<GameObject> starTemplate;
+    int starts = 0;
+    float score = 0;
+    int massCountBucket = 0;
+    float TempTime = 0, timerVal = 0;
+    bool isTimerComplitedGame = false;
+
+    type_game thisType() const;
+    const std::vector<Levels>& levels() const;
+    levelName actualLevelName() const;
+
+    void setUpthisElement();
+    void SetChoose();
+    void ShowScreen(ScreenState currentScreen);
+    void CleaThis();
+    void CheckSound(bool isStart);
+    void PlayClick();
+    // One stroke: `position` is the world point where the splash starts.
+    void AddScore(Vec3 position, bool needSplash);
+    Routine HideMilk();
+
+    // The bucket's milk image (bucketFull's Image).
+    Image* bucketImage() const;
+
+    void visit(FieldVisitor& v) override;
+
+  protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+  private:
+    int choose() const;
+    const animalCall& getCall() const;
+    void showClock(float seconds);
+    // The level record for `levelNumeric`; false, after the error line, when there is none.
+    bool loadLevel();
+};
+
+}  // namespace bw

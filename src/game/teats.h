@@ -1,0 +1,84 @@
+// The teats and their highlighter. A teat (DugController) stretches while it is pulled down and
+// scores one stroke per drag once the pull passes 3 % of the screen height; the highlighter
+// (DugsModeSelection) keeps the scene's teats and, in the random way, lets only one pulsing
+// highlighted teat react, moving the highlight after every stroke.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/pointer_events.h"
+
+namespace bw {
+
+class DugController final : public Component,
+                            public BeginDragHandler,
+                            public DragHandler,
+                            public EndDragHandler {
+    BW_COMPONENT(DugController)
+
+    static constexpr float kPullThreshold = 0.03f;  // viewport heights
+    static constexpr float kStretchLimit = 0.1f;
+
+    int debuf = 5;
+    Ref<GameObject> spreyobj;
+    Ref<GameObject> digVisualize;
+    Ref<Image> digVisualizeIMG;
+
+    void onBeginDrag(const PointerEventData& event) override;
+    void onDrag(const PointerEventData& event) override;
+    void onEndDrag(const PointerEventData& event) override;
+
+    // The drag step: stretch, and score the first pull past the threshold.
+    void SetDraggedPosition(Vec2 pointer);
+    int countScore() const { return countScore_; }
+
+    void visit(FieldVisitor& v) override;
+
+  protected:
+    void Start() override;
+
+  private:
+    bool ignored() const;  // random way on and this is not the highlighted teat
+
+    Vec2 startPos_{};
+    Vec2 movePos_{};
+    Vec2 scale_{1, 1};
+    int countScore_ = 0;
+};
+
+class DugsModeSelection final : public Component {
+    BW_COMPONENT(DugsModeSelection)
+
+    static DugsModeSelection* Instance(Engine& engine);
+
+    static constexpr float kPulseHalf = 0.3f;
+
+    std::vector<Ref<DugController>> actualDugs;
+    bool isDugRandomizer = false;
+    Ref<DugController> ActualDug;
+    Ref<Button> ChangeButton;
+    std::string Statical;
+    std::string selected;
+
+    void AddedDugs();
+    void StartVisualize();
+    void StopVisualize();
+    // With a single teat the same teat stays highlighted.
+    void Revisualize();
+    void TweenRepeaterAlpha(Image& image);
+
+    void visit(FieldVisitor& v) override;
+
+  protected:
+    void Awake() override;
+
+  private:
+    void onChange();
+    void applyPicture();
+    void highlight(DugController& teat);
+};
+
+}  // namespace bw
