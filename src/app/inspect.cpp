@@ -1,10 +1,8 @@
 #include "app/inspect.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <sstream>
 #include <vector>
@@ -279,15 +277,7 @@ struct Write {
     std::string error;  // the value does not fit the field
 };
 
-std::optional<double> toNumber(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    const std::string s(text);
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
+using script::toNumber;
 
 std::optional<bool> toBool(std::string_view text) {
     if (text == "true") return true;
@@ -521,7 +511,8 @@ class StepVisitor final : public FieldVisitor {
     }
     template <class T>
     void number(T& field) {
-        if (const auto v = toNumber(write_->value))
+        const auto v = toNumber(write_->value);
+        if (v && std::fabs(*v) <= static_cast<double>(std::numeric_limits<T>::max()))
             store(field, static_cast<T>(*v));
         else
             write_->error = name() + " holds a number, not " + inQuotes(write_->value);
@@ -839,7 +830,8 @@ Resolution walk(const Engine& engine, const Prefs* prefs, const script::Target& 
             } else if (step == "enabled") {
                 if (write && last) {
                     const auto b = toBool(write->value);
-                    if (!b) return fail("enabled holds true or false, not " + inQuotes(write->value));
+                    if (!b)
+                        return fail("enabled holds true or false, not " + inQuotes(write->value));
                     cur.component->setEnabled(*b);
                     write->done = true;
                 }

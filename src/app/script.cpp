@@ -55,16 +55,6 @@ std::variant<std::vector<Token>, std::string> tokenize(std::string_view line) {
     return tokens;
 }
 
-std::optional<double> toNumber(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::string s(text);
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 std::optional<long> toCount(std::string_view text) {
     auto v = toNumber(text);
     if (!v || *v < 0 || *v != std::floor(*v) || *v > 1e9) return std::nullopt;
@@ -99,6 +89,16 @@ bool isPointerCommand(std::string_view word) {
 }
 
 }  // namespace
+
+std::optional<double> toNumber(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::string s(text);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
 
 std::optional<bw::Key> keyNamed(std::string_view name) {
     for (const auto& [text, key] : kKeys)

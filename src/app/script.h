@@ -84,6 +84,8 @@ struct ParseError {
 
 std::variant<Script, ParseError> parse(std::string_view source);
 std::optional<Target> parseTarget(std::string_view text);
+// A finite number written as C writes it ("3", "-0.25", "1e3"); none for anything else.
+std::optional<double> toNumber(std::string_view text);
 // Key names as scripts write them: escape, enter, space, left, right, up, down, f1, f2, f12.
 std::optional<bw::Key> keyNamed(std::string_view name);
 const char* keyName(bw::Key key);
