@@ -66,6 +66,8 @@ void show(const Ref<GameObject>& part, bool on) {
 }  // namespace
 
 AdOverlay& AdOverlay::create(Engine& engine) {
+    // Two would both move the networks on and draw every card twice.
+    if (AdOverlay* existing = engine.findObjectOfType<AdOverlay>(true)) return *existing;
     GameObject& root = engine.createObject("AdOverlay");
     engine.dontDestroyOnLoad(root);
     root.addComponent<Canvas>().setSortingOrder(kSortingOrder);

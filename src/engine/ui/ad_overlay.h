@@ -5,7 +5,9 @@
 // It moves the networks on (their update()) every frame and shows what they say is up; the
 // networks are the engine's LocalRewardedVideo and LocalMobileAds services, looked up each frame,
 // so either may be missing. It pauses nothing: a game that wants quiet under an ad does that
-// itself. The cards take every pointer under them; the toast takes none.
+// itself. The cards take every pointer under them; the toast takes none. The banner strip
+// spans the screen's width at its art's height (160 reference pixels) whatever size the game
+// asked for, on the edge it asked for.
 //
 // Objects, for automation scripts (all under the survivor root "AdOverlay"):
 //   AdOverlay/Banner                   the strip, while a banner is loaded and not hidden
@@ -44,7 +46,8 @@ class AdOverlay final : public Component {
     AdOverlay() = default;
     AdOverlay(const AdOverlay&) = delete;  // one per engine: it drives the networks
 
-    // Builds the overlay as a survivor root named "AdOverlay", its parts hidden.
+    // Builds the overlay as a survivor root named "AdOverlay", its parts hidden; gives the one
+    // already there, if any.
     static AdOverlay& create(Engine& engine);
 
     // Shows `text` on the toast for `seconds` of unscaled time (fading out at the end); a new

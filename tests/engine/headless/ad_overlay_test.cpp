@@ -167,6 +167,7 @@ TEST_F(Overlay, SurvivesSceneLoadsAndItsNoticeHandlerOutlivesIt) {
     engine.scenes().loadSceneNow(0);
     EXPECT_EQ(engine.find("Canvas"), nullptr);
     ASSERT_NE(engine.find("AdOverlay"), nullptr);
+    EXPECT_EQ(&AdOverlay::create(engine), overlay);  // still the only one
     auto notify = overlay->noticeHandler();
     engine.destroyImmediate(*engine.find("AdOverlay"));
     notify("nobody reads this");  // quietly dropped
