@@ -8,8 +8,10 @@
 #include "engine/audio/audio_source.h"
 #include "engine/headless/headless_backend.h"
 #include "engine/platform/java_bridge.h"
+#include "engine/platform/local_ads.h"
 #include "engine/platform/url_opener.h"
 #include "engine/platform/web_probe.h"
+#include "engine/ui/ad_overlay.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/ui_system.h"
 
@@ -145,9 +147,25 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     s.provide<Backend>(*backend_);
     if (headless_) s.provide<HeadlessBackend>(*headless_);
 
+    // The local test ad networks run on the game's unscaled clock. With --ads off there is no
+    // banner or interstitial network at all, and rewarded videos never load.
+    const LocalAdFill fill =
+        options_.ads == AdsMode::Filled ? LocalAdFill::Filled : LocalAdFill::Offline;
+    const AdClock clock = [&engine = *engine_] { return engine.time().unscaledTime; };
+    LocalRewardedVideo& rewarded = s.emplace<LocalRewardedVideo>(fill, clock, LocalAdTimings{});
+    s.provide<RewardedVideoSdk>(rewarded);
+    if (options_.ads != AdsMode::Off) {
+        LocalMobileAds& mobile = s.emplace<LocalMobileAds>(fill, clock, LocalAdTimings{});
+        s.provide<MobileAdsSdk>(mobile);
+    }
+
     UiSettings ui;
     ui.clearColor = kLetterboxColor;
     ui_ = std::make_unique<UiSystem>(*engine_, backend_->render(), input_, ui);
+
+    // The ad cards and the share notice's toast, above every scene.
+    AdOverlay& overlay = AdOverlay::create(*engine_);
+    backend_->shareSheet().setNoticeHandler(overlay.noticeHandler());
 
     engine_->scenes().loadSceneNow(options_.scene);
     return StartError::None;

@@ -691,6 +691,10 @@ std::optional<std::vector<std::uint8_t>> SdlRenderer::encodePng(const Picture& p
     return bw::encodePng(picture);
 }
 
+std::optional<Picture> SdlRenderer::loadPicture(const std::string& path, std::string& error) {
+    return bw::loadPicture(impl_->resolve(path), 0, 0, error);
+}
+
 fs::path SdlRenderer::resolvePicture(const std::string& path) const {
     return impl_->resolve(path);
 }

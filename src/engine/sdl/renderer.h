@@ -54,6 +54,7 @@ class SdlRenderer final : public RenderBackend {
     void render(const DrawList& list, const TextureRegistry& textures) override;
     std::optional<Picture> capture() override;
     std::optional<std::vector<std::uint8_t>> encodePng(const Picture& picture) override;
+    std::optional<Picture> loadPicture(const std::string& path, std::string& error) override;
 
     // Where a picture path of a TextureSource points: under the art folder unless absolute.
     std::filesystem::path resolvePicture(const std::string& path) const;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/ui/draw_list.h"
@@ -31,6 +32,14 @@ class RenderBackend {
     virtual std::optional<Picture> capture() = 0;
 
     virtual std::optional<std::vector<std::uint8_t>> encodePng(const Picture& picture) = 0;
+
+    // A picture file decoded at its natural size (an SVG rasterised at its width and height);
+    // relative paths start where pictureSize() looks. None, with `error` set to one sentence
+    // naming the file, when it cannot be read.
+    virtual std::optional<Picture> loadPicture(const std::string& path, std::string& error) {
+        error = "This renderer reads no picture files, so " + path + " was not read.";
+        return std::nullopt;
+    }
 };
 
 }  // namespace bw

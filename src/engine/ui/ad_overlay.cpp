@@ -1,0 +1,248 @@
+#include "engine/ui/ad_overlay.h"
+
+#include <utility>
+
+#include "engine/platform/local_ads.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+
+namespace bw {
+
+namespace {
+
+constexpr Vec2 kCardArt{1080, 1920};  // ad_video.svg and ad_interstitial.svg
+constexpr Vec2 kBannerArt{1080, 160};
+constexpr Color kCream{1.0f, 0.957f, 0.863f, 1};
+constexpr Color kBrown{0.29f, 0.196f, 0.133f, 1};
+
+GameObject& stretched(Engine& e, GameObject& parent, std::string name) {
+    GameObject& o = e.createObject(std::move(name), &parent);
+    RectTransform& rt = o.addRectTransform();
+    rt.setAnchors({0, 0}, {1, 1});
+    rt.setSizeDelta({0, 0});
+    rt.setAnchoredPosition({0, 0});
+    return o;
+}
+
+// A part laid over a feature of its parent's art, given by its centre in the art's pixels
+// (origin top-left). Anchored by fraction, so it stays on the feature when the art stretches
+// to a taller screen.
+GameObject& overArt(Engine& e, GameObject& parent, std::string name, Vec2 art, Vec2 centre,
+                    Vec2 size) {
+    GameObject& o = e.createObject(std::move(name), &parent);
+    RectTransform& rt = o.addRectTransform();
+    const Vec2 anchor{centre.x / art.x, 1 - centre.y / art.y};
+    rt.setAnchors(anchor, anchor);
+    rt.setPivot({0.5f, 0.5f});
+    rt.setSizeDelta(size);
+    rt.setAnchoredPosition({0, 0});
+    return o;
+}
+
+Text& label(GameObject& o, std::string text, float size, Color color) {
+    Text& t = o.addComponent<Text>(std::move(text));
+    t.setFontSize(size);
+    t.setColor(color);
+    t.setAlignment(TextAnchor::MiddleCenter);
+    t.setWrap(false);
+    t.setRaycastTarget(false);
+    return t;
+}
+
+// A pill button with a word on it.
+Button& pillButton(Engine& e, GameObject& parent, std::string name, Vec2 centre, Vec2 size,
+                   std::string word) {
+    GameObject& o = overArt(e, parent, std::move(name), kCardArt, centre, size);
+    o.addComponent<Image>("ui/popup_button_no.svg");
+    Button& button = o.addComponent<Button>();
+    label(stretched(e, o, "Label"), std::move(word), size.y * 0.4f, Color::white());
+    return button;
+}
+
+void show(const Ref<GameObject>& part, bool on) {
+    if (GameObject* o = part.get(); o && o->activeSelf() != on) o->setActive(on);
+}
+
+}  // namespace
+
+AdOverlay& AdOverlay::create(Engine& engine) {
+    // Two would both move the networks on and draw every card twice.
+    if (AdOverlay* existing = engine.findObjectOfType<AdOverlay>(true)) return *existing;
+    GameObject& root = engine.createObject("AdOverlay");
+    engine.dontDestroyOnLoad(root);
+    root.addComponent<Canvas>().setSortingOrder(kSortingOrder);
+    root.addComponent<CanvasScaler>().setReferenceResolution(kCardArt);
+    AdOverlay& overlay = root.addComponent<AdOverlay>();
+    const Ref<AdOverlay> self(overlay);
+
+    // Bottom to top: the strip, the cards, the notice over everything.
+    GameObject& banner = engine.createObject("Banner", &root);
+    {
+        RectTransform& rt = banner.addRectTransform();
+        rt.setAnchors({0, 0}, {1, 0});
+        rt.setPivot({0.5f, 0});
+        rt.setSizeDelta({0, kBannerArt.y});
+        banner.addComponent<Image>("ui/ad_banner.svg");
+        // On the strip's green button, where a real ad names its offer.
+        label(overArt(engine, banner, "Label", kBannerArt, {925, 80}, {200, 70}), "Test ad", 40,
+              Color::white());
+    }
+
+    GameObject& interstitial = stretched(engine, root, "Interstitial");
+    {
+        interstitial.addComponent<Image>("ui/ad_interstitial.svg");
+        label(overArt(engine, interstitial, "Badge", kCardArt, {110, 72}, {140, 64}), "Ad", 40,
+              kBrown);
+        label(overArt(engine, interstitial, "Title", kCardArt, {540, 1312}, {460, 116}), "Test ad",
+              64, Color::white());
+        pillButton(engine, interstitial, "Close", {880, 110}, {280, 112}, "Close")
+            .onClick()
+            .addListener([self] {
+                if (AdOverlay* o = self.get()) {
+                    if (LocalMobileAds* ads = o->mobileAds()) ads->closeInterstitial();
+                    o->sync();
+                }
+            });
+    }
+
+    GameObject& card = stretched(engine, root, "RewardedCard");
+    {
+        card.addComponent<Image>("ui/ad_video.svg");
+        label(overArt(engine, card, "Badge", kCardArt, {110, 72}, {140, 64}), "Ad", 40, kBrown);
+        label(overArt(engine, card, "Title", kCardArt, {540, 400}, {900, 140}), "Test video", 96,
+              kCream);
+        // The video: see-through over the art's player, so that a tap on it is an ad click.
+        GameObject& video = overArt(engine, card, "Video", kCardArt, {540, 870}, {900, 620});
+        video.addComponent<Image>().setColor({1, 1, 1, 0});
+        video.addComponent<Button>().onClick().addListener([self] {
+            if (AdOverlay* o = self.get())
+                if (LocalRewardedVideo* ads = o->rewarded()) ads->click();
+        });
+        label(overArt(engine, card, "Caption", kCardArt, {540, 1400}, {480, 60}), "Reward in", 40,
+              kCream);
+        overlay.countdown_ =
+            &label(overArt(engine, card, "Countdown", kCardArt, {540, 1530}, {400, 160}), "", 128,
+                   Color::white());
+        pillButton(engine, card, "Skip", {540, 1740}, {360, 144}, "Skip")
+            .onClick()
+            .addListener([self] {
+                if (AdOverlay* o = self.get()) {
+                    if (LocalRewardedVideo* ads = o->rewarded()) ads->skip();
+                    o->sync();
+                }
+            });
+    }
+
+    GameObject& toast = engine.createObject("Toast", &root);
+    {
+        RectTransform& rt = toast.addRectTransform();
+        rt.setAnchors({0.5f, 0.2f}, {0.5f, 0.2f});  // the bottom third, clear of a banner
+        rt.setSizeDelta({960, 170});
+        toast.addComponent<Image>("ui/toast.svg").setRaycastTarget(false);
+        CanvasGroup& group = toast.addComponent<CanvasGroup>();
+        group.setBlocksRaycasts(false);
+        group.setInteractable(false);
+        GameObject& text = stretched(engine, toast, "Label");
+        text.rectTransform()->setOffsetMin({70, 18});
+        text.rectTransform()->setOffsetMax({-70, -18});
+        Text& t = label(text, "", 34, kCream);
+        t.setWrap(true);
+        t.setBestFit(true, 18, 34);
+        overlay.toastLabel_ = &t;
+        overlay.toastGroup_ = &group;
+    }
+
+    overlay.banner_ = &banner;
+    overlay.interstitial_ = &interstitial;
+    overlay.rewardedCard_ = &card;
+    overlay.toast_ = &toast;
+    for (GameObject* part : {&banner, &interstitial, &card, &toast})
+        part->setActive(false);
+    return overlay;
+}
+
+LocalRewardedVideo* AdOverlay::rewarded() const {
+    return engine().services().get<LocalRewardedVideo>();
+}
+
+LocalMobileAds* AdOverlay::mobileAds() const {
+    return engine().services().get<LocalMobileAds>();
+}
+
+void AdOverlay::showToast(std::string text, float seconds) {
+    if (Text* t = toastLabel_.get()) t->setText(std::move(text));
+    if (CanvasGroup* g = toastGroup_.get()) g->setAlpha(1);
+    toastUntil_ = time().unscaledTime + seconds;
+    show(toast_, true);
+}
+
+bool AdOverlay::toastShowing() const {
+    const GameObject* t = toast_.get();
+    return t && t->activeSelf();
+}
+
+std::function<void(const std::string&)> AdOverlay::noticeHandler() {
+    return [notices = std::weak_ptr<std::vector<std::string>>(notices_)](const std::string& n) {
+        if (auto queue = notices.lock()) queue->push_back(n);
+    };
+}
+
+void AdOverlay::takeNotices() {
+    if (notices_->empty()) return;
+    std::string latest = std::move(notices_->back());  // a newer notice replaces older ones
+    notices_->clear();
+    showToast(std::move(latest));
+}
+
+void AdOverlay::Update() {
+    if (LocalRewardedVideo* ads = rewarded()) ads->update();
+    if (LocalMobileAds* ads = mobileAds()) ads->update();
+    takeNotices();
+    sync();
+}
+
+// Again after the game's own updates, so a show asked for this frame is drawn this frame.
+void AdOverlay::LateUpdate() {
+    takeNotices();
+    sync();
+}
+
+void AdOverlay::sync() {
+    const LocalRewardedVideo* video = rewarded();
+    const bool playing = video && video->playing();
+    show(rewardedCard_, playing);
+    if (Text* t = countdown_.get(); t && playing) t->setText(std::to_string(video->countdown()));
+
+    const LocalMobileAds* ads = mobileAds();
+    show(interstitial_, ads && ads->showingInterstitial());
+    const LocalBannerView* banner = ads ? ads->visibleBanner() : nullptr;
+    if (GameObject* strip = banner_.get(); strip && banner) {
+        RectTransform& rt = *strip->rectTransform();
+        const float edge = banner->position() == AdPosition::Top ? 1.0f : 0.0f;
+        rt.setAnchors({0, edge}, {1, edge});
+        rt.setPivot({0.5f, edge});
+    }
+    show(banner_, banner != nullptr);
+
+    if (toastShowing()) {
+        const double left = toastUntil_ - time().unscaledTime;
+        if (left <= 1e-6) {
+            show(toast_, false);
+        } else if (CanvasGroup* g = toastGroup_.get()) {
+            g->setAlpha(clamp01(static_cast<float>(left / kToastFadeSeconds)));
+        }
+    }
+}
+
+void AdOverlay::visit(FieldVisitor& v) {
+    v.field("banner", banner_);
+    v.field("interstitial", interstitial_);
+    v.field("rewardedCard", rewardedCard_);
+    v.field("toast", toast_);
+    v.field("countdown", countdown_);
+    v.field("toastLabel", toastLabel_);
+    v.field("toastGroup", toastGroup_);
+    v.field("toastUntil", toastUntil_);
+}
+
+}  // namespace bw

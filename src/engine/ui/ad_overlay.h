@@ -1,0 +1,84 @@
+// The overlay above every scene: what the local test ad networks put on screen (the rewarded
+// video card, the interstitial card, the banner strip) and short notices (toasts), on one
+// canvas that sorts above all others and survives scene loads.
+//
+// It moves the networks on (their update()) every frame and shows what they say is up; the
+// networks are the engine's LocalRewardedVideo and LocalMobileAds services, looked up each frame,
+// so either may be missing. It pauses nothing: a game that wants quiet under an ad does that
+// itself. The cards take every pointer under them; the toast takes none. The banner strip
+// spans the screen's width at its art's height (160 reference pixels) whatever size the game
+// asked for, on the edge it asked for.
+//
+// Objects, for automation scripts (all under the survivor root "AdOverlay"):
+//   AdOverlay/Banner                   the strip, while a banner is loaded and not hidden
+//   AdOverlay/Interstitial             the full-screen interstitial card
+//   AdOverlay/Interstitial/Close       its close button
+//   AdOverlay/RewardedCard             the full-screen rewarded video card
+//   AdOverlay/RewardedCard/Title       "Test video"
+//   AdOverlay/RewardedCard/Countdown   whole seconds left: "5" ... "1"
+//   AdOverlay/RewardedCard/Skip        its skip button
+//   AdOverlay/RewardedCard/Video       the video itself: a tap is an ad click
+//   AdOverlay/Toast, AdOverlay/Toast/Label   the notice and its text
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/text.h"
+
+namespace bw {
+
+class LocalRewardedVideo;
+class LocalMobileAds;
+
+class AdOverlay final : public Component {
+    BW_COMPONENT(AdOverlay)
+
+    static constexpr int kSortingOrder = 30000;  // above every scene canvas
+    static constexpr float kToastSeconds = 3;
+    static constexpr float kToastFadeSeconds = 0.25f;
+
+    AdOverlay() = default;
+    AdOverlay(const AdOverlay&) = delete;  // one per engine: it drives the networks
+
+    // Builds the overlay as a survivor root named "AdOverlay", its parts hidden; gives the one
+    // already there, if any.
+    static AdOverlay& create(Engine& engine);
+
+    // Shows `text` on the toast for `seconds` of unscaled time (fading out at the end); a new
+    // notice replaces the one showing.
+    void showToast(std::string text, float seconds = kToastSeconds);
+    bool toastShowing() const;
+
+    // A notice handler for code outside the components (the desktop share sheet): notices are
+    // shown by the overlay's next Update or LateUpdate. The handler may outlive the overlay;
+    // it then does nothing.
+    std::function<void(const std::string& notice)> noticeHandler();
+
+    void visit(FieldVisitor& v) override;
+
+  protected:
+    void Update() override;
+    void LateUpdate() override;
+
+  private:
+    LocalRewardedVideo* rewarded() const;
+    LocalMobileAds* mobileAds() const;
+    void takeNotices();
+    // Shows and hides the parts as the networks say, and fades the toast.
+    void sync();
+
+    Ref<GameObject> banner_, interstitial_, rewardedCard_, toast_;
+    Ref<Text> countdown_, toastLabel_;
+    Ref<CanvasGroup> toastGroup_;
+    double toastUntil_ = 0;
+    std::shared_ptr<std::vector<std::string>> notices_ =
+        std::make_shared<std::vector<std::string>>();
+};
+
+}  // namespace bw

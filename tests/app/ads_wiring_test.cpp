@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app_fixture.h"
+#include "engine/platform/local_ads.h"
+#include "engine/sdl/desktop_platform.h"
+
+namespace bw::app::test {
+namespace {
+
+struct Loads : RewardedLoadListener {
+    void OnRewardLoaded(std::string_view) override { result = "loaded"; }
+    void OnRewardFailedToLoad(std::string_view, RewardedLoadError, std::string_view) override {
+        result = "failed";
+    }
+    std::string result;
+};
+
+AppOptions withAds(AdsMode mode) {
+    AppOptions o;
+    o.ads = mode;
+    return o;
+}
+
+TEST(AdsWiring, TheAdsSwitchChoosesWhatLoadsAndWhetherBannersExist) {
+    struct Case {
+        AdsMode mode;
+        const char* load;
+        bool mobileAds;
+    };
+    for (const Case c :
+         {Case{AdsMode::Filled, "loaded", true}, Case{AdsMode::Offline, "failed", true},
+          Case{AdsMode::Off, "failed", false}}) {
+        HeadlessApp game(registerGameScenes, withAds(c.mode));
+        ASSERT_TRUE(game.ok());
+        Services& s = game.app().engine().services();
+        EXPECT_EQ(s.has<MobileAdsSdk>(), c.mobileAds);
+        RewardedVideoSdk* sdk = s.get<RewardedVideoSdk>();
+        ASSERT_NE(sdk, nullptr);
+        Loads loads;
+        sdk->initialize("1", true, nullptr);
+        sdk->load(std::nullopt, &loads);
+        const auto r = game.run("wait 1\n");
+        ASSERT_EQ(r.code, kExitOk) << r.err;
+        EXPECT_EQ(loads.result, c.load);
+        sdk->forget(loads);
+    }
+}
+
+TEST(AdsWiring, ScriptsReachTheCardsByTheirPaths) {
+    HeadlessApp game;
+    ASSERT_TRUE(game.ok());
+    auto& sdk = *game.app().engine().services().get<LocalRewardedVideo>();
+    sdk.initialize("1", true, nullptr);
+    sdk.load(std::nullopt, nullptr);
+    ASSERT_EQ(game.run("wait 1\n").code, kExitOk);
+    sdk.show(std::nullopt, nullptr);
+    const auto r = game.run(
+        "frames 1\n"
+        "expect AdOverlay/RewardedCard.activeSelf == true\n"
+        "expect AdOverlay/RewardedCard/Countdown.Text.text == 5\n"
+        "tap AdOverlay/RewardedCard/Skip\n"
+        "expect AdOverlay/RewardedCard.activeSelf == false\n"
+        "scene 0\n"
+        "frames 1\n"
+        "expect AdOverlay.activeSelf == true\n");
+    EXPECT_EQ(r.code, kExitOk) << r.out << r.err;
+}
+
+TEST(AdsWiring, AShareNoticeShowsAsAToastNamingTheFile) {
+    HeadlessApp game;
+    ASSERT_TRUE(game.ok());
+    const auto file = game.dataDir() / "share.png";
+    std::ofstream(file) << "png";
+    game.app().engine().services().get<ShareSheet>()->share({"Look at my cow!", file});
+    const auto r = game.run(
+        "frames 1\n"
+        "expect AdOverlay/Toast.activeSelf == true\n"
+        "expect AdOverlay/Toast/Label.Text.text contains share.png\n"
+        "wait 3\n"
+        "expect AdOverlay/Toast.activeSelf == false\n");
+    EXPECT_EQ(r.code, kExitOk) << r.out << r.err;
+    EXPECT_EQ(game.app().backend().clipboard().text(), "Look at my cow!");
+}
+
+}  // namespace
+}  // namespace bw::app::test

@@ -1,0 +1,179 @@
+#include <string>
+#include <vector>
+
+#include "engine/headless/overlay_fixture.h"
+#include "engine/ui/pictures.h"
+
+namespace bw::test {
+namespace {
+
+class ShowLog : public RewardedShowListener {
+  public:
+    void OnRewardShowStart(std::string_view) override { lines.push_back("start"); }
+    void OnRewardShowClick(std::string_view) override { lines.push_back("click"); }
+    void OnRewardShowComplete(std::string_view, ShowCompletionState state) override {
+        lines.push_back(toString(state));
+    }
+    void OnRewardShowFailure(std::string_view, RewardedShowError, std::string_view) override {
+        lines.push_back("failed");
+    }
+    std::vector<std::string> lines;
+};
+
+class Overlay : public OverlayFixture {
+  protected:
+    void SetUp() override {
+        OverlayFixture::SetUp();
+        // A scene screen under the overlay, sorted high, with a button over all of it.
+        GameObject& canvas = engine.createObject("Canvas");
+        canvas.addComponent<Canvas>().setSortingOrder(1000);
+        canvas.addComponent<CanvasScaler>();
+        GameObject& back = engine.createObject("Back", &canvas);
+        RectTransform& rt = back.addRectTransform();
+        rt.setAnchors({0, 0}, {1, 1});
+        rt.setSizeDelta({0, 0});
+        back.addComponent<Image>().setColor({1, 0, 0, 1});
+        back.addComponent<Button>().onClick().addListener([this] { ++sceneClicks; });
+        frames(1);
+    }
+    void TearDown() override {
+        rewarded().forget(shows);
+        OverlayFixture::TearDown();
+    }
+    // Initialised, one video loaded, and its show under way.
+    void playVideo() {
+        rewarded().initialize("1", true, nullptr);
+        rewarded().load(std::nullopt, nullptr);
+        seconds(1);
+        ASSERT_TRUE(rewarded().ready(std::nullopt));
+        rewarded().show(std::nullopt, &shows);
+        frames(1);
+    }
+    void tapAt(Vec2 at) {
+        queue.pointers.push_back({PointerEvent::Type::Down, 0, at});
+        queue.pointers.push_back({PointerEvent::Type::Up, 0, at});
+    }
+    Color pixelAt(Vec2 screen) {
+        const Picture p = captureScreenRegion(backend->render(), screen.x, screen.y, 1, 1);
+        EXPECT_FALSE(p.empty());
+        return p.empty() ? Color{} : p.at(0, 0);
+    }
+    std::string text(std::string_view path) { return find(path).getComponent<Text>()->text(); }
+
+    ShowLog shows;
+    int sceneClicks = 0;
+};
+
+TEST_F(Overlay, NothingShowsAndTheSceneTakesTapsUntilAnAdIsUp) {
+    for (const char* part : {"AdOverlay/Banner", "AdOverlay/Interstitial", "AdOverlay/RewardedCard",
+                             "AdOverlay/Toast"})
+        EXPECT_FALSE(active(part)) << part;
+    tap(find("Canvas/Back"));
+    frames(1);
+    EXPECT_EQ(sceneClicks, 1);
+}
+
+TEST_F(Overlay, TheVideoCardCoversTheSceneCountsDownAndCompletes) {
+    playVideo();
+    EXPECT_TRUE(active("AdOverlay/RewardedCard"));
+    EXPECT_EQ(text("AdOverlay/RewardedCard/Title"), "Test video");
+    EXPECT_EQ(text("AdOverlay/RewardedCard/Countdown"), "5");
+    // Drawn over the red scene canvas: the card's dark art beside the player, not red.
+    const Color c = pixelAt({30, 480});
+    EXPECT_LT(c.r, 0.5f);
+    // Taps on it reach nothing in the scene.
+    tapAt({30, 480});
+    frames(1);
+    EXPECT_EQ(sceneClicks, 0);
+
+    seconds(1);
+    EXPECT_EQ(text("AdOverlay/RewardedCard/Countdown"), "4");
+    seconds(4);
+    EXPECT_FALSE(active("AdOverlay/RewardedCard"));
+    EXPECT_EQ(shows.lines, (std::vector<std::string>{"start", "completed"}));
+    tap(find("Canvas/Back"));
+    frames(1);
+    EXPECT_EQ(sceneClicks, 1);
+}
+
+TEST_F(Overlay, SkipEndsTheVideoAsSkippedAndTheVideoAreaIsAnAdClick) {
+    playVideo();
+    tap(find("AdOverlay/RewardedCard/Video"));
+    frames(1);
+    tap(find("AdOverlay/RewardedCard/Skip"));
+    frames(1);
+    EXPECT_FALSE(active("AdOverlay/RewardedCard"));
+    EXPECT_EQ(shows.lines, (std::vector<std::string>{"start", "click", "skipped"}));
+    EXPECT_EQ(sceneClicks, 0);
+}
+
+TEST_F(Overlay, TheBannerIsAStripAtTheBottomOnceLoaded) {
+    auto banner = mobileAds().createBanner("unit", {360, 50}, AdPosition::Bottom);
+    banner->load({});
+    seconds(0.5);
+    EXPECT_FALSE(active("AdOverlay/Banner"));
+    seconds(0.5);
+    ASSERT_TRUE(active("AdOverlay/Banner"));
+    ui->updateLayout();
+    const GameObject& strip = find("AdOverlay/Banner");
+    const Vec2 centre = screenCenterOf(strip);
+    EXPECT_FLOAT_EQ(centre.x, 270);
+    EXPECT_FLOAT_EQ(centre.y, 40);  // 160 reference pixels at half scale, on the bottom edge
+    EXPECT_EQ(text("AdOverlay/Banner/Label"), "Test ad");
+    banner->hide();
+    frames(1);
+    EXPECT_FALSE(active("AdOverlay/Banner"));
+}
+
+TEST_F(Overlay, TheInterstitialCardClosesWithItsButtonAndRaisesClosed) {
+    auto ad = mobileAds().createInterstitial("unit");
+    int closed = 0;
+    ad->subscribeClosed([&](InterstitialAd&) { ++closed; });
+    ad->load({});
+    seconds(1);
+    ad->show();
+    frames(1);
+    ASSERT_TRUE(active("AdOverlay/Interstitial"));
+    tap(find("Canvas/Back"));
+    frames(1);
+    EXPECT_EQ(sceneClicks, 0);
+    tap(find("AdOverlay/Interstitial/Close"));
+    frames(1);
+    EXPECT_FALSE(active("AdOverlay/Interstitial"));
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(Overlay, ANoticeShowsAsAToastThatLetsTapsThroughAndGoesAfterThreeSeconds) {
+    auto notify = overlay->noticeHandler();
+    notify("Picture saved to /tmp/share.png. The text is on the clipboard.");
+    frames(1);
+    ASSERT_TRUE(active("AdOverlay/Toast"));
+    EXPECT_EQ(text("AdOverlay/Toast/Label"),
+              "Picture saved to /tmp/share.png. The text is on the clipboard.");
+    ui->updateLayout();
+    const Vec2 at = screenCenterOf(find("AdOverlay/Toast"));
+    EXPECT_LT(at.y, 960.0f / 3);  // the bottom third
+    tapAt(at);
+    frames(1);
+    EXPECT_EQ(sceneClicks, 1);
+    seconds(2.9);
+    EXPECT_TRUE(active("AdOverlay/Toast"));
+    seconds(0.1);
+    EXPECT_FALSE(active("AdOverlay/Toast"));
+}
+
+TEST_F(Overlay, SurvivesSceneLoadsAndItsNoticeHandlerOutlivesIt) {
+    engine.scenes().add(0, "Empty", [](Engine&) {});
+    engine.scenes().loadSceneNow(0);
+    EXPECT_EQ(engine.find("Canvas"), nullptr);
+    ASSERT_NE(engine.find("AdOverlay"), nullptr);
+    EXPECT_EQ(&AdOverlay::create(engine), overlay);  // still the only one
+    auto notify = overlay->noticeHandler();
+    engine.destroyImmediate(*engine.find("AdOverlay"));
+    notify("nobody reads this");  // quietly dropped
+    frames(1);
+    EXPECT_EQ(capture.count(LogLevel::Error), 0);
+}
+
+}  // namespace
+}  // namespace bw::test

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/ui/pictures.h"
+#include "ui_fixture.h"
+
+namespace bw {
+namespace {
+
+// 4 x 3 pixels; pixel (x, yFromTop) has red = x * 10 and green = yFromTop * 10.
+Picture grid() {
+    Picture p(4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * 4 + x) * 4];
+            px[0] = static_cast<std::uint8_t>(x * 10);
+            px[1] = static_cast<std::uint8_t>(y * 10);
+            px[3] = 255;
+        }
+    return p;
+}
+
+// What a crop kept, as "x,yFromTop" of the source for each pixel, top row first.
+std::string cells(const Picture& p) {
+    std::string out;
+    for (int y = 0; y < p.height; ++y) {
+        if (y) out += " / ";
+        for (int x = 0; x < p.width; ++x) {
+            const std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+            if (x) out += " ";
+            out += std::to_string(px[0] / 10) + "," + std::to_string(px[1] / 10);
+        }
+    }
+    return out;
+}
+
+TEST(CropRegion, RegionsFromTheBottomLeftComeOutTopRowFirst) {
+    struct Case {
+        Rect region;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {{0, 0, 4, 3}, "0,0 1,0 2,0 3,0 / 0,1 1,1 2,1 3,1 / 0,2 1,2 2,2 3,2"},
+        {{0, 0, 2, 1}, "0,2 1,2"},            // the bottom row is the last one from the top
+        {{1, 1, 2, 2}, "1,0 2,0 / 1,1 2,1"},  // rows 1 and 2 from the bottom
+        {{1.7f, 0.9f, 1.6f, 1.2f}, "1,2"},    // each value cut to a whole pixel
+        {{3, 2, 5, 5}, "3,0"},                // clamped to the picture
+        {{-2, -1, 3, 2}, "0,2"},
+    };
+    const Picture source = grid();
+    for (const Case& c : cases)
+        EXPECT_EQ(cells(cropRegion(source, c.region)), c.kept)
+            << c.region.x << "," << c.region.y << " " << c.region.w << "x" << c.region.h;
+}
+
+TEST(CropRegion, EmptyOrOffPictureRegionsGiveAnEmptyPicture) {
+    const Picture source = grid();
+    for (Rect r : {Rect{0, 0, 0, 2}, Rect{0, 0, 2, -1}, Rect{4, 0, 2, 2}, Rect{0, 3, 2, 2},
+                   Rect{-5, 0, 3, 3}, Rect{0, 0, 0.5f, 2}, Rect{NAN, 0, 2, 2}})
+        EXPECT_TRUE(cropRegion(source, r).empty()) << r.x << "," << r.y << " " << r.w;
+    EXPECT_TRUE(cropRegion(Picture{}, {0, 0, 2, 2}).empty());
+    EXPECT_EQ(cropRegion(source, {0, 0, 1e30f, 1e30f}).width, 4);
+}
+
+TEST(CaptureScreenRegion, ABackendThatRendersNothingGivesAnEmptyPicture) {
+    test::FakeBackend backend;  // capture() has nothing
+    EXPECT_TRUE(captureScreenRegion(backend, 0, 0, 10, 10).empty());
+}
+
+TEST(LoadPicture, ABackendThatReadsNoFilesSaysSoNamingTheFile) {
+    test::FakeBackend backend;
+    LogCapture capture;
+    Log log{capture.sink()};
+    EXPECT_FALSE(loadPicture(backend, "ui/logo.svg", log).has_value());
+    ASSERT_EQ(capture.lines.size(), 1u);
+    EXPECT_TRUE(capture.contains("ui/logo.svg"));
+}
+
+}  // namespace
+}  // namespace bw
