@@ -97,6 +97,11 @@ App::StartError App::start(const SceneSetup& setupScenes) {
                    "' for --scene: there is no scene with that build index");
         return StartError::NoSuchScene;
     }
+    // Running on in a scene that could not be replaced would leave the player stuck.
+    engine_->scenes().setMissingSceneHandler([this](int index) {
+        missingScene_ = index;
+        quit_.quit();
+    });
 
     BackendOptions bo;
     bo.width = options_.width;
@@ -165,6 +170,11 @@ bool App::frame() {
 void App::runLoop() {
     while (frame()) {
     }
+}
+
+std::string App::endedBy() const {
+    if (!missingScene_) return {};
+    return "there is no scene with build index " + std::to_string(*missingScene_);
 }
 
 int App::runScript(const script::Script& script, std::ostream& out, std::ostream& err) {

@@ -68,6 +68,7 @@ class App final : public RunnerHost {
     std::optional<Vec2> screenPoint(const GameObject& object) override;
     std::optional<Rect> screenRect(const GameObject& object) override;
     std::string screenshot(const std::filesystem::path& file) override;
+    std::string endedBy() const override;
 
     static constexpr float kFixedStep = 1.0f / 60.0f;
 
@@ -85,7 +86,8 @@ class App final : public RunnerHost {
     QuitFlag quit_;
     std::unique_ptr<DesktopServices> desktop_;
     InputQueue input_;
-    InputQueue pending_;  // posted by the runner, delivered with the next frame
+    InputQueue pending_;               // posted by the runner, delivered with the next frame
+    std::optional<int> missingScene_;  // a load asked for it and the game ended
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<UiSystem> ui_;
 };

@@ -1,5 +1,6 @@
 #include "app/inspect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -267,12 +268,101 @@ std::optional<std::size_t> toIndex(std::string_view text) {
     return v;
 }
 
+// --- writing ----------------------------------------------------------------------------
+
+// A `set` on its way down the target: the value's text, and what became of it.
+struct Write {
+    std::string_view value;
+    bool done = false;
+    std::string error;  // the value does not fit the field
+};
+
+using script::toNumber;
+
+std::optional<bool> toBool(std::string_view text) {
+    if (text == "true") return true;
+    if (text == "false") return false;
+    return std::nullopt;
+}
+
+std::optional<int> toInt(std::string_view text) {
+    const auto v = toNumber(text);
+    if (!v || *v != std::floor(*v) || *v < std::numeric_limits<int>::min() ||
+        *v > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+// "(1, 2.5)" as print shows it, or "1 2.5", "1,2.5"; a colour may leave out its alpha.
+std::optional<std::vector<float>> toFloats(std::string_view text, std::size_t count,
+                                           bool optionalLast) {
+    if (text.size() >= 2 && text.front() == '(' && text.back() == ')')
+        text = text.substr(1, text.size() - 2);
+    std::vector<float> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ' || text[i] == ',') {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < text.size() && text[j] != ' ' && text[j] != ',')
+            ++j;
+        const auto v = toNumber(text.substr(i, j - i));
+        if (!v) return std::nullopt;
+        out.push_back(static_cast<float>(*v));
+        i = j;
+    }
+    if (optionalLast && out.size() + 1 == count) out.push_back(1);
+    if (out.size() != count) return std::nullopt;
+    return out;
+}
+
+std::string inQuotes(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+// Writes the text into a vector (all of it, or one axis); false after an error in `w`.
+void writeFloats(Write& w, float* values, int count, const char* axes, const std::string& name,
+                 const std::string* axis) {
+    if (axis) {
+        const std::string_view all(axes);
+        const std::size_t at = axis->size() == 1 ? all.find((*axis)[0]) : std::string::npos;
+        if (at == std::string::npos || at >= static_cast<std::size_t>(count)) {
+            w.error = inQuotes(name) + " has no axis " + inQuotes(*axis) + " (" + axes + ")";
+            return;
+        }
+        const auto v = toNumber(w.value);
+        if (!v) {
+            w.error = name + "." + *axis + " holds a number, not " + inQuotes(w.value);
+            return;
+        }
+        values[at] = static_cast<float>(*v);
+        w.done = true;
+        return;
+    }
+    const bool colour = std::string_view(axes) == "rgba";
+    const auto v = toFloats(w.value, static_cast<std::size_t>(count), colour);
+    if (!v) {
+        w.error = name + " holds " + std::to_string(count) + " numbers such as " +
+                  (colour       ? "\"(1, 0.5, 0, 1)\""
+                   : count == 2 ? "\"(1, 2)\""
+                                : "\"(1, 2, 3)\"") +
+                  ", not " + inQuotes(w.value);
+        return;
+    }
+    std::copy(v->begin(), v->end(), values);
+    w.done = true;
+}
+
 // Finds the field named steps[start] (or, for a list element, the first nameless field) and
 // steps into lists and records while the adapters are alive. `end` is the first step not used.
+// With a write, the last step's field takes the value instead of being read.
 class StepVisitor final : public FieldVisitor {
   public:
-    StepVisitor(const std::vector<std::string>& steps, std::size_t start, bool element = false)
-        : steps_(steps), start_(start), element_(element) {}
+    StepVisitor(const std::vector<std::string>& steps, std::size_t start, bool element = false,
+                Write* write = nullptr)
+        : steps_(steps), start_(start), element_(element), write_(write) {}
 
     bool found = false;
     std::optional<Cursor> result;
@@ -281,42 +371,76 @@ class StepVisitor final : public FieldVisitor {
 
   protected:
     void onBool(std::string_view n, bool& v) override {
-        if (match(n)) leaf(valueCursor(formatBool(v)));
+        if (!match(n)) return;
+        if (writing()) {
+            if (const auto b = toBool(write_->value))
+                store(v, *b);
+            else
+                write_->error = name() + " holds true or false, not " + inQuotes(write_->value);
+        }
+        leaf(valueCursor(formatBool(v)));
     }
     void onInt(std::string_view n, int& v) override {
-        if (match(n)) leaf(valueCursor(formatInt(v)));
+        if (!match(n)) return;
+        if (writing()) {
+            if (const auto i = toInt(write_->value))
+                store(v, *i);
+            else
+                write_->error = name() + " holds a whole number, not " + inQuotes(write_->value);
+        }
+        leaf(valueCursor(formatInt(v)));
     }
     void onFloat(std::string_view n, float& v) override {
-        if (match(n)) leaf(valueCursor(formatFloat(v)));
+        if (!match(n)) return;
+        if (writing()) number(v);
+        leaf(valueCursor(formatFloat(v)));
     }
     void onDouble(std::string_view n, double& v) override {
-        if (match(n)) leaf(valueCursor(formatFloat(v)));
+        if (!match(n)) return;
+        if (writing()) number(v);
+        leaf(valueCursor(formatFloat(v)));
     }
     void onString(std::string_view n, std::string& v) override {
-        if (match(n)) leaf(valueCursor(v));
+        if (!match(n)) return;
+        if (writing()) store(v, std::string(write_->value));
+        leaf(valueCursor(v));
     }
     void onVec2(std::string_view n, Vec2& v) override {
-        if (match(n)) leaf(vecCursor(&v.x, 2, "xy"));
+        if (match(n)) vector(&v.x, 2, "xy");
     }
     void onVec3(std::string_view n, Vec3& v) override {
-        if (match(n)) leaf(vecCursor(&v.x, 3, "xyz"));
+        if (match(n)) vector(&v.x, 3, "xyz");
     }
     void onColor(std::string_view n, Color& v) override {
-        if (match(n)) leaf(vecCursor(&v.r, 4, "rgba"));
+        if (match(n)) vector(&v.r, 4, "rgba");
     }
     void onText(std::string_view n, TextField& v) override {
-        if (match(n)) leaf(valueCursor(v.get()));
+        if (!match(n)) return;
+        if (writing()) {
+            if (v.set(write_->value))
+                write_->done = true;
+            else
+                write_->error = inQuotes(write_->value) + " is not a value " + name() +
+                                " takes (it holds " + v.get() + ")";
+        }
+        leaf(valueCursor(v.get()));
     }
     void onObjectRef(std::string_view n, RefBase& ref) override {
-        if (match(n)) leaf(targetCursor(ref.getObject()));
+        if (!match(n)) return;
+        refusal("a reference; scripts cannot point it elsewhere");
+        leaf(targetCursor(ref.getObject()));
     }
     void onComponentRef(std::string_view n, RefBase& ref, std::string_view) override {
-        if (match(n)) leaf(targetCursor(ref.getObject()));
+        if (!match(n)) return;
+        refusal("a reference; scripts cannot point it elsewhere");
+        leaf(targetCursor(ref.getObject()));
     }
     void onList(std::string_view n, ListField& list) override {
         if (!match(n)) return;
         const std::size_t next = start_ + 1;
         if (next >= steps_.size()) {
+            refusal("a list; set one element (" + name() + ".0) or its length (" + name() +
+                    ".count)");
             leaf(valueCursor(compactText([&](JsonWriter& json) {
                 JsonFields fields(json);
                 fields.field({}, list);
@@ -325,6 +449,16 @@ class StepVisitor final : public FieldVisitor {
         }
         const std::string& step = steps_[next];
         if (step == "count") {
+            if (write_ && next + 1 == steps_.size()) {
+                const auto n = toInt(write_->value);
+                if (n && *n >= 0 && *n <= 100000) {
+                    list.resize(static_cast<std::size_t>(*n));
+                    write_->done = true;
+                } else {
+                    write_->error = name() + ".count is a list length from 0 to 100000, not " +
+                                    inQuotes(write_->value);
+                }
+            }
             result = valueCursor(formatInt(static_cast<long long>(list.size())));
             end = next + 1;
             return;
@@ -339,7 +473,7 @@ class StepVisitor final : public FieldVisitor {
                     " elements, no element " + step;
             return;
         }
-        StepVisitor element(steps_, next, true);
+        StepVisitor element(steps_, next, true, write_);
         list.visitElement(*index, element);
         adopt(element);
     }
@@ -347,6 +481,7 @@ class StepVisitor final : public FieldVisitor {
         if (!match(n)) return;
         const std::size_t next = start_ + 1;
         if (next >= steps_.size()) {
+            refusal("a record; set one of its fields");
             leaf(valueCursor(compactText([&](JsonWriter& json) {
                 json.beginObject();
                 JsonFields fields(json);
@@ -355,7 +490,7 @@ class StepVisitor final : public FieldVisitor {
             })));
             return;
         }
-        StepVisitor inner(steps_, next);
+        StepVisitor inner(steps_, next, false, write_);
         record.visit(inner);
         if (!inner.found && inner.error.empty())
             inner.error = "'" + name() + "' has no field '" + steps_[next] + "'";
@@ -364,6 +499,39 @@ class StepVisitor final : public FieldVisitor {
 
   private:
     std::string name() const { return element_ ? "element " + steps_[start_] : steps_[start_]; }
+    // This field takes the value: it is the target's last step.
+    bool writing() const { return write_ && start_ + 1 == steps_.size(); }
+    void refusal(const std::string& what) {
+        if (writing()) write_->error = name() + " is " + what;
+    }
+    template <class T, class V>
+    void store(T& field, V&& value) {
+        field = std::forward<V>(value);
+        write_->done = true;
+    }
+    template <class T>
+    void number(T& field) {
+        const auto v = toNumber(write_->value);
+        if (v && std::fabs(*v) <= static_cast<double>(std::numeric_limits<T>::max()))
+            store(field, static_cast<T>(*v));
+        else
+            write_->error = name() + " holds a number, not " + inQuotes(write_->value);
+    }
+    // A vector read, or written whole or by one axis when that is where the target ends.
+    void vector(float* values, int count, const char* axes) {
+        if (writing()) {
+            writeFloats(*write_, values, count, axes, name(), nullptr);
+        } else if (write_ && start_ + 2 == steps_.size()) {
+            writeFloats(*write_, values, count, axes, name(), &steps_[start_ + 1]);
+            if (write_->done) {
+                result = valueCursor(
+                    formatFloat(values[std::string_view(axes).find(steps_[start_ + 1][0])]));
+                end = start_ + 2;
+                return;
+            }
+        }
+        leaf(vecCursor(values, count, axes));
+    }
     bool match(std::string_view n) {
         if (found) return false;
         if (element_ ? !n.empty() : n != steps_[start_]) return false;
@@ -383,6 +551,7 @@ class StepVisitor final : public FieldVisitor {
     const std::vector<std::string>& steps_;
     std::size_t start_;
     bool element_;
+    Write* write_;
 };
 
 // Properties every object has, after its components' type names.
@@ -422,6 +591,65 @@ std::optional<Cursor> objectProperty(GameObject& o, std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+// Writes a settable object property (or one axis of it); false when the name is none of them.
+bool writeObjectProperty(GameObject& o, const std::string& name, const std::string* axis,
+                         Write& w) {
+    if (name == "activeSelf" || name == "active" || name == "name") {
+        if (axis) return false;
+        if (name == "name") {
+            o.setName(std::string(w.value));
+            w.done = true;
+        } else if (const auto b = toBool(w.value)) {
+            o.setActive(*b);
+            w.done = true;
+        } else {
+            w.error = name + " holds true or false, not " + inQuotes(w.value);
+        }
+        return true;
+    }
+    struct Vec3Property {
+        const char* name;
+        Vec3 (GameObject::*get)() const;
+        void (GameObject::*set)(Vec3);
+    };
+    static const Vec3Property vec3s[] = {
+        {"position", &GameObject::position, &GameObject::setPosition},
+        {"localPosition", &GameObject::localPosition, &GameObject::setLocalPosition},
+        {"rotation", &GameObject::rotation, &GameObject::setRotation},
+        {"localRotation", &GameObject::localRotation, &GameObject::setLocalRotation},
+        {"localScale", &GameObject::localScale, &GameObject::setLocalScale},
+    };
+    for (const Vec3Property& p : vec3s) {
+        if (name != p.name) continue;
+        Vec3 v = (o.*p.get)();
+        writeFloats(w, &v.x, 3, "xyz", name, axis);
+        if (w.done) (o.*p.set)(v);
+        return true;
+    }
+    RectTransform* rt = o.rectTransform();
+    if (!rt) return false;
+    struct Vec2Property {
+        const char* name;
+        Vec2 (RectTransform::*get)() const;
+        void (RectTransform::*set)(Vec2);
+    };
+    static const Vec2Property vec2s[] = {
+        {"anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition},
+        {"sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta},
+        {"anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin},
+        {"anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax},
+        {"pivot", &RectTransform::pivot, &RectTransform::setPivot},
+    };
+    for (const Vec2Property& p : vec2s) {
+        if (name != p.name) continue;
+        Vec2 v = (rt->*p.get)();
+        writeFloats(w, &v.x, 2, "xy", name, axis);
+        if (w.done) (rt->*p.set)(v);
+        return true;
+    }
+    return false;
 }
 
 GameObject* childNamed(const std::vector<GameObject*>& level, std::string_view name) {
@@ -467,7 +695,46 @@ std::optional<Rect> screenRect(const GameObject& object) {
     return Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
-Resolution resolve(const Engine& engine, const Prefs* prefs, const script::Target& target) {
+namespace {
+
+// Prefs writes keep the kind a key holds; a new key is an integer, a float or a text, whichever
+// its value reads as.
+std::string writeSetting(Prefs& prefs, const std::string& key, std::string_view value) {
+    enum class Kind { None, Int, Float, Text } kind = Kind::None;
+    if (prefs.hasKey(key)) {
+        static constexpr std::string_view kNoText = "\x01no text\x01";
+        if (prefs.getString(key, kNoText) != kNoText)
+            kind = Kind::Text;
+        else if (prefs.getInt(key, 1) == prefs.getInt(key, 2))
+            kind = Kind::Int;
+        else
+            kind = Kind::Float;
+    }
+    const auto asInt = toInt(value);
+    const auto asNumber = toNumber(value);
+    if (kind == Kind::None) kind = asInt ? Kind::Int : asNumber ? Kind::Float : Kind::Text;
+    switch (kind) {
+        case Kind::Int:
+            if (!asInt)
+                return "the stored setting '" + key + "' holds a whole number, not " +
+                       inQuotes(value);
+            prefs.setInt(key, *asInt);
+            break;
+        case Kind::Float:
+            if (!asNumber)
+                return "the stored setting '" + key + "' holds a number, not " + inQuotes(value);
+            prefs.setFloat(key, static_cast<float>(*asNumber));
+            break;
+        case Kind::Text:
+        case Kind::None:
+            prefs.setString(key, value);
+            break;
+    }
+    return {};
+}
+
+Resolution walk(const Engine& engine, const Prefs* prefs, const script::Target& target,
+                Write* write) {
     using Kind = script::Target::Kind;
     const std::vector<std::string>& steps = target.fields;
     Cursor cur;
@@ -527,10 +794,25 @@ Resolution resolve(const Engine& engine, const Prefs* prefs, const script::Targe
     std::size_t i = 0;
     while (i < steps.size()) {
         const std::string& step = steps[i];
+        const bool last = i + 1 == steps.size();
         if (cur.kind == Resolved::Kind::Object) {
             if (Component* c = cur.object->getComponent(step)) {
                 cur = componentCursor(*c);
                 ++i;
+            } else if (write && (last || i + 2 == steps.size()) &&
+                       writeObjectProperty(*cur.object, step, last ? nullptr : &steps[i + 1],
+                                           *write)) {
+                if (!write->error.empty()) return fail(write->error);
+                auto p = objectProperty(*cur.object, step);
+                cur = p ? std::move(*p) : valueCursor(std::string(write->value));
+                ++i;
+                if (!last) {
+                    const std::string axes = cur.axes;
+                    cur = valueCursor(formatFloat(cur.vec[axes.find(steps[i][0])]));
+                    where += "." + step;
+                    ++i;
+                    continue;
+                }
             } else if (auto p = objectProperty(*cur.object, step)) {
                 cur = std::move(*p);
                 ++i;
@@ -538,13 +820,21 @@ Resolution resolve(const Engine& engine, const Prefs* prefs, const script::Targe
                 return fail("'" + where + "' has no component or property '" + step + "'");
             }
         } else if (cur.kind == Resolved::Kind::Component) {
-            StepVisitor finder(steps, i);
+            StepVisitor finder(steps, i, false, write);
             cur.component->visit(finder);
             if (finder.found) {
+                if (write && !write->error.empty()) return fail(write->error);
                 if (!finder.result) return fail("'" + where + "': " + finder.error);
                 cur = std::move(*finder.result);
                 i = finder.end;
             } else if (step == "enabled") {
+                if (write && last) {
+                    const auto b = toBool(write->value);
+                    if (!b)
+                        return fail("enabled holds true or false, not " + inQuotes(write->value));
+                    cur.component->setEnabled(*b);
+                    write->done = true;
+                }
                 cur = valueCursor(formatBool(cur.component->enabled()));
                 ++i;
             } else if (step == "gameObject") {
@@ -569,6 +859,30 @@ Resolution resolve(const Engine& engine, const Prefs* prefs, const script::Targe
     Resolution r;
     r.resolved = Resolved{cur.kind, cur.object, cur.component, std::move(cur.text)};
     return r;
+}
+
+}  // namespace
+
+Resolution resolve(const Engine& engine, const Prefs* prefs, const script::Target& target) {
+    return walk(engine, prefs, target, nullptr);
+}
+
+Resolution assign(Engine& engine, Prefs* prefs, const script::Target& target,
+                  std::string_view value) {
+    Write write;
+    write.value = value;
+    if (target.kind == script::Target::Kind::Prefs && prefs && target.fields.empty()) {
+        write.error = writeSetting(*prefs, target.name, value);
+        if (!write.error.empty()) return fail(write.error);
+        write.done = true;
+    }
+    Resolution r = walk(engine, prefs, target, write.done ? nullptr : &write);
+    if (!r.ok() || write.done) return r;
+    if (r.resolved->kind != Resolved::Kind::Value)
+        return fail(target.text + " is " +
+                    (r.resolved->kind == Resolved::Kind::Object ? "an object" : "a component") +
+                    "; set one of its fields");
+    return fail(target.text + " cannot be set (it only tells the game's state)");
 }
 
 // --- dump -----------------------------------------------------------------------------------

@@ -47,6 +47,14 @@ std::optional<std::string> storedSetting(const Prefs& prefs, std::string_view ke
 // Resolves a target in the engine's current scene (prefs may be null: prefs targets then fail).
 Resolution resolve(const Engine& engine, const Prefs* prefs, const script::Target& target);
 
+// Writes a value, in the text form print shows, where the target ends: a field a component's
+// visitor lists (bool, number, text, vector or colour, an axis of one, an enumeration or other
+// text field, a list element or a list's count), a component's enabled flag, an object's
+// activeSelf, name, placement and rectangle fields, or a stored setting (which keeps the kind
+// it holds). The resolved new value, or one sentence naming what did not fit.
+Resolution assign(Engine& engine, Prefs* prefs, const script::Target& target,
+                  std::string_view value);
+
 // An object's rectangle in screen pixels (origin bottom-left): the bounds of its layout
 // rectangle's world corners, which are screen pixels for overlay UI. None without a rectangle.
 std::optional<Rect> screenRect(const GameObject& object);

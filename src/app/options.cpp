@@ -41,6 +41,8 @@ constexpr Switch kSwitches[] = {
     {"--fullscreen", "", "fill the desktop"},
     {"--scene", "N", "start at this scene build index (default 0)"},
     {"--ads", "MODE", "ad networks: filled, offline (every load fails) or off"},
+    {"--mode", "MODE", "start a game at once: free or timer"},
+    {"--animal", "N", "the animal to milk in that game, numbered from 1"},
     {"--help", "", "show this list and exit"},
     {"--version", "", "show the version and exit"},
 };
@@ -158,6 +160,17 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
                 o.ads = AdsMode::Off;
             else
                 return bad("expected filled, offline or off");
+        } else if (arg == "--mode") {
+            if (value == "free")
+                o.mode = StartMode::Free;
+            else if (value == "timer")
+                o.mode = StartMode::Timer;
+            else
+                return bad("expected free or timer");
+        } else if (arg == "--animal") {
+            auto animal = toInt(value, 1, 1000000);
+            if (!animal) return bad("expected an animal number from 1");
+            o.animal = *animal;
         }
     }
     if (help)

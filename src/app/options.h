@@ -16,6 +16,10 @@ namespace bw::app {
 // How the local ad networks behave (the --ads switch).
 enum class AdsMode { Filled, Offline, Off };
 
+// Which game the player starts straight into (the --mode switch): free milking or against the
+// clock.
+enum class StartMode { Free, Timer };
+
 struct AppOptions {
     bool headless = false;
     std::optional<std::filesystem::path> script;
@@ -27,6 +31,10 @@ struct AppOptions {
     bool fullscreen = false;
     int scene = 0;  // the build index to start at
     AdsMode ads = AdsMode::Filled;
+    // --mode and --animal: start a game at once, skipping the menus. The animal is a number
+    // from 1; the game checks it against its animal catalogue.
+    std::optional<StartMode> mode;
+    std::optional<int> animal;
 };
 
 struct ParsedOptions {

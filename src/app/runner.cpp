@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -28,7 +29,14 @@ std::optional<script::Script> loadScript(const std::filesystem::path& file, std:
 }
 
 int ScriptRunner::run(const script::Script& script) {
-    return runBlock(script.commands) == Flow::Fail ? kExitFailed : kExitOk;
+    const Flow flow = runBlock(script.commands);
+    if (flow == Flow::Fail) return kExitFailed;
+    // The last command's frames may have ended the game: the script did not get to go on.
+    if (const std::string why = host_.endedBy(); !why.empty()) {
+        err_ << "line " << line_ << ": the game ended: " << why << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 ScriptRunner::Flow ScriptRunner::runBlock(const std::vector<Command>& commands) {
@@ -37,6 +45,7 @@ ScriptRunner::Flow ScriptRunner::runBlock(const std::vector<Command>& commands) 
             err_ << "line " << command.line << ": the game quit before this command\n";
             return Flow::Fail;
         }
+        line_ = command.line;
         const Flow flow = runCommand(command);
         if (flow != Flow::Next) return flow;
     }
@@ -45,8 +54,13 @@ ScriptRunner::Flow ScriptRunner::runBlock(const std::vector<Command>& commands) 
 
 ScriptRunner::Flow ScriptRunner::frames(long count) {
     for (long i = 0; i < count; ++i) {
-        if (quitting_ || !host_.frame()) {
+        if (quitting_) return Flow::Next;
+        if (!host_.frame()) {
             quitting_ = true;
+            if (const std::string why = host_.endedBy(); !why.empty()) {
+                err_ << "line " << line_ << ": the game ended: " << why << "\n";
+                return Flow::Fail;
+            }
             return Flow::Next;  // the next command (if any) reports it
         }
         ++frames_;
@@ -54,13 +68,51 @@ ScriptRunner::Flow ScriptRunner::frames(long count) {
     return Flow::Next;
 }
 
-ScriptRunner::Flow ScriptRunner::pointer(PointerEvent::Type type, Vec2 at) {
+ScriptRunner::Flow ScriptRunner::pointer(PointerEvent::Type type, int finger, Vec2 at) {
     PointerEvent event;
     event.type = type;
-    event.finger = 0;
+    event.finger = finger;
     event.position = at;
     host_.post(event);
     return frames(1);
+}
+
+ScriptRunner::Flow ScriptRunner::moveHeld(int finger, Vec2 delta, long steps) {
+    const Vec2 from = fingers_.at(finger).at;
+    for (long k = 1; k <= steps; ++k) {
+        const Vec2 at = from + delta * (static_cast<float>(k) / static_cast<float>(steps));
+        fingers_[finger].at = at;
+        const Flow f = pointer(PointerEvent::Type::Move, finger, at);
+        if (f != Flow::Next || quitting_) return f;
+    }
+    return Flow::Next;
+}
+
+ScriptRunner::Flow ScriptRunner::key(Key key, bool down) {
+    host_.post(KeyEvent{key, down});
+    return frames(1);
+}
+
+long ScriptRunner::stepsFor(double seconds) const {
+    const float step = host_.frameStep();
+    if (!(step > 0)) return 1;
+    return std::max(1L, std::lround(seconds / static_cast<double>(step)));
+}
+
+bool ScriptRunner::fingerHeld(const Command& c, bool wanted) {
+    const auto it = fingers_.find(c.finger);
+    const std::string finger = "finger " + std::to_string(c.finger);
+    if (wanted && it == fingers_.end()) {
+        error(c, finger + " is not down (put it down with 'down TARGET" +
+                     (c.finger ? " finger " + std::to_string(c.finger) : std::string()) + "')");
+        return false;
+    }
+    if (!wanted && it != fingers_.end()) {
+        error(c, finger + " is still down from line " + std::to_string(it->second.line) +
+                     " (lift it with 'up' first)");
+        return false;
+    }
+    return true;
 }
 
 ScriptRunner::Flow ScriptRunner::error(const Command& command, const std::string& message) {
@@ -92,6 +144,7 @@ std::optional<Vec2> ScriptRunner::pointOf(const Command& command) {
 
 ScriptRunner::Flow ScriptRunner::runCommand(const Command& c) {
     using K = Command::Kind;
+    using P = PointerEvent::Type;
     Engine& engine = host_.engine();
     switch (c.kind) {
         case K::Wait: {
@@ -116,40 +169,76 @@ ScriptRunner::Flow ScriptRunner::runCommand(const Command& c) {
             }
             return Flow::Next;
         case K::Tap: {
+            if (!fingerHeld(c, false)) return Flow::Fail;
             auto at = pointOf(c);
             if (!at) return Flow::Fail;
-            pointer(PointerEvent::Type::Down, *at);
-            return pointer(PointerEvent::Type::Up, *at);
+            const Flow f = pointer(P::Down, c.finger, *at);
+            if (f != Flow::Next || quitting_) return f;
+            return pointer(P::Up, c.finger, *at);
         }
         case K::Press: {
+            if (!fingerHeld(c, false)) return Flow::Fail;
             auto at = pointOf(c);
             if (!at) return Flow::Fail;
-            return pointer(PointerEvent::Type::Down, *at);
+            fingers_[c.finger] = Held{*at, c.line};
+            return pointer(P::Down, c.finger, *at);
         }
         case K::Release: {
+            if (!fingerHeld(c, true)) return Flow::Fail;
             auto at = pointOf(c);
             if (!at) return Flow::Fail;
-            return pointer(PointerEvent::Type::Up, *at);
+            fingers_.erase(c.finger);
+            return pointer(P::Up, c.finger, *at);
+        }
+        case K::Up: {
+            if (!fingerHeld(c, true)) return Flow::Fail;
+            const Vec2 at = fingers_.at(c.finger).at;
+            fingers_.erase(c.finger);
+            return pointer(P::Up, c.finger, at);
+        }
+        case K::Move: {
+            if (!fingerHeld(c, true)) return Flow::Fail;
+            const long steps = c.seconds > 0 ? stepsFor(c.seconds) : 1;
+            return moveHeld(c.finger, Vec2(static_cast<float>(c.dx), static_cast<float>(c.dy)),
+                            steps);
         }
         case K::Drag: {
+            if (!fingerHeld(c, false)) return Flow::Fail;
             auto at = pointOf(c);
             if (!at) return Flow::Fail;
-            const float step = host_.frameStep();
-            long steps = 10;
-            if (c.seconds > 0 && step > 0)
-                steps = std::max(1L, std::lround(c.seconds / static_cast<double>(step)));
-            const Vec2 delta(static_cast<float>(c.dx), static_cast<float>(c.dy));
-            pointer(PointerEvent::Type::Down, *at);
-            for (long k = 1; k <= steps; ++k)
-                pointer(PointerEvent::Type::Move,
-                        *at + delta * (static_cast<float>(k) / static_cast<float>(steps)));
-            return pointer(PointerEvent::Type::Up, *at + delta);
+            const long steps = c.seconds > 0 ? stepsFor(c.seconds) : 10;
+            fingers_[c.finger] = Held{*at, c.line};
+            Flow f = pointer(P::Down, c.finger, *at);
+            if (f == Flow::Next && !quitting_)
+                f = moveHeld(c.finger, Vec2(static_cast<float>(c.dx), static_cast<float>(c.dy)),
+                             steps);
+            const Vec2 end = fingers_.at(c.finger).at;
+            fingers_.erase(c.finger);
+            if (f != Flow::Next || quitting_) return f;
+            return pointer(P::Up, c.finger, end);
         }
         case K::Key: {
-            host_.post(KeyEvent{Key::Escape, true});
-            frames(1);
-            host_.post(KeyEvent{Key::Escape, false});
-            return frames(1);
+            if (auto it = keys_.find(c.key); it != keys_.end())
+                return error(c, std::string("key ") + script::keyName(c.key) +
+                                    " is still down from line " + std::to_string(it->second) +
+                                    " (let go of it with 'keyup' first)");
+            const Flow f = key(c.key, true);
+            if (f != Flow::Next || quitting_) return f;
+            return key(c.key, false);
+        }
+        case K::KeyDown: {
+            if (auto it = keys_.find(c.key); it != keys_.end())
+                return error(c, std::string("key ") + script::keyName(c.key) +
+                                    " is already down from line " + std::to_string(it->second));
+            keys_[c.key] = c.line;
+            return key(c.key, true);
+        }
+        case K::KeyUp: {
+            if (!keys_.count(c.key))
+                return error(c, std::string("key ") + script::keyName(c.key) +
+                                    " is not down (press it with 'keydown' first)");
+            keys_.erase(c.key);
+            return key(c.key, false);
         }
         case K::Lang: {
             auto language = parseLanguageSwitch(c.text);
@@ -203,6 +292,37 @@ ScriptRunner::Flow ScriptRunner::runCommand(const Command& c) {
                 err_ << "line " << c.line << ": prefs: no stored setting '" << c.text << "'\n";
             out_.flush();
             return Flow::Next;
+        }
+        case K::Set: {
+            const Resolution r = assign(engine, host_.prefs(), *c.target, c.expected);
+            if (!r.ok())
+                return error(c, "set " + c.target->text + " " + c.expected + ": " + r.error);
+            return Flow::Next;
+        }
+        case K::WaitUntil: {
+            std::string last;
+            auto holds = [&] {
+                const Resolution r = resolve(engine, host_.prefs(), *c.target);
+                last = r.ok() ? r.resolved->value : "unknown (" + r.error + ")";
+                return r.ok() && script::compare(r.resolved->value, c.op, c.expected);
+            };
+            const std::string head =
+                "waituntil " + c.target->text + " " + script::toString(c.op) + " " + c.expected;
+            if (holds()) return Flow::Next;
+            double elapsed = 0;
+            const double tolerance = 1e-4;
+            while (elapsed < c.seconds - tolerance) {
+                const Flow f = frames(1);
+                if (f != Flow::Next) return f;
+                if (quitting_)
+                    return error(c, head + ": the game quit while waiting, last value " + last);
+                const Time& t = engine.time();
+                if (t.unscaledDeltaTime <= 0) return error(c, "the game's clock stands still");
+                elapsed += t.deltaTime > 0 ? t.deltaTime : t.unscaledDeltaTime;
+                if (holds()) return Flow::Next;
+            }
+            return error(
+                c, head + ": timed out after " + formatFloat(c.seconds) + " s, last value " + last);
         }
         case K::Expect: {
             ++expects_;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -40,6 +41,9 @@ class RunnerHost {
     // Renders the current frame offscreen and writes it as a PNG; empty on success, else the
     // reason in one sentence.
     virtual std::string screenshot(const std::filesystem::path& file) = 0;
+    // Why the game ended on its own when that was a fault rather than a quit (a scene it could
+    // not load), in a few words; empty while it runs or after an ordinary quit.
+    virtual std::string endedBy() const { return {}; }
 };
 
 class ScriptRunner {
@@ -49,7 +53,7 @@ class ScriptRunner {
         : host_(host), out_(out), err_(err) {}
 
     // kExitOk when the script ran to its end (or a quit) and every expect held; kExitFailed at
-    // the first failed expect or command that could not run.
+    // the first failed expect or command that could not run, or when the game ended on a fault.
     int run(const script::Script& script);
 
     std::int64_t framesRun() const { return frames_; }
@@ -60,10 +64,24 @@ class ScriptRunner {
     Flow runBlock(const std::vector<script::Command>& commands);
     Flow runCommand(const script::Command& command);
     Flow frames(long count);
-    Flow pointer(PointerEvent::Type type, Vec2 at);
+    // Posts one event of the command's finger and runs a frame.
+    Flow pointer(PointerEvent::Type type, int finger, Vec2 at);
+    // Moves a held finger by `delta` in `steps` frames, at even steps.
+    Flow moveHeld(int finger, Vec2 delta, long steps);
+    Flow key(Key key, bool down);
     Flow error(const script::Command& command, const std::string& message);
     // The object a pointer command goes to, and its screen point; none after an error line.
     std::optional<Vec2> pointOf(const script::Command& command);
+    // Frames in `seconds` of game time at the host's step (at least one).
+    long stepsFor(double seconds) const;
+    // One error line when the command's finger is (or is not) held down.
+    bool fingerHeld(const script::Command& command, bool wanted);
+
+    // A finger kept down between commands: where it is, and the line that put it down.
+    struct Held {
+        Vec2 at;
+        int line = 0;
+    };
 
     RunnerHost& host_;
     std::ostream& out_;
@@ -71,6 +89,9 @@ class ScriptRunner {
     std::int64_t frames_ = 0;
     int expects_ = 0;
     bool quitting_ = false;
+    int line_ = 0;  // of the command running
+    std::map<int, Held> fingers_;
+    std::map<Key, int> keys_;  // keys held down, by the line that pressed them
 };
 
 // Reads and parses a script file; on failure `error` holds "FILE:LINE: message" (or why the file

@@ -55,16 +55,6 @@ std::variant<std::vector<Token>, std::string> tokenize(std::string_view line) {
     return tokens;
 }
 
-std::optional<double> toNumber(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::string s(text);
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 std::optional<long> toCount(std::string_view text) {
     auto v = toNumber(text);
     if (!v || *v < 0 || *v != std::floor(*v) || *v > 1e9) return std::nullopt;
@@ -86,7 +76,41 @@ bool validName(std::string_view s) {
     return !s.empty();
 }
 
+constexpr std::pair<std::string_view, bw::Key> kKeys[] = {
+    {"escape", bw::Key::Escape}, {"enter", bw::Key::Enter}, {"space", bw::Key::Space},
+    {"left", bw::Key::Left},     {"right", bw::Key::Right}, {"up", bw::Key::Up},
+    {"down", bw::Key::Down},     {"f1", bw::Key::F1},       {"f2", bw::Key::F2},
+    {"f12", bw::Key::F12},
+};
+
+bool isPointerCommand(std::string_view word) {
+    return word == "tap" || word == "press" || word == "release" || word == "drag" ||
+           word == "down" || word == "move" || word == "up";
+}
+
 }  // namespace
+
+std::optional<double> toNumber(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::string s(text);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<bw::Key> keyNamed(std::string_view name) {
+    for (const auto& [text, key] : kKeys)
+        if (text == name) return key;
+    return std::nullopt;
+}
+
+const char* keyName(bw::Key key) {
+    for (const auto& [text, k] : kKeys)
+        if (k == key) return text.data();
+    return "?";
+}
 
 std::optional<Target> parseTarget(std::string_view text) {
     Target t;
@@ -138,6 +162,7 @@ std::variant<Script, ParseError> parse(std::string_view source) {
     std::vector<std::vector<Command>> stack(1);
     std::vector<Command> openRepeats;
     int lineNo = 0;
+    int quitLine = 0;  // the first `quit`: nothing after it would run
     std::size_t pos = 0;
     auto fail = [&](std::string message) { return ParseError{lineNo, std::move(message)}; };
 
@@ -153,10 +178,24 @@ std::variant<Script, ParseError> parse(std::string_view source) {
         auto& tokens = std::get<std::vector<Token>>(tokenized);
         if (tokens.empty()) continue;
 
-        const std::string& word = tokens[0].text;
-        const std::size_t argc = tokens.size() - 1;
+        const std::string word = tokens[0].text;
+        if (quitLine && word != "end")
+            return fail("'" + word + "' comes after 'quit' on line " + std::to_string(quitLine) +
+                        " and would never run");
         Command cmd;
         cmd.line = lineNo;
+        // Pointer commands end in an optional `finger N`.
+        if (isPointerCommand(word) && tokens.size() >= 3 && !tokens[tokens.size() - 2].quoted &&
+            tokens[tokens.size() - 2].text == "finger") {
+            const std::string& n = tokens.back().text;
+            const auto finger = toCount(n);
+            if (!finger || *finger > kMaxFinger)
+                return fail("'" + n + "' is not a finger number (0 to " +
+                            std::to_string(kMaxFinger) + ")");
+            cmd.finger = static_cast<int>(*finger);
+            tokens.resize(tokens.size() - 2);
+        }
+        const std::size_t argc = tokens.size() - 1;
         auto needArgs = [&](std::size_t lo, std::size_t hi) -> std::optional<ParseError> {
             if (argc < lo || argc > hi)
                 return fail("'" + word + "' takes " +
@@ -212,12 +251,24 @@ std::variant<Script, ParseError> parse(std::string_view source) {
             BW_TRY(needArgs(1, 1));
             cmd.kind = Command::Kind::Frames;
             BW_TRY(count(1, cmd.number));
-        } else if (word == "tap" || word == "press" || word == "release") {
+        } else if (word == "tap" || word == "press" || word == "down" || word == "release") {
             BW_TRY(needArgs(1, 1));
-            cmd.kind = word == "tap"     ? Command::Kind::Tap
-                       : word == "press" ? Command::Kind::Press
-                                         : Command::Kind::Release;
+            cmd.kind = word == "tap"       ? Command::Kind::Tap
+                       : word == "release" ? Command::Kind::Release
+                                           : Command::Kind::Press;
             BW_TRY(target(1));
+        } else if (word == "move") {
+            BW_TRY(needArgs(2, 3));
+            cmd.kind = Command::Kind::Move;
+            BW_TRY(number(1, cmd.dx));
+            BW_TRY(number(2, cmd.dy));
+            if (argc == 3) {
+                BW_TRY(number(3, cmd.seconds));
+                if (cmd.seconds < 0) return fail("'move' needs a time of 0 seconds or more");
+            }
+        } else if (word == "up") {
+            BW_TRY(needArgs(0, 0));
+            cmd.kind = Command::Kind::Up;
         } else if (word == "drag") {
             BW_TRY(needArgs(3, 4));
             cmd.kind = Command::Kind::Drag;
@@ -228,11 +279,17 @@ std::variant<Script, ParseError> parse(std::string_view source) {
                 BW_TRY(number(4, cmd.seconds));
                 if (cmd.seconds < 0) return fail("'drag' needs a time of 0 seconds or more");
             }
-        } else if (word == "key") {
+        } else if (word == "key" || word == "keydown" || word == "keyup") {
             BW_TRY(needArgs(1, 1));
-            cmd.kind = Command::Kind::Key;
+            cmd.kind = word == "key"       ? Command::Kind::Key
+                       : word == "keydown" ? Command::Kind::KeyDown
+                                           : Command::Kind::KeyUp;
             cmd.text = tokens[1].text;
-            if (cmd.text != "escape") return fail("unknown key '" + cmd.text + "'");
+            const auto key = keyNamed(cmd.text);
+            if (!key)
+                return fail("unknown key '" + cmd.text +
+                            "' (escape enter space left right up down f1 f2 f12)");
+            cmd.key = *key;
         } else if (word == "lang") {
             BW_TRY(needArgs(1, 1));
             cmd.kind = Command::Kind::Lang;
@@ -259,9 +316,18 @@ std::variant<Script, ParseError> parse(std::string_view source) {
             BW_TRY(needArgs(1, 1));
             cmd.kind = Command::Kind::Prefs;
             cmd.text = tokens[1].text;
-        } else if (word == "expect") {
-            BW_TRY(needArgs(3, 3));
-            cmd.kind = Command::Kind::Expect;
+        } else if (word == "set") {
+            BW_TRY(needArgs(2, 2));
+            cmd.kind = Command::Kind::Set;
+            BW_TRY(target(1));
+            if (cmd.target->kind != Target::Kind::Prefs && cmd.target->fields.empty())
+                return fail("'set' needs a field to write, such as " + tokens[1].text +
+                            ".activeSelf");
+            cmd.expected = tokens[2].text;
+        } else if (word == "expect" || word == "waituntil") {
+            const bool wait = word == "waituntil";
+            BW_TRY(needArgs(3, wait ? 4 : 3));
+            cmd.kind = wait ? Command::Kind::WaitUntil : Command::Kind::Expect;
             BW_TRY(target(1));
             auto op = toOp(tokens[2].text);
             if (!op || tokens[2].quoted)
@@ -269,9 +335,16 @@ std::variant<Script, ParseError> parse(std::string_view source) {
                             "' is not a comparison (== != < <= > >= contains)");
             cmd.op = *op;
             cmd.expected = tokens[3].text;
+            cmd.seconds = kDefaultWaitUntil;
+            if (argc == 4) {
+                BW_TRY(number(4, cmd.seconds));
+                if (cmd.seconds <= 0)
+                    return fail("'waituntil' needs a time of more than 0 seconds");
+            }
         } else if (word == "quit") {
             BW_TRY(needArgs(0, 0));
             cmd.kind = Command::Kind::Quit;
+            quitLine = lineNo;
         } else {
             return fail("unknown command '" + word + "'");
         }

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/ui/input_events.h"
+
 namespace bw::script {
 
 // What a command acts on: an object path from the scene root ("Canvas/Panel/Button"), the i-th
@@ -31,30 +33,45 @@ struct Command {
         Frames,
         Repeat,
         Tap,
-        Press,
-        Release,
+        Press,    // `press` and `down`: the finger stays down until `up` or `release`
+        Release,  // lifts a held finger over a target
         Drag,
+        Move,  // moves a held finger
+        Up,    // lifts a held finger where it is
         Key,
+        KeyDown,
+        KeyUp,
         Lang,
         Scene,
         Screenshot,
         Dump,
         Print,
         Prefs,
+        Set,
         Expect,
+        WaitUntil,
         Quit
     };
     Kind kind = Kind::Quit;
     int line = 0;
     double number = 0;      // Wait seconds, Frames and Repeat counts, Scene index
-    double dx = 0, dy = 0;  // Drag, screen pixels, y up
-    double seconds = 0;     // Drag duration (0: as fast as one step per frame allows)
+    double dx = 0, dy = 0;  // Drag and Move, screen pixels, y up
+    // Drag and Move duration (0: Drag as fast as ten steps allow, Move in one step);
+    // WaitUntil's time limit.
+    double seconds = 0;
+    int finger = 0;  // pointer commands: 0 is the mouse, touches count from 1
     std::optional<Target> target;
     std::string text;  // Key name, Lang code, Screenshot file, Prefs key
+    bw::Key key = bw::Key::Escape;
     CompareOp op = CompareOp::Equal;
-    std::string expected;       // Expect value, unquoted
+    std::string expected;       // Expect and WaitUntil value, Set value; unquoted
     std::vector<Command> body;  // Repeat
 };
+
+// A `finger N` suffix takes 0 to this.
+constexpr int kMaxFinger = 31;
+// How long `waituntil` waits without a time of its own, game seconds.
+constexpr double kDefaultWaitUntil = 10;
 
 struct Script {
     std::vector<Command> commands;
@@ -67,6 +84,11 @@ struct ParseError {
 
 std::variant<Script, ParseError> parse(std::string_view source);
 std::optional<Target> parseTarget(std::string_view text);
+// A finite number written as C writes it ("3", "-0.25", "1e3"); none for anything else.
+std::optional<double> toNumber(std::string_view text);
+// Key names as scripts write them: escape, enter, space, left, right, up, down, f1, f2, f12.
+std::optional<bw::Key> keyNamed(std::string_view name);
+const char* keyName(bw::Key key);
 
 // Numbers compare as numbers (equal within a small tolerance, so 0.1 matches 0.1000001);
 // anything else compares as text. `contains` is always a substring test.

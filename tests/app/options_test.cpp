@@ -16,9 +16,10 @@ ParsedOptions parse(std::vector<std::string_view> args) {
 }
 
 TEST(Options, EverySwitchAndItsValue) {
-    const auto p = parse({"--headless", "--script", "a.script", "--lang", "ru", "--data-dir",
-                          "/tmp/x", "--seed", "18446744073709551615", "--window=1920x1080",
-                          "--fullscreen", "--scene", "3", "--ads", "offline"});
+    const auto p =
+        parse({"--headless", "--script", "a.script", "--lang", "ru", "--data-dir", "/tmp/x",
+               "--seed", "18446744073709551615", "--window=1920x1080", "--fullscreen", "--scene",
+               "3", "--ads", "offline", "--mode", "timer", "--animal=4"});
     ASSERT_EQ(p.action, ParsedOptions::Action::Run) << p.error;
     const AppOptions& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -31,6 +32,9 @@ TEST(Options, EverySwitchAndItsValue) {
     EXPECT_TRUE(o.fullscreen);
     EXPECT_EQ(o.scene, 3);
     EXPECT_EQ(o.ads, AdsMode::Offline);
+    EXPECT_EQ(o.mode, StartMode::Timer);
+    EXPECT_EQ(o.animal, 4);
+    EXPECT_EQ(parse({"--mode", "free"}).options.mode, StartMode::Free);
     EXPECT_EQ(parse({"--script=--odd.script"}).options.script,
               std::filesystem::path("--odd.script"));
 
@@ -41,6 +45,8 @@ TEST(Options, EverySwitchAndItsValue) {
     EXPECT_EQ(d.options.width, 540);
     EXPECT_EQ(d.options.height, 960);
     EXPECT_EQ(d.options.ads, AdsMode::Filled);
+    EXPECT_FALSE(d.options.mode);
+    EXPECT_FALSE(d.options.animal);
 }
 
 TEST(Options, BadSwitchesAndValuesAreOneLineNamingThem) {
@@ -63,6 +69,13 @@ TEST(Options, BadSwitchesAndValuesAreOneLineNamingThem) {
          "bad value 'sometimes' for --ads: expected filled, offline or off"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--script", ""}, "bad value '' for --script"},
+        {{"--mode", "endless"}, "bad value 'endless' for --mode: expected free or timer"},
+        {{"--mode", "Free"}, "bad value 'Free' for --mode"},
+        {{"--mode"}, "--mode needs a value (MODE)"},
+        {{"--animal", "0"}, "bad value '0' for --animal: expected an animal number from 1"},
+        {{"--animal", "-2"}, "bad value '-2' for --animal"},
+        {{"--animal", "2.5"}, "bad value '2.5' for --animal"},
+        {{"--animal", "cow"}, "bad value 'cow' for --animal"},
     };
     for (const Case& c : cases) {
         const auto p = parse(c.args);
@@ -76,9 +89,9 @@ TEST(Options, HelpListsEverySwitch) {
     EXPECT_EQ(parse({"--seed", "1", "--help"}).action, ParsedOptions::Action::Help);
     EXPECT_EQ(parse({"--version"}).action, ParsedOptions::Action::Version);
     const std::string help = helpText();
-    for (const char* s :
-         {"--headless", "--script FILE", "--lang CODE", "--data-dir DIR", "--seed N",
-          "--window WxH", "--fullscreen", "--scene N", "--ads MODE", "--help", "--version"})
+    for (const char* s : {"--headless", "--script FILE", "--lang CODE", "--data-dir DIR",
+                          "--seed N", "--window WxH", "--fullscreen", "--scene N", "--ads MODE",
+                          "--mode MODE", "--animal N", "--help", "--version"})
         EXPECT_NE(help.find(s), std::string::npos) << s;
     EXPECT_NE(versionText().find(BW_VERSION), std::string::npos);
 }
@@ -113,6 +126,11 @@ TEST(Program, BadSwitchExitsWithTwoAndNamesIt) {
     const ProgramRun scene = runProgram("--headless --scene 77");
     EXPECT_EQ(scene.code, 2);
     EXPECT_NE(scene.output.find("'77' for --scene"), std::string::npos) << scene.output;
+
+    const ProgramRun animal = runProgram("--headless --animal 0");
+    EXPECT_EQ(animal.code, 2);
+    EXPECT_EQ(animal.output,
+              "brindlewick: bad value '0' for --animal: expected an animal number from 1\n");
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app_fixture.h"
 #include "engine/platform/language.h"
+#include "engine/ui/ui_system.h"
 #include "tiny_scene.h"
 
 namespace bw::app::test {
@@ -236,12 +238,302 @@ TEST_F(RunnerTest, PrefsPrintsTheStoredValue) {
 }
 
 TEST_F(RunnerTest, QuitEndsTheScriptAndAGameThatQuitStopsIt) {
-    EXPECT_EQ(tiny.run("quit\nexpect Nope == 1\n").code, kExitOk);
+    EXPECT_EQ(tiny.run("frames 1\nquit\n").code, kExitOk);
+    EXPECT_EQ(tiny.lastFrames(), 1);
+    const auto after = tiny.run("quit\nexpect Nope == 1\n");
+    EXPECT_EQ(after.code, kExitUsage);
+    EXPECT_EQ(after.err, "line 2: 'expect' comes after 'quit' on line 1 and would never run");
 
     tiny.app().quitFlag().quit();
     const auto r = tiny.run("frames 1\nexpect Probe.name == Probe\n");
     EXPECT_EQ(r.code, kExitFailed);
     EXPECT_EQ(r.err, "line 2: the game quit before this command\n");
+}
+
+// --- held fingers and keys ------------------------------------------------------------------
+
+Stroke& stroke(Engine& engine, const char* path) {
+    return *engine.find(path)->getComponent<Stroke>();
+}
+
+TEST_F(RunnerTest, HeldFingerDragsOnlyPastTheThresholdAndLiftsWhereItIs) {
+    // The threshold is 10 reference pixels: 5 screen pixels at half the reference size.
+    const auto r = tiny.run(
+        "down Canvas/Left\n"
+        "move 0 -4\n"
+        "expect Canvas/Left.Stroke.drags == 0\n"
+        "move 0 -4\n"
+        "expect Canvas/Left.Stroke.dragging == true\n"
+        "expect Canvas/Left.Stroke.pulled == \"(0, -8)\"\n"
+        "move 30 -40 0.1\n"
+        "expect Canvas/Left.Stroke.pulled == \"(30, -48)\"\n"
+        "up\n");
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(tiny.lastFrames(), 10);  // down, two single steps, six steps, up
+    const Stroke& left = stroke(engine(), "Canvas/Left");
+    EXPECT_EQ(left.events, (std::vector<std::string>{"begin 0", "drag 0", "end 0"}));
+    EXPECT_EQ(left.drags, 7);
+    const auto& s = pointerLog().samples;
+    ASSERT_EQ(s.size(), 10u);
+    const Vec2 start(70, 280);
+    EXPECT_TRUE(s[0].down);
+    EXPECT_EQ(s[0].position, start);
+    for (int k = 1; k < 9; ++k)
+        EXPECT_TRUE(s[k].held) << k;
+    EXPECT_NEAR(s[3].position.x, start.x + 5, 1e-3f);  // even steps of the 30 pixels
+    EXPECT_TRUE(s[9].up);
+    EXPECT_EQ(s[9].position, start + Vec2(30, -48));
+    EXPECT_EQ(engine().findObjectOfType<Pad>()->drags, 0) << "only the pressed object drags";
+}
+
+TEST_F(RunnerTest, TwoFingersDragTwoTeatsAtOnce) {
+    const auto r = tiny.run(
+        "down Canvas/Left finger 1\n"
+        "down Canvas/Right finger 2\n"
+        "move 0 -60 0.05 finger 1\n"
+        "move 10 -30 0.05 finger 2\n"
+        "expect Canvas/Left.Stroke.dragging == true\n"
+        "expect Canvas/Right.Stroke.dragging == true\n"
+        "move 0 -20 finger 1\n"
+        "up finger 2\n"
+        "expect Canvas/Right.Stroke.dragging == false\n"
+        "expect Canvas/Left.Stroke.dragging == true\n"
+        "up finger 1\n"
+        "expect Canvas/Left.Stroke.pulled == \"(0, -80)\"\n"
+        "expect Canvas/Right.Stroke.pulled == \"(10, -30)\"\n");
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(stroke(engine(), "Canvas/Left").events,
+              (std::vector<std::string>{"begin 1", "drag 1", "end 1"}));
+    EXPECT_EQ(stroke(engine(), "Canvas/Right").events,
+              (std::vector<std::string>{"begin 2", "drag 2", "end 2"}));
+    const auto& s = pointerLog().samples;
+    ASSERT_GE(s.size(), 9u);
+    EXPECT_EQ(s[1].touches, 2u);  // touches, not the mouse
+    EXPECT_FALSE(s[1].held);
+    EXPECT_EQ(tiny.app().ui().activePointers(), 0u);
+}
+
+TEST_F(RunnerTest, FingersMustBeDownToMoveAndUpToPressAgain) {
+    struct Case {
+        const char* script;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"up\n", "line 1: finger 0 is not down (put it down with 'down TARGET')\n"},
+        {"move 1 1 finger 3\n",
+         "line 1: finger 3 is not down (put it down with 'down TARGET finger 3')\n"},
+        {"release Canvas/Button\n", "line 1: finger 0 is not down"},
+        {"down Canvas/Left\nframes 1\ntap Canvas/Button\n",
+         "line 3: finger 0 is still down from line 1 (lift it with 'up' first)\n"},
+        {"press Canvas/Left finger 2\ndown Canvas/Right finger 2\n",
+         "line 2: finger 2 is still down from line 1"},
+        {"down Canvas/Left\ndrag Canvas/Pad 5 5\n", "line 2: finger 0 is still down"},
+    };
+    for (const Case& c : cases) {
+        const auto r = tiny.run(c.script);
+        EXPECT_EQ(r.code, kExitFailed) << c.script;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.script << " gave: " << r.err;
+    }
+    // Another finger is free meanwhile.
+    const auto other = tiny.run(
+        "down Canvas/Left\ntap Canvas/Button finger 1\nup\n"
+        "expect Canvas/Button.Clicks.clicks == 1\n");
+    EXPECT_EQ(other.code, kExitOk) << other.err;
+}
+
+TEST_F(RunnerTest, KeyDownAndUpAreHeldApart) {
+    const auto r = tiny.run("keydown escape\nframes 2\nkeyup escape\n");
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    const auto& s = pointerLog().samples;
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_TRUE(s[0].escapeDown);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(s[k].escapeHeld) << k;
+    EXPECT_FALSE(s[1].escapeDown);
+    EXPECT_FALSE(s[2].escapeUp);
+    EXPECT_TRUE(s[3].escapeUp);
+    EXPECT_FALSE(s[3].escapeHeld);
+
+    struct Case {
+        const char* script;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"keyup escape\n", "line 1: key escape is not down (press it with 'keydown' first)\n"},
+        {"keydown space\nkeydown space\n", "line 2: key space is already down from line 1\n"},
+        {"keydown enter\nkey enter\n", "line 2: key enter is still down from line 1"},
+    };
+    for (const Case& c : cases) {
+        const auto bad = tiny.run(c.script);
+        EXPECT_EQ(bad.code, kExitFailed) << c.script;
+        EXPECT_EQ(bad.err.rfind(c.err, 0), 0u) << c.script << " gave: " << bad.err;
+    }
+}
+
+// --- set and waituntil -----------------------------------------------------------------------
+
+TEST_F(RunnerTest, SetWritesFieldsPropertiesAndSettings) {
+    engine().services().get<Prefs>()->setFloat("volume", 0.5f);
+    struct Case {
+        const char* target;
+        const char* value;  // as written in the script
+        const char* print;  // what print shows after it
+    };
+    const Case cases[] = {
+        {"Probe.Probe.count", "7", "7"},
+        {"Probe.Probe.ratio", "0.25", "0.25"},
+        {"Probe.Probe.big", "-2.5", "-2.5"},
+        {"Probe.Probe.on", "false", "false"},
+        {"Probe.Probe.word", "\"два слова\"", "два слова"},
+        {"Probe.Probe.size", "\"(3, 4)\"", "(3, 4)"},
+        {"Probe.Probe.size.y", "9", "9"},
+        {"Probe.Probe.place", "1,2,3", "(1, 2, 3)"},
+        {"Probe.Probe.tint", "\"(0, 0, 1)\"", "(0, 0, 1, 1)"},
+        {"Probe.Probe.tint.a", "0.5", "0.5"},
+        {"Probe.Probe.mood", "Calm", "Calm"},
+        {"Probe.Probe.list.1", "50", "50"},
+        {"Probe.Probe.list.count", "2", "2"},
+        {"Probe.Probe.records.0.depth", "9", "9"},
+        {"Probe.Probe.inner.depth", "8", "8"},
+        {"Probe.Probe.clicks.clicks", "5", "5"},  // through a reference
+        {"@Clicks.clicks", "6", "6"},
+        {"Probe.SceneJump.enabled", "false", "false"},
+        {"Canvas/Pad.anchoredPosition.x", "10", "10"},
+        {"Canvas/Pad.sizeDelta", "\"(100, 50)\"", "(100, 50)"},
+        {"World.localScale", "\"(2, 2, 1)\"", "(2, 2, 1)"},
+        {"World.localPosition.z", "3", "3"},
+        {"Canvas/Button.activeSelf", "false", "false"},
+        {"prefs:volume", "0.75", "0.75"},
+        {"prefs:fresh.count", "3", "3"},
+        {"prefs:fresh.name", "Бурёнка", "Бурёнка"},
+    };
+    for (const Case& c : cases) {
+        const auto r =
+            tiny.run(std::string("set ") + c.target + " " + c.value + "\nprint " + c.target + "\n");
+        EXPECT_EQ(r.code, kExitOk) << c.target << ": " << r.err;
+        EXPECT_EQ(r.out, std::string(c.print) + "\n") << c.target << "; err: " << r.err;
+    }
+    const Probe& probe = *engine().findObjectOfType<Probe>();
+    EXPECT_EQ(probe.list, (std::vector<int>{4, 50}));
+    EXPECT_EQ(probe.mood, Mood::Calm);
+    EXPECT_FALSE(engine().find("Canvas/Button", true)->activeSelf());
+    EXPECT_EQ(engine().find("World")->localPosition(), Vec3(1, 2, 3));
+    const Prefs& prefs = *engine().services().get<Prefs>();
+    EXPECT_EQ(prefs.getInt("fresh.count", 0), 3);
+    EXPECT_FLOAT_EQ(prefs.getFloat("volume", 0), 0.75f);
+    const auto renamed = tiny.run("set Slider.name Glider\nprint Glider.name\n");
+    EXPECT_EQ(renamed.out, "Glider\n") << renamed.err;
+    // The button, now hidden, cannot be tapped.
+    EXPECT_EQ(tiny.run("tap Canvas/Button\n").err, "line 1: Canvas/Button is not active\n");
+}
+
+TEST_F(RunnerTest, SetOfAMissingFieldOrAWrongValueIsOneLineAndChangesNothing) {
+    engine().services().get<Prefs>()->setInt("best", 4);
+    struct Case {
+        const char* target;
+        const char* value;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Probe.Probe.count", "abc", "count holds a whole number, not 'abc'"},
+        {"Probe.Probe.count", "2.5", "count holds a whole number, not '2.5'"},
+        {"Probe.Probe.ratio", "lots", "ratio holds a number, not 'lots'"},
+        {"Probe.Probe.on", "yes", "on holds true or false, not 'yes'"},
+        {"Probe.Probe.size", "(1)", "size holds 2 numbers such as \"(1, 2)\", not '(1)'"},
+        {"Probe.Probe.size.q", "1", "'size' has no axis 'q' (xy)"},
+        {"Probe.Probe.mood", "Angry", "'Angry' is not a value mood takes (it holds Happy)"},
+        {"Probe.Probe.nothing", "1", "Probe has no field 'nothing'"},
+        {"Probe.Probe.buddy", "Canvas", "buddy is a reference"},
+        {"Probe.Probe.list", "1", "list is a list; set one element (list.0)"},
+        {"Probe.Probe.list.9", "1", "'list' has 3 elements, no element 9"},
+        {"Probe.Probe.inner", "1", "inner is a record"},
+        {"Probe.Probe.list.count", "-1", "list.count is a list length"},
+        {"Canvas/Button.activeInHierarchy", "true", "cannot be set"},
+        {"Canvas/Button.Clicks", "1", "is a component; set one of its fields"},
+        {"Canvas/Button.activeSelf", "off", "activeSelf holds true or false, not 'off'"},
+        {"World.localScale.w", "1", "'localScale' has no axis 'w' (xyz)"},
+        {"Nope.activeSelf", "true", "no object 'Nope' at the scene root"},
+        {"prefs:best", "many", "the stored setting 'best' holds a whole number, not 'many'"},
+    };
+    for (const Case& c : cases) {
+        const auto r = tiny.run(std::string("set ") + c.target + " " + c.value + "\nframes 1\n");
+        EXPECT_EQ(r.code, kExitFailed) << c.target;
+        const std::string head = std::string("line 1: set ") + c.target + " " + c.value + ": ";
+        EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.target << " gave: " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(tiny.lastFrames(), 0) << "the script stopped at the set";
+    }
+    const Probe& probe = *engine().findObjectOfType<Probe>();
+    EXPECT_EQ(probe.count, 3);
+    EXPECT_EQ(probe.size, Vec2(1, 2.5f));
+    EXPECT_EQ(probe.mood, Mood::Happy);
+    EXPECT_EQ(probe.list.size(), 3u);
+    EXPECT_EQ(engine().services().get<Prefs>()->getInt("best", 0), 4);
+}
+
+TEST_F(RunnerTest, WaitUntilRunsFramesUntilTheComparisonHolds) {
+    const auto r = tiny.run("waituntil Slider.localPosition.x >= 10\n");
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_GE(tiny.lastFrames(), 15);  // the slide takes 0.25 s
+    EXPECT_LE(tiny.lastFrames(), 17);
+
+    tiny.run("waituntil Probe.Probe.count == 3\n");
+    EXPECT_EQ(tiny.lastFrames(), 0) << "it already held";
+
+    // A target that does not exist yet is waited for too.
+    const auto later = tiny.run("set Probe.SceneJump.scene 1\nwaituntil Marker.name == Marker 1\n");
+    EXPECT_EQ(later.code, kExitOk) << later.err;
+    EXPECT_EQ(engine().scenes().activeSceneIndex(), 1);
+}
+
+TEST_F(RunnerTest, WaitUntilTimesOutWithTheLastValue) {
+    const auto r = tiny.run("waituntil Slider.localPosition.x > 50 0.5\nprint Slider.name\n");
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_EQ(r.err,
+              "line 1: waituntil Slider.localPosition.x > 50: timed out after 0.5 s, last value "
+              "10\n");
+    EXPECT_EQ(tiny.lastFrames(), 30);
+    EXPECT_EQ(r.out, "");
+
+    const auto missing = tiny.run("frames 1\nwaituntil Nope.name == x 0.1\n");
+    EXPECT_EQ(missing.code, kExitFailed);
+    EXPECT_EQ(missing.err,
+              "line 2: waituntil Nope.name == x: timed out after 0.1 s, last value unknown (no "
+              "object 'Nope' at the scene root)\n");
+}
+
+// --- scenes that do not exist ----------------------------------------------------------------
+
+TEST_F(RunnerTest, GameCodeLoadingAMissingSceneEndsTheGameAndFailsTheScript) {
+    const auto r = tiny.run(
+        "set Probe.SceneJump.scene 9\n"
+        "frames 3\n"
+        "expect Probe.name == Probe\n");
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_EQ(r.err, "line 2: the game ended: there is no scene with build index 9\n");
+    EXPECT_EQ(tiny.lastFrames(), 1) << "the frame that asked was the last";
+    EXPECT_EQ(tiny.log().count(LogLevel::Error), 1);
+    EXPECT_TRUE(tiny.log().contains("There is no scene with build index 9; the game ends."));
+    EXPECT_EQ(engine().scenes().activeSceneIndex(), 0);
+}
+
+TEST(RunnerScenes, AMissingSceneInTheScriptsLastFrameStillFailsIt) {
+    HeadlessApp tiny(tinyScenes);
+    ASSERT_TRUE(tiny.ok());
+    const auto r = tiny.run("set Probe.SceneJump.scene 4\nframes 1\n");
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_EQ(r.err, "line 2: the game ended: there is no scene with build index 4\n");
+}
+
+TEST(RunnerScenes, AMissingSceneStopsTheFrameLoop) {
+    HeadlessApp tiny(tinyScenes);
+    ASSERT_TRUE(tiny.ok());
+    tiny.app().engine().findObjectOfType<SceneJump>()->scene = 5;
+    tiny.app().runLoop();  // returns
+    EXPECT_TRUE(tiny.app().quitFlag().requested());
+    EXPECT_EQ(tiny.app().endedBy(), "there is no scene with build index 5");
+    EXPECT_EQ(tiny.app().engine().time().frameCount, 1);
 }
 
 // --- through the program's entry point -------------------------------------------------------
@@ -277,6 +569,16 @@ TEST(RunMain, ParseErrorGivesUsageExitWithTheLineBeforeAnythingRuns) {
     const auto missing = runMainWith({"--headless", "--script", (dir.path() / "no").string()});
     EXPECT_EQ(missing.code, kExitUsage);
     EXPECT_NE(missing.err.find("cannot read the script file"), std::string::npos);
+}
+
+TEST(RunMain, ACommandAfterQuitIsAParseError) {
+    TempDir dir("quit");
+    const auto file = writeScript(dir, "frames 1\nquit\nexpect Nothing.after == quit\n");
+    const auto r = runMainWith(
+        {"--headless", "--data-dir", (dir.path() / "data").string(), "--script", file.string()});
+    EXPECT_EQ(r.code, kExitUsage);
+    EXPECT_EQ(r.err, "brindlewick: " + file.string() +
+                         ":3: 'expect' comes after 'quit' on line 2 and would never run\n");
 }
 
 TEST(RunMain, RunsTheDemoScriptToItsEnd) {

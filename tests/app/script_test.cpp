@@ -52,6 +52,62 @@ TEST(ScriptParse, SmallScriptWithBlocksCommentsAndQuotes) {
     EXPECT_EQ(s.commands[4].kind, Command::Kind::Quit);
 }
 
+TEST(ScriptParse, HeldFingersKeysSetAndWaitUntil) {
+    const Script s = parseOk(
+        "down Canvas/Teat finger 2\n"
+        "move 0 -80 0.2 finger 2\n"
+        "move 5 5\n"
+        "up finger 2\n"
+        "drag @Teat 0 -10 finger 1\n"
+        "keydown escape\n"
+        "keyup escape\n"
+        "set @Probe.word \"two words\"\n"
+        "waituntil Canvas/Popup.activeSelf == true\n"
+        "waituntil @Probe.count >= 3 0.5\n"
+        "repeat 1\n"
+        "  quit\n"
+        "end\n");
+    ASSERT_EQ(s.commands.size(), 11u);
+    using K = Command::Kind;
+    const Command& down = s.commands[0];
+    EXPECT_EQ(down.kind, K::Press);
+    EXPECT_EQ(down.finger, 2);
+    EXPECT_EQ(down.target->name, "Canvas/Teat");
+    const Command& move = s.commands[1];
+    EXPECT_EQ(move.kind, K::Move);
+    EXPECT_DOUBLE_EQ(move.dy, -80);
+    EXPECT_DOUBLE_EQ(move.seconds, 0.2);
+    EXPECT_EQ(move.finger, 2);
+    EXPECT_EQ(s.commands[2].finger, 0);  // the mouse unless told
+    EXPECT_DOUBLE_EQ(s.commands[2].seconds, 0);
+    EXPECT_EQ(s.commands[3].kind, K::Up);
+    EXPECT_EQ(s.commands[3].finger, 2);
+    EXPECT_EQ(s.commands[4].kind, K::Drag);
+    EXPECT_EQ(s.commands[4].finger, 1);
+    EXPECT_EQ(s.commands[5].kind, K::KeyDown);
+    EXPECT_EQ(s.commands[5].key, bw::Key::Escape);
+    EXPECT_EQ(s.commands[6].kind, K::KeyUp);
+    EXPECT_EQ(s.commands[7].kind, K::Set);
+    EXPECT_EQ(s.commands[7].expected, "two words");
+    const Command& until = s.commands[8];
+    EXPECT_EQ(until.kind, K::WaitUntil);
+    EXPECT_EQ(until.op, CompareOp::Equal);
+    EXPECT_EQ(until.expected, "true");
+    EXPECT_DOUBLE_EQ(until.seconds, kDefaultWaitUntil);
+    EXPECT_DOUBLE_EQ(s.commands[9].seconds, 0.5);
+    EXPECT_EQ(s.commands[10].body[0].kind, K::Quit);
+}
+
+TEST(ScriptParse, KeyNamesRoundTrip) {
+    for (const char* name :
+         {"escape", "enter", "space", "left", "right", "up", "down", "f1", "f2", "f12"}) {
+        const auto key = keyNamed(name);
+        ASSERT_TRUE(key) << name;
+        EXPECT_STREQ(keyName(*key), name);
+    }
+    EXPECT_FALSE(keyNamed("Escape"));
+}
+
 TEST(ScriptParse, NestedRepeat) {
     const Script s = parseOk("repeat 2\nrepeat 3\nframes 1\nend\nend\n");
     ASSERT_EQ(s.commands.size(), 1u);
@@ -79,7 +135,22 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
         {"tap @Dug[x]\n", 1, "not a target"},
         {"tap a//b\n", 1, "not a target"},
         {"tap @Manager..x\n", 1, "not a target"},
-        {"key space\n", 1, "unknown key"},
+        {"key banana\n", 1, "unknown key 'banana'"},
+        {"keyup\n", 1, "takes 1 argument"},
+        {"move 1\n", 1, "2 to 3 arguments"},
+        {"move 1 2 -1\n", 1, "0 seconds or more"},
+        {"up Canvas/Teat\n", 1, "takes 0 arguments"},
+        {"down @Teat finger\n", 1, "takes 1 argument, got 2"},
+        {"down @Teat finger one\n", 1, "'one' is not a finger number (0 to 31)"},
+        {"up finger 32\n", 1, "'32' is not a finger number"},
+        {"frames 1 finger 2\n", 1, "takes 1 argument, got 3"},  // not a pointer command
+        {"set @Probe 1\n", 1, "'set' needs a field to write"},
+        {"set @Probe.count\n", 1, "takes 2 arguments"},
+        {"waituntil @Probe.count == 1 0\n", 1, "more than 0 seconds"},
+        {"waituntil @Probe.count is 1\n", 1, "not a comparison"},
+        {"frames 1\nquit\n\nexpect @Probe.count == 1\n", 4,
+         "'expect' comes after 'quit' on line 2 and would never run"},
+        {"repeat 2\nquit\nend\nframes 1\n", 4, "after 'quit' on line 2"},
         {"screenshot shot.jpg\n", 1, ".png"},
         {"drag @Dug 1\n", 1, "3 to 4 arguments"},
     };

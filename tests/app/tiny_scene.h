@@ -34,12 +34,63 @@ class Pad final : public Component, public DragHandler {
     void visit(FieldVisitor& v) override { v.field("drags", drags); }
 };
 
+// A teat: its drag events in order, as "begin 1", "drag 1", "end 1" (the finger's number).
+class Stroke final : public Component,
+                     public BeginDragHandler,
+                     public DragHandler,
+                     public EndDragHandler {
+    BW_COMPONENT(Stroke)
+    std::vector<std::string> events;
+    int drags = 0;
+    bool dragging = false;
+    Vec2 pulled;  // from the press to the last drag, screen pixels
+
+    void onBeginDrag(const PointerEventData& e) override {
+        dragging = true;
+        note("begin", e);
+    }
+    void onDrag(const PointerEventData& e) override {
+        ++drags;
+        pulled = e.position - e.pressPosition;
+        if (events.empty() || events.back() != "drag " + std::to_string(e.finger))
+            note("drag", e);  // runs of drags count once
+    }
+    void onEndDrag(const PointerEventData& e) override {
+        dragging = false;
+        note("end", e);
+    }
+    void visit(FieldVisitor& v) override {
+        v.field("drags", drags);
+        v.field("dragging", dragging);
+        v.field("pulled", pulled);
+    }
+
+  private:
+    void note(const char* what, const PointerEventData& e) {
+        events.push_back(std::string(what) + " " + std::to_string(e.finger));
+    }
+};
+
+// Game code asking for a scene: loads `scene` in its next Update once it is 0 or more.
+class SceneJump final : public Component {
+    BW_COMPONENT(SceneJump)
+    int scene = -1;
+    void visit(FieldVisitor& v) override { v.field("scene", scene); }
+
+  protected:
+    void Update() override {
+        if (scene >= 0) engine().scenes().loadScene(scene);
+        scene = -1;
+    }
+};
+
 // What the pointer and the back key did, frame by frame.
 class PointerLog final : public Component {
     BW_COMPONENT(PointerLog)
     struct Sample {
         Vec2 position;
-        bool held, down, up, escapeDown, escapeUp;
+        bool held, down, up, escapeDown, escapeUp, escapeHeld;
+        std::size_t touches;
     };
     std::vector<Sample> samples;
 
@@ -48,7 +99,7 @@ class PointerLog final : public Component {
         const InputState& in = *engine().services().get<InputState>();
         samples.push_back({in.mousePosition(), in.getMouseButton(0), in.getMouseButtonDown(0),
                            in.getMouseButtonUp(0), in.getKeyDown(Key::Escape),
-                           in.getKeyUp(Key::Escape)});
+                           in.getKeyUp(Key::Escape), in.getKey(Key::Escape), in.touchCount()});
     }
 };
 
@@ -139,11 +190,18 @@ inline void buildTinyScene(Engine& e) {
     GameObject& hidden = uiBox(e, canvas, "Hidden", {0, 0}, {10, 10});
     hidden.setActive(false);
 
+    for (auto [name, x] : {std::pair{"Left", -400.0f}, std::pair{"Right", 400.0f}}) {
+        GameObject& teat = uiBox(e, canvas, name, {x, -400}, {150, 300});
+        teat.addComponent<Image>();
+        teat.addComponent<Stroke>();
+    }
+
     GameObject& probe = e.createObject("Probe");
     Probe& p = probe.addComponent<Probe>();
     p.clicks = ref;
     p.buddy = Ref<GameObject>(pad);
     probe.addComponent<PointerLog>();
+    probe.addComponent<SceneJump>();
 
     GameObject& slider = e.createObject("Slider");
     slider.addComponent<Slider>();

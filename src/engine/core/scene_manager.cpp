@@ -29,8 +29,14 @@ const std::string& SceneManager::activeSceneName() const {
 
 void SceneManager::loadScene(int buildIndex) {
     if (!has(buildIndex)) {
-        engine_.log().error("There is no scene with build index " + std::to_string(buildIndex) +
-                            "; the current scene stays.");
+        const std::string head = "There is no scene with build index " + std::to_string(buildIndex);
+        if (!missing_) {
+            engine_.log().error(head + "; the current scene stays.");
+            return;
+        }
+        engine_.log().error(head + "; the game ends.");
+        const MissingSceneHandler handler = missing_;  // it may replace itself
+        handler(buildIndex);
         return;
     }
     pending_ = buildIndex;

@@ -30,7 +30,8 @@ class SceneManager {
     int buildIndexOf(std::string_view name) const;
 
     // Takes effect at the end of the current frame; the last request of a frame wins. An
-    // unknown index logs one error line and changes nothing.
+    // unknown index logs one error line naming it and changes nothing, unless a missing-scene
+    // handler is set: then the line says the game ends and the handler is called.
     void loadScene(int buildIndex);
     void loadScene(std::string_view name);
     // Loads at once, for start-up and tests. Inside a frame, a build or a load it falls back to
@@ -44,6 +45,10 @@ class SceneManager {
     int pendingSceneIndex() const { return pending_; }
     // Called after every load, once the new scene's objects are awake.
     void addLoadedListener(LoadedListener listener) { listeners_.push_back(std::move(listener)); }
+    // The app ends the game from here: a scene it cannot show would leave the player stuck on
+    // the old one with nothing to press. Null restores the log-and-stay default.
+    using MissingSceneHandler = std::function<void(int buildIndex)>;
+    void setMissingSceneHandler(MissingSceneHandler handler) { missing_ = std::move(handler); }
 
   private:
     friend class Engine;
@@ -58,6 +63,7 @@ class SceneManager {
     Engine& engine_;
     std::map<int, Scene> scenes_;
     std::vector<LoadedListener> listeners_;
+    MissingSceneHandler missing_;
     int active_ = -1;
     int pending_ = -1;
     bool loading_ = false;

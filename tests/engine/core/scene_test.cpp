@@ -109,6 +109,23 @@ TEST_F(Scenes, UnknownIndexLogsOneErrorAndChangesNothing) {
     EXPECT_TRUE(capture.contains("'nowhere'"));
 }
 
+TEST_F(Scenes, UnknownIndexWithAHandlerSaysTheGameEndsAndCallsIt) {
+    engine.scenes().loadSceneNow(0);
+    std::vector<int> missing;
+    engine.scenes().setMissingSceneHandler([&](int index) { missing.push_back(index); });
+    engine.scenes().loadScene(1);  // known: no call
+    engine.scenes().loadScene(42);
+    EXPECT_EQ(missing, (std::vector<int>{42}));
+    EXPECT_EQ(engine.scenes().pendingSceneIndex(), 1) << "the earlier request is kept";
+    EXPECT_EQ(capture.count(LogLevel::Error), 1);
+    EXPECT_TRUE(capture.contains("There is no scene with build index 42; the game ends."));
+
+    engine.scenes().setMissingSceneHandler(nullptr);
+    engine.scenes().loadSceneNow(43);
+    EXPECT_EQ(missing.size(), 1u);
+    EXPECT_TRUE(capture.contains("43; the current scene stays."));
+}
+
 TEST_F(Scenes, LastRequestOfAFrameWinsAndListenersHearTheLoad) {
     std::vector<int> heard;
     engine.scenes().addLoadedListener([&](int index) { heard.push_back(index); });
