@@ -1,0 +1,9 @@
+#include "util/sfun.h"
+
+namespace bw {
+
+GameObject* SFun::getChildObject(GameObject&, std::string_view) {
+    return nullptr;
+}
+
+}  // namespace bw
