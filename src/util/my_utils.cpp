@@ -2,13 +2,28 @@
 
 namespace bw {
 
-AudioSource* MyUtils::GetElementAtName(const std::vector<Ref<AudioSource>>&, std::string_view) {
+AudioSource* MyUtils::GetElementAtName(const std::vector<Ref<AudioSource>>& list,
+                                       std::string_view name) {
+    for (const Ref<AudioSource>& ref : list) {
+        AudioSource* s = ref.get();
+        if (s && s->clip() && s->clipName() == name) return s;
+    }
     return nullptr;
 }
-AudioSource* MyUtils::GetEmptySrc(const std::vector<Ref<AudioSource>>&) {
+
+AudioSource* MyUtils::GetEmptySrc(const std::vector<Ref<AudioSource>>& list) {
+    for (const Ref<AudioSource>& ref : list) {
+        AudioSource* s = ref.get();
+        if (s && !s->clip()) return s;
+    }
     return nullptr;
 }
-AudioSource* MyUtils::GetNotPlaying(const std::vector<Ref<AudioSource>>&) {
+
+AudioSource* MyUtils::GetNotPlaying(const std::vector<Ref<AudioSource>>& list) {
+    for (const Ref<AudioSource>& ref : list) {
+        AudioSource* s = ref.get();
+        if (s && !s->isPlaying()) return s;
+    }
     return nullptr;
 }
 
