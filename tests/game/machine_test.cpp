@@ -93,8 +93,7 @@ TEST(Machine, APressFadesThePartsInAndStrokesEveryStep) {
     s.wait(3);
     // About one stroke every 0.3 s (a stroke's tween may still run).
     EXPECT_NEAR(s.fill(), 0.02f * 12, 0.021f);
-    EXPECT_TRUE(s.teat->gameObject().localScale() != (Vec3{1, 1, 1}) ||
-                s.engine.tweens().isTweening(s.teat->gameObject().id()));
+    EXPECT_TRUE(s.engine.tweens().isTweening(s.teat->gameObject().id()));  // the teats shake
 }
 
 TEST(Machine, StoppingResetsTheTeatsAndFadesTheParts) {

@@ -94,27 +94,30 @@ TEST(ManagerScore, AQuickSecondStrokeLosesTheRestOfTheFirst) {
 TEST(ManagerLevels, TheFirstLevelLoadsAndItsFullBucketOpensLevelTwo) {
     MilkingScene s;
     s.makeManager(type_game::timer);
-    s.frame();
+    s.frame();  // Start, then the first frame of the countdown
     EXPECT_EQ(s.manager->levelNumeric, 1);
-    EXPECT_FLOAT_EQ(s.manager->timerValue, 30.0f);
+    EXPECT_FLOAT_EQ(s.manager->timerValue, 30.0f - 1.0f / 60);
     EXPECT_EQ(s.manager->needCountBucket, 1);
-    s.frame();
+    EXPECT_TRUE(s.capture.contains("restart mb"));
     EXPECT_EQ(s.timeText->text(), "00:29");
     EXPECT_EQ(s.counterText->text(), "0|1");
     EXPECT_EQ(s.starsText->text(), "0");
 
     s.manager->isNeedEditorTest = true;
-    s.strokes(6, true);
+    s.strokes(5);
+    s.strokes(1, false);
     EXPECT_EQ(s.manager->levelNumeric, 2);
     EXPECT_EQ(s.manager->starts, 1);
     EXPECT_EQ(s.manager->countBucket, 0);
     EXPECT_EQ(s.manager->needCountBucket, 2);
     EXPECT_TRUE(s.sounds->IsPlaying("level"));
     EXPECT_EQ(s.manager->actualLevel.thisName, levelName::l2);
-    EXPECT_NEAR(s.manager->timerValue, 45.0f - 12.0f / 60, 1e-3f);
+    EXPECT_FLOAT_EQ(s.manager->timerValue, 45.0f);
+    EXPECT_EQ(s.bucket->fillAmount(), 0.0f);  // the new bucket takes nothing of that stroke
+    s.frame();
     EXPECT_EQ(s.counterText->text(), "0|2");
-    // The bucket emptied for the new level, then took the stroke's own fill.
-    EXPECT_NEAR(s.bucket->fillAmount(), 0.2f, 1e-5f);
+    EXPECT_EQ(s.timeText->text(), "00:44");
+    EXPECT_EQ(s.starsText->text(), "1");
 }
 
 TEST(ManagerLevels, ANewBucketOfTheSameLevelKeepsTheCountdown) {
@@ -148,7 +151,6 @@ TEST(ManagerLevels, CompletingTheSeventhLevelEndsTheGame) {
     EXPECT_EQ(s.counterText->text(), "4|4");
     EXPECT_EQ(s.starsText->text(), "7");
     EXPECT_TRUE(s.manager->mainScreen);
-    EXPECT_EQ(s.upPanel.findChild("star") != nullptr, true);
     int stars = 0;
     for (GameObject* c : s.upPanel.children())
         stars += c->name() == "star" && c->activeSelf();

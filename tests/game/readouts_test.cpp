@@ -47,12 +47,11 @@ TEST(ShareLine, AFreeGameShowsTheProductAndEveryShowingRewritesIt) {
     s.animals->Products_List[1].Name_L18N_Key = "butter";
     s.manager->ActualCalls = &s.animals->Products_List[0];
     s.show();
-    const std::string cheese = s.line.text();
-    EXPECT_EQ(cheese, s.animals->Products_List[0].Name(s.engine));
+    EXPECT_EQ(s.line.text(), s.animals->Products_List[0].Name(s.engine));
+    s.line.setText("stale");
     s.manager->ActualCalls = &s.animals->Products_List[1];
     s.show();
     EXPECT_EQ(s.line.text(), s.animals->Products_List[1].Name(s.engine));
-    EXPECT_NE(s.line.text(), cheese);
 }
 
 TEST(ShareLine, ShowingTheShareScreenStopsTheMachine) {

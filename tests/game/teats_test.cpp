@@ -197,7 +197,8 @@ TEST(TeatHighlighter, ALoneTeatKeepsItsHighlight) {
     EXPECT_EQ(s.strokes(), 1u);
     EXPECT_EQ(s.selector->ActualDug.get(), s.teats[0]);
     EXPECT_TRUE(s.marked(0));
-    s.wait(0.3f);
+    EXPECT_LT(s.teats[0]->digVisualizeIMG->alpha(), 0.2f);  // the pulse began again
+    s.frames(17);                                           // with the stroke's own frame, 0.3 s
     EXPECT_NEAR(s.teats[0]->digVisualizeIMG->alpha(), 1.0f, 0.02f);
 }
 
