@@ -37,7 +37,7 @@ std::string formatFloatGeneral(float value) {
     digits = trimZeros(digits);
 
     std::string out = negative ? "-" : "";
-    if (exponent >= kDigits || exponent < -5) {
+    if (exponent >= kDigits || exponent < -4) {
         out += digits.substr(0, 1);
         if (digits.size() > 1) out += "." + digits.substr(1);
         const int magnitude = std::abs(exponent);

@@ -6,7 +6,7 @@ AudioSource* MyUtils::GetElementAtName(const std::vector<Ref<AudioSource>>& list
                                        std::string_view name) {
     for (const Ref<AudioSource>& ref : list) {
         AudioSource* s = ref.get();
-        if (s && s->clip() && s->clipName() == name) return s;
+        if (s && !s->clipName().empty() && s->clipName() == name) return s;
     }
     return nullptr;
 }
@@ -14,7 +14,7 @@ AudioSource* MyUtils::GetElementAtName(const std::vector<Ref<AudioSource>>& list
 AudioSource* MyUtils::GetEmptySrc(const std::vector<Ref<AudioSource>>& list) {
     for (const Ref<AudioSource>& ref : list) {
         AudioSource* s = ref.get();
-        if (s && !s->clip()) return s;
+        if (s && s->clipName().empty()) return s;
     }
     return nullptr;
 }
