@@ -346,6 +346,7 @@ TEST(Flavours, PanelButtonClosesAnOpenPickerAndShowsThePanelPicture) {
     MainSceneTweens* sceneTweens = MainSceneTweens::Instance(f.engine);
     ASSERT_NE(sceneTweens, nullptr);
     GameObject& panel = f.box("milkPanel", *p.gameMenu, {}, {100, 100});
+    panel.setActive(false);
     sceneTweens->milkTypePopup = panel;
     p.picker->ActivePOP(true, true);
     Button& toggle = *p.flavours->ActivePOPUp;
