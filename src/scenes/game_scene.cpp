@@ -80,8 +80,8 @@ constexpr Box kStar{460, 1240, 160, 160};  // rises from above the bucket
 constexpr Box kProductPanel{90, 380, 900, 1180};
 constexpr Vec2 kProductCell{240, 300};
 constexpr Vec2 kProductSpacing{30, 30};
-constexpr Box kProductIcon{20, 16, 200, 200};
-constexpr Box kProductName{0, 214, 240, 80};
+constexpr Box kProductIcon{24, 20, 192, 192};
+constexpr Box kProductName{8, 222, 224, 70};  // a dark plate at the tile's foot
 constexpr Box kProductLock{156, 6, 80, 80};
 
 // The dialogs.
@@ -95,10 +95,12 @@ constexpr Box kCreateText{160, 960, 760, 140};
 
 // The share screen: the framed region that is captured, and its two buttons below it.
 constexpr Box kShareFrame{90, 230, 900, 1260};
-constexpr Box kShareAnimal{240, 330, 600, 500};
-constexpr Box kShareProduct{290, 330, 500, 500};
-constexpr Box kShareResult{150, 880, 780, 300};
-constexpr Box kShareCaption{150, 1230, 780, 120};
+// The frame's picture has a ribbon at the top (the game's name) and a plate at the bottom (the
+// result line).
+constexpr Box kShareAnimal{240, 450, 600, 560};
+constexpr Box kShareProduct{290, 470, 500, 520};
+constexpr Box kShareResult{230, 1190, 620, 140};
+constexpr Box kShareCaption{260, 296, 560, 100};
 constexpr Box kShareBack{300, 1560, 200, 200};
 constexpr Box kShareButton{580, 1560, 200, 200};
 
@@ -153,7 +155,9 @@ void buildLayer(Engine& e, GameObject& holder, const AnimalLayerEntry& entry, in
         kit::image(teat, t.picture, true);  // the drag target
         GameObject& squirt =
             kit::object(e, &teat, "squirt", {t.squirtX - 1, t.squirtY - 1, 2, 2}, teatBox);
-        GameObject& glow = kit::object(e, &teat, "teat_glow", teatBox, teatBox);
+        // The glow traces the teat's outline; drawn a little larger it reads as a halo.
+        const Box glowBox{t.x - t.w * 0.15f, t.y - t.h * 0.02f, t.w * 1.3f, t.h * 1.08f};
+        GameObject& glow = kit::object(e, &teat, "teat_glow", glowBox, teatBox);
         Image& glowImage = kit::image(glow, t.marker);
         glowImage.setColor(kInvisible);
         glow.setActive(false);
@@ -432,8 +436,10 @@ struct Scene {
         GameObject& icon = kit::object(e, &t, "ICO", kProductIcon, cell);
         Image& iconImage = kit::image(icon, "");
         iconImage.setPreserveAspect(true);
-        Text& name =
-            kit::label(kit::object(e, &t, "Name_Text", kProductName, cell), "", 34, kBrown);
+        GameObject& plate = kit::object(e, &t, "plate", kProductName, cell);
+        kit::image(plate, "ui/toast.svg");
+        Text& name = kit::label(kit::filler(e, plate, "Name_Text"), "", 30, kCream);
+        name.setBestFit(true, 18, 30);  // two-line names get smaller
         GameObject& lock = kit::object(e, &t, "Lock_Object", kProductLock, cell);
         kit::image(lock, "ui/lock.svg");
         auto& product = t.addComponent<callButton>();
@@ -525,10 +531,10 @@ struct Scene {
 
         auto& result = share.addComponent<textScoreOnShare>();
         result.thisText = ref(kit::label(
-            kit::object(e, &frame, "thisText", kShareResult, kShareFrame), "", 72, kBrown));
+            kit::object(e, &frame, "thisText", kShareResult, kShareFrame), "", 60, kBrown));
         result.getText =
             ref(kit::label(kit::object(e, &frame, "getText", kShareCaption, kShareFrame),
-                           "Brindlewick", 48, kBrown));
+                           "Brindlewick", 60, kCream));
 
         Ref<Manager> m = ref(*manager);
         Ref<MainController> c = ref(*controller);
