@@ -288,12 +288,12 @@ TEST(ManagerSound, StrokeSoundsFollowTheAnimalAndNeverTheMachine) {
     s.makeManager(type_game::statical);
     s.frame();
     s.manager->AddScore({0, 0, -1}, false);
-    EXPECT_FALSE(s.sounds->IsPlaying("milk1") || s.sounds->IsPlaying("milk2"));
+    EXPECT_FALSE(s.sounds->IsPlaying("cow_milk_1") || s.sounds->IsPlaying("cow_milk_2"));
     EXPECT_TRUE(s.manager->milks.empty());
     s.manager->AddScore({0, 900, 0}, true);
-    EXPECT_TRUE(s.sounds->IsPlaying("milk1") || s.sounds->IsPlaying("milk2"));
+    EXPECT_TRUE(s.sounds->IsPlaying("cow_milk_1") || s.sounds->IsPlaying("cow_milk_2"));
     s.wait(1);
-    EXPECT_FALSE(s.sounds->IsPlaying("bucket"));  // plain milk has no bucket sound
+    EXPECT_FALSE(s.sounds->IsPlaying("splash_1"));  // plain milk has no bucket sound
 }
 
 TEST(ManagerStart, AMissingLevelRecordIsOneErrorLine) {

@@ -43,18 +43,20 @@ struct MilkingScene : GameFixture {
 
     MilkingScene() {
         GameObject& soundObject = engine.createObject("Sounds");
+        soundObject.setActive(false);  // the controller makes its sources when it wakes
         sounds = &soundObject.addComponent<SoundController>();
-        sounds->clip = {"click", "share", "result", "level", "idle",  "m_idle", "m1",
-                        "m2",    "milk1", "milk2",  "fruit", "candy", "bucket"};
+        sounds->clip = {"click", "share",      "result",     "level",   "idle",     "m_idle",  "m1",
+                        "m2",    "cow_milk_1", "cow_milk_2", "malin_1", "mandms_1", "splash_1"};
+        soundObject.setActive(true);
         GameObject& table = engine.createObject("Animals");
         animals = &table.addComponent<Animals>();
         animals->This_List.resize(1);
         animals->This_List[0].id = "cow";
-        animals->This_List[0].DilinkList = {"milk1", "milk2"};
+        animals->This_List[0].DilinkList = {"cow_milk_1", "cow_milk_2"};
         animals->This_List[0].bg = "bg/cow.svg";
-        animals->fruitSNDList = {"fruit"};
-        animals->candlSNDList = {"candy"};
-        animals->bucketSNDList = {"bucket"};
+        animals->fruitSNDList = {"malin_1"};
+        animals->candlSNDList = {"mandms_1"};
+        animals->bucketSNDList = {"splash_1"};
     }
 
     // A layer template of the animal, inactive until the controller copies it.
