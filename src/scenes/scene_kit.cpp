@@ -50,8 +50,10 @@ Text& label(GameObject& object, std::string text, float size, Color color, TextA
 }
 
 Button& button(GameObject& object, std::string picture) {
-    image(object, std::move(picture), true);
-    return object.addComponent<Button>();
+    Image& face = image(object, std::move(picture), true);
+    Button& b = object.addComponent<Button>();
+    b.setTargetGraphic(&face);  // the picture darkens while pressed
+    return b;
 }
 
 CanvasGroup& group(GameObject& object, float alpha, bool blocksRaycasts) {
