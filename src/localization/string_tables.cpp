@@ -16,8 +16,12 @@ SystemLanguage languageOf(const DeviceLanguage* language) {
 }  // namespace
 
 Localization& Localization::inst(Engine& engine) {
-    if (auto* l = engine.services().get<Localization>()) return *l;
-    return engine.services().emplace<Localization>(engine.services().get<DeviceLanguage>());
+    auto* language = engine.services().get<DeviceLanguage>();
+    if (auto* l = engine.services().get<Localization>()) {
+        l->language_ = language;  // a language service provided later is seen too
+        return *l;
+    }
+    return engine.services().emplace<Localization>(language);
 }
 
 Localization::Localization(const DeviceLanguage* language) : language_(language) {
