@@ -45,17 +45,17 @@ constexpr Box kRightPlate{372, 34, 340, 104};
 constexpr Box kBackButton{768, 10, 140, 140};
 constexpr Box kSoundButton{916, 10, 140, 140};
 // Timed mode: the bucket counter and the stars on the left, the countdown on the right.
-constexpr Box kCounterIcon{50, 48, 64, 64};
-constexpr Box kCounterText{116, 40, 94, 80};
-constexpr Box kStarIcon{212, 48, 64, 64};
-constexpr Box kStarText{278, 40, 50, 80};
+constexpr Box kCounterIcon{38, 52, 60, 60};
+constexpr Box kCounterText{100, 40, 112, 88};
+constexpr Box kStarIcon{214, 52, 60, 60};
+constexpr Box kStarText{276, 40, 64, 88};
 // Right slot: the clock, in both modes.
 constexpr Box kClockIcon{400, 40, 80, 80};
 constexpr Box kClockText{490, 40, 200, 80};
 constexpr Box kFreePlate{190, 34, 400, 104};
 constexpr Box kFreeClockIcon{230, 46, 80, 80};
 constexpr Box kFreeClockText{320, 40, 230, 92};
-constexpr float kReadoutSize = 60;
+constexpr float kReadoutSize = 56;
 
 // Left column: the flavour panel's button and the panel that slides out under it.
 constexpr Box kFlavourButton{16, 214, 160, 160};
@@ -105,6 +105,13 @@ constexpr Box kShareBack{300, 1560, 200, 200};
 constexpr Box kShareButton{580, 1560, 200, 200};
 
 // --- helpers ---------------------------------------------------------------------------------
+
+// A number on the bar: one line, however narrow its box.
+Text& readout(GameObject& o, std::string text) {
+    Text& t = kit::label(o, std::move(text), kReadoutSize, kCream);
+    t.setWrap(false);
+    return t;
+}
 
 template <class T>
 Ref<T> ref(T& t) {
@@ -282,16 +289,15 @@ struct Scene {
         kit::image(kit::object(e, &timer, "leftPlate", kLeftPlate), "ui/toast.svg");
         kit::image(kit::object(e, &timer, "rightPlate", kRightPlate), "ui/toast.svg");
         kit::image(kit::object(e, &timer, "clock", kClockIcon), "ui/clock.svg");
-        manager->timeText = ref(kit::label(
+        manager->timeText = ref(readout(
             kit::object(e, timed ? &timer : &free, "timeText", timed ? kClockText : kFreeClockText),
-            "00:00", kReadoutSize, kCream));
+            "00:00"));
 
         kit::image(kit::object(e, &timer, "bucket_counter", kCounterIcon), "ui/bucket_counter.svg");
-        manager->counterText = ref(kit::label(kit::object(e, &timer, "counterText", kCounterText),
-                                              "0|0", kReadoutSize, kCream));
+        manager->counterText =
+            ref(readout(kit::object(e, &timer, "counterText", kCounterText), "0|0"));
         kit::image(kit::object(e, &timer, "star_counter", kStarIcon), "ui/star_counter.svg");
-        manager->starsText = ref(
-            kit::label(kit::object(e, &timer, "starsText", kStarText), "0", kReadoutSize, kCream));
+        manager->starsText = ref(readout(kit::object(e, &timer, "starsText", kStarText), "0"));
     }
 
     void flavourPanel(GameObject& up) {
