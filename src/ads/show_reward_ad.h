@@ -18,6 +18,14 @@ class selectedMilkType;
 
 enum class RewardResult { Failed = 0, Skipped = 1, Finished = 2 };
 
+// What a finished video for an animal calls on the selection scene's button of that name (its
+// component named "Selector"): re-read the stored flag and refresh the lock mark.
+class Unlockable {
+  public:
+    virtual ~Unlockable() = default;
+    virtual void Unlocker() = 0;
+};
+
 class ShowRewardAd final : public Component,
                            public RewardedInitializationListener,
                            public RewardedLoadListener,
@@ -69,6 +77,10 @@ class ShowRewardAd final : public Component,
     RewardedVideoSdk* sdk() const;
     void show();
     std::optional<std::string> placement() const;  // none for an empty ZoneID
+    std::optional<std::string> loadPlacement() const;
+
+    bool zoneIsNone_ = false;                 // a request found ZoneID empty: the default placement
+    RewardedVideoSdk* listenedTo_ = nullptr;  // the SDK that may still call back
 };
 
 }  // namespace bw

@@ -14,6 +14,7 @@
 #include "engine/ui/ad_overlay.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/ui_system.h"
+#include "scenes/game_scenes.h"
 
 namespace bw::app {
 
@@ -58,8 +59,14 @@ struct DesktopServices {
     ClipCache clips;
 };
 
+// The highest build index --scene accepts.
+constexpr int kMaxSceneIndex = 1000;
+
 void registerGameScenes(SceneManager& scenes) {
-    scenes.add(0, "Demo", buildDemoScene);
+    // The tables' error line goes to stderr, where the app's own log writes.
+    Log log;
+    if (!bw::registerGameScenes(scenes, log)) return;  // nothing to start: the app ends
+    scenes.add(kDemoSceneIndex, "Demo", buildDemoScene);
 }
 
 App::App(const AppOptions& options, Log& log)
@@ -94,6 +101,13 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     engine_ = std::make_unique<Engine>(log_, seed);
     // A start scene that does not exist is a bad switch: nothing is opened or written for it.
     setupScenes(engine_->scenes());
+    if (options_.scene < 0) {
+        // No --scene: the lowest registered index. None at all: the reason is in the log.
+        if (engine_->scenes().sceneCount() == 0) return StartError::NoSuchScene;
+        options_.scene = 0;
+        while (options_.scene < kMaxSceneIndex && !engine_->scenes().has(options_.scene))
+            ++options_.scene;
+    }
     if (!engine_->scenes().has(options_.scene)) {
         log_.error("bad value '" + std::to_string(options_.scene) +
                    "' for --scene: there is no scene with that build index");

@@ -39,7 +39,7 @@ constexpr Switch kSwitches[] = {
     {"--seed", "N", "seed of the random source (default: 1 headless, else the clock)"},
     {"--window", "WxH", "window size in points, headless picture size in pixels (540x960)"},
     {"--fullscreen", "", "fill the desktop"},
-    {"--scene", "N", "start at this scene build index (default 0)"},
+    {"--scene", "N", "start at this scene build index (default: the lowest one)"},
     {"--ads", "MODE", "ad networks: filled, offline (every load fails) or off"},
     {"--mode", "MODE", "start a game at once: free or timer"},
     {"--animal", "N", "the animal to milk in that game, numbered from 1"},

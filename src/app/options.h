@@ -29,7 +29,7 @@ struct AppOptions {
     int width = 540;                    // --window, in points (headless: pixels)
     int height = 960;
     bool fullscreen = false;
-    int scene = 0;  // the build index to start at
+    int scene = -1;  // the build index to start at; -1: the lowest registered one
     AdsMode ads = AdsMode::Filled;
     // --mode and --animal: start a game at once, skipping the menus. The animal is a number
     // from 1; the game checks it against its animal catalogue.

@@ -30,6 +30,12 @@ class GOStack {
     // Deactivates every object; tweens moving them are not stopped.
     void Reset();
 
+    void visit(FieldVisitor& v) {
+        v.field("parent", parent);
+        v.field("template", templ);
+        v.field("objects", objects);
+    }
+
     Ref<GameObject> parent;
     Ref<GameObject> templ;  // the template ("template" is a keyword)
     std::vector<Ref<GameObject>> objects;
@@ -113,7 +119,15 @@ class Manager final : public Component {
 
   private:
     int choose() const;
-    const animalCall& getCall() const;
+    // The chosen animal's catalogue entry; null without a catalogue or for a number outside it.
+    const animalCall* getCall() const;
+    // The screen controller's switch, or this controller's own part of it when there is none.
+    void showMainScreen(ScreenState s);
+    void playSound(const std::string& name, bool loop);
+    void playRandom(const std::vector<std::string>& names);
+    milkType flavour() const;
+    // A copy of the star under the upper panel, flying off by itself.
+    void spawnStar();
     void showClock(float seconds);
     // The level record for `levelNumeric`; false, after the error line, when there is none.
     bool loadLevel();

@@ -386,6 +386,41 @@ SoundLists readSounds(const fs::path& contentDir, const Folders& folders,
     return lists;
 }
 
+std::vector<MachinePartEntry> readMachine(const fs::path& contentDir, const Folders& folders) {
+    TableFile table = readTable(contentDir, "machine.xml", "machine");
+    table.whole().allowChildren({"part"});
+    std::vector<MachinePartEntry> parts;
+    int number = 0;
+    for (const XmlElement& element : table.root.children) {
+        ++number;
+        Entry entry(table.name, element, "part " + std::to_string(number));
+        entry.allowAttributes({"picture", "shakes", "mirrored", "x", "y", "w", "h"});
+        entry.allowChildren({});
+        MachinePartEntry part;
+        part.picture = entry.picture("picture", folders);
+        part.isAnimation = entry.boolean("shakes");
+        part.mirrored = element.attribute("mirrored") && entry.boolean("mirrored");
+        part.x = entry.number("x");
+        part.y = entry.number("y");
+        part.w = entry.size("w");
+        part.h = entry.size("h");
+        parts.push_back(std::move(part));
+    }
+    // The machine starts once its first part has faded in, so it needs one.
+    if (parts.empty()) table.whole().fail("no parts");
+    return parts;
+}
+
+// The bucket is drawn as a back and a front around the milk when the art has a back.
+BucketArt findBucketArt(const Folders& folders) {
+    std::error_code ec;
+    if (fs::is_regular_file(folders.art / "bucket/bucket_back.svg", ec))
+        return {"bucket/bucket_back.svg", "bucket/bucket.svg"};
+    if (!fs::is_regular_file(folders.art / "bucket/bucket.svg", ec))
+        throw TableError{(folders.art / "bucket/bucket.svg").string() + ": picture not found"};
+    return {"bucket/bucket.svg", ""};
+}
+
 }  // namespace
 
 std::optional<ContentTables> loadContentTables(const std::filesystem::path& contentDir,
@@ -398,6 +433,8 @@ std::optional<ContentTables> loadContentTables(const std::filesystem::path& cont
         tables.products = readProducts(contentDir, folders);
         tables.flavours = readFlavours(contentDir, folders);
         tables.sounds = readSounds(contentDir, folders, tables.animals);
+        tables.machineParts = readMachine(contentDir, folders);
+        tables.bucket = findBucketArt(folders);
         return tables;
     } catch (const TableError& error) {
         log.error(error.line);

@@ -66,6 +66,22 @@ struct FlavourEntry {
     std::string buttonPicture;  // the flavour's button on the panel
 };
 
+// One part of the milking machine, drawn in list order.
+struct MachinePartEntry {
+    std::string picture;
+    bool isAnimation = false;  // shakes while the machine works
+    bool mirrored = false;     // drawn flipped left to right
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+// The bucket's pictures around the milk: with a separate back the milk is drawn inside the
+// bucket (back, milk, front); without one the bucket is drawn behind the milk and `front` is
+// empty.
+struct BucketArt {
+    std::string back;
+    std::string front;
+};
+
 struct SoundLists {
     std::vector<std::string> fixed;         // the names the code plays directly (click, popOn, ...)
     std::vector<std::string> fruitSNDList;  // malin strokes
@@ -78,6 +94,8 @@ struct ContentTables {
     std::vector<ProductEntry> products;  // picker order
     std::vector<FlavourEntry> flavours;  // milkType order, all four present
     SoundLists sounds;
+    std::vector<MachinePartEntry> machineParts;  // machine.xml
+    BucketArt bucket;
 
     // Null for a number or name outside the tables.
     const AnimalEntry* animal(std::int32_t number) const;
@@ -95,9 +113,9 @@ inline constexpr std::string_view kFixedSoundNames[] = {
 inline constexpr std::string_view kProductNameKeys[] = {
     "milk", "cottage", "s_cream", "m_shake", "butter", "cheese", "yogurt", "cream", "kefir"};
 
-// Reads animals.xml, products.xml, flavours.xml and sounds.xml from contentDir and checks every
-// picture under artDir and every sound as soundDir/NAME.wav. On any fault logs one error line
-// naming the file and the entry, and returns nullopt.
+// Reads animals.xml, products.xml, flavours.xml, sounds.xml and machine.xml from contentDir and
+// checks every picture under artDir and every sound as soundDir/NAME.wav. On any fault logs one
+// error line naming the file and the entry, and returns nullopt.
 std::optional<ContentTables> loadContentTables(const std::filesystem::path& contentDir,
                                                const std::filesystem::path& artDir,
                                                const std::filesystem::path& soundDir, Log& log);

@@ -21,6 +21,9 @@ class Share final : public Component {
 
     // The MIME type the text intent declares.
     static constexpr const char* kTextMime = "text/plain";
+    // The game's activity class and the static field where it keeps the running activity.
+    static constexpr const char* kPlayerActivity = "com.brindlewick.engine.PlayerActivity";
+    static constexpr const char* kCurrentActivity = "currentActivity";
 
   protected:
     void Awake() override;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "scenes/game_scenes.h"
 #include "engine/core/log.h"
 
 namespace bw::app::test {
@@ -37,6 +38,12 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+// Options that start at the engine demo, which sits off the game's start path.
+inline AppOptions demoOptions(AppOptions options = {}) {
+    options.scene = kDemoSceneIndex;
+    return options;
+}
 
 struct ScriptResult {
     int code = -1;

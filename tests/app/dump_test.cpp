@@ -73,7 +73,7 @@ TEST(Dump, WholeSceneListsEveryKindOfField) {
 }
 
 TEST(Dump, DemoSceneDumpsAsJson) {
-    HeadlessApp demo;
+    HeadlessApp demo(registerGameScenes, demoOptions());
     ASSERT_TRUE(demo.ok());
     const auto r = demo.run("frames 2\ndump\n");
     ASSERT_EQ(r.code, kExitOk) << r.err;

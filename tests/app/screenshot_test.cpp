@@ -30,7 +30,7 @@ void expectColor(Color actual, Color expected, float tolerance, const std::strin
 }
 
 TEST(Screenshot, DemoButtonShowsItsPictureWhereItIs) {
-    HeadlessApp demo;
+    HeadlessApp demo(registerGameScenes, demoOptions());
     ASSERT_TRUE(demo.ok());
     TempDir dir("shot");
     const auto file = dir.path() / "demo.png";
@@ -66,7 +66,7 @@ TEST(Screenshot, WideWindowIsLetterboxedWithTheClearColour) {
     AppOptions wide;
     wide.width = 1920;
     wide.height = 1080;
-    HeadlessApp demo(registerGameScenes, wide);
+    HeadlessApp demo(registerGameScenes, demoOptions(wide));
     ASSERT_TRUE(demo.ok());
     TempDir dir("wide");
     const auto file = dir.path() / "sub" / "wide.png";  // folders are made as needed
@@ -104,7 +104,7 @@ TEST(Screenshot, MissingPictureIsOneErrorLineForItsSizeAndItsDrawing) {
 }
 
 TEST(Screenshot, UnwritableFileIsOneErrorLine) {
-    HeadlessApp demo;
+    HeadlessApp demo(registerGameScenes, demoOptions());
     ASSERT_TRUE(demo.ok());
     TempDir dir("bad");
     std::ofstream(dir.path() / "file") << "x";

@@ -97,10 +97,12 @@ class ContentFixture : public ::testing::Test {
         write(content() / "products.xml", kProducts);
         write(content() / "flavours.xml", kFlavours);
         write(content() / "sounds.xml", kSounds);
+        write(content() / "machine.xml", kMachine);
         for (const char* picture :
              {"a/bg.svg", "a/share.svg", "a/icon.svg", "a/body.svg", "a/udder.svg", "a/teat.svg",
               "a/glow.svg", "p/milk_big.svg", "p/milk_small.svg", "p/kefir_big.svg",
-              "p/kefir_small.svg", "f/bucket.svg", "f/splash.svg", "f/button.svg"})
+              "p/kefir_small.svg", "f/bucket.svg", "f/splash.svg", "f/button.svg",
+              "bucket/bucket.svg", "m/cups.svg", "m/tank.svg"})
             write(art() / picture, "<svg/>");
         for (const char* sound :
              {"click", "popOn", "popOff", "share", "result", "level", "idle", "m_idle", "m1", "m2",
@@ -183,6 +185,12 @@ class ContentFixture : public ::testing::Test {
 </sounds>
 )";
 
+    static constexpr const char* kMachine = R"(<machine>
+  <part picture="m/tank.svg" shakes="false" x="800" y="1400" w="240" h="320"/>
+  <part picture="m/cups.svg" shakes="true" mirrored="true" x="1" y="2" w="3" h="4"/>
+</machine>
+)";
+
     fs::path root_;
 };
 
@@ -240,6 +248,29 @@ TEST_F(ContentFixture, ReadsEveryFieldAndOrdersTheTables) {
     EXPECT_EQ(tables->sounds.fruitSNDList, std::vector<std::string>{"berry"});
     EXPECT_EQ(tables->sounds.candlSNDList, std::vector<std::string>{"candy"});
     EXPECT_EQ(tables->sounds.bucketSNDList, std::vector<std::string>{"plop"});
+
+    ASSERT_EQ(tables->machineParts.size(), 2u);
+    const MachinePartEntry& cups = tables->machineParts[1];
+    EXPECT_EQ(cups.picture, "m/cups.svg");
+    EXPECT_TRUE(cups.isAnimation);
+    EXPECT_TRUE(cups.mirrored);
+    EXPECT_EQ((std::vector<float>{cups.x, cups.y, cups.w, cups.h}),
+              (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_FALSE(tables->machineParts[0].isAnimation);
+    EXPECT_FALSE(tables->machineParts[0].mirrored) << "mirrored is optional, off by default";
+
+    // Without a separate back the whole bucket is drawn behind the milk.
+    EXPECT_EQ(tables->bucket.back, "bucket/bucket.svg");
+    EXPECT_EQ(tables->bucket.front, "");
+}
+
+TEST_F(ContentFixture, ABucketWithABackIsDrawnAroundTheMilk) {
+    write(art() / "bucket/bucket_back.svg", "<svg/>");
+    LogCapture capture;
+    std::optional<ContentTables> tables = load(capture);
+    ASSERT_TRUE(tables.has_value()) << capture.lines[0].text;
+    EXPECT_EQ(tables->bucket.back, "bucket/bucket_back.svg");
+    EXPECT_EQ(tables->bucket.front, "bucket/bucket.svg");
 }
 
 struct Damage {
@@ -322,6 +353,14 @@ TEST_F(ContentFixture, EachFaultGivesOneLineNamingFileAndEntry) {
         {"sounds.xml", "\"berry\"", "\"../berry\"",
          "sounds.xml: flavour 'malin': sound name '../berry' may hold only letters, digits, '_' "
          "and '-'"},
+        {"machine.xml", "", "<machine/>", "machine.xml: <machine>: no parts"},
+        {"machine.xml", "shakes=\"true\"", "shakes=\"often\"",
+         "machine.xml: part 2: attribute 'shakes' is 'often', not true or false"},
+        {"machine.xml", "w=\"240\"", "w=\"-1\"",
+         "machine.xml: part 1: attribute 'w' must be above 0"},
+        {"machine.xml", "<part picture=\"m/tank.svg\"", "<pipe picture=\"m/tank.svg\"",
+         "machine.xml: <machine>: unexpected element <pipe> at line 2"},
+        {"-art/m/cups.svg", "", "", "machine.xml: part 2: picture m/cups.svg not found"},
     };
     for (const Damage& c : cases) {
         TearDown();

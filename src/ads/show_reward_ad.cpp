@@ -1,0 +1,187 @@
+#include "ads/show_reward_ad.h"
+
+#include "catalogue/animals.h"
+#include "catalogue/flavours.h"
+#include "catalogue/products.h"
+#include "engine/core/engine.h"
+#include "engine/prefs/prefs.h"
+#include "game/machine.h"
+#include "util/instances.h"
+
+namespace bw {
+
+ShowRewardAd* ShowRewardAd::inst(Engine& engine) {
+    return registeredInstance<ShowRewardAd>(engine);
+}
+
+ShowRewardAd::ShowRewardAd(const ShowRewardAd& other)
+    : AdListener(other),
+      Component(other),
+      RewardedInitializationListener(other),
+      RewardedLoadListener(other),
+      RewardedShowListener(other),
+      rewardIdAndroid(other.rewardIdAndroid),
+      rewardIdiOS(other.rewardIdiOS),
+      rewardId(other.rewardId),
+      ZoneID(other.ZoneID),
+      RewardTestMode(other.RewardTestMode),
+      tempUnlockObject(other.tempUnlockObject),
+      IsReady(other.IsReady) {}
+
+ShowRewardAd::~ShowRewardAd() {
+    if (listenedTo_) listenedTo_->forget(*this);
+}
+
+void ShowRewardAd::Awake() {
+    if (claimInstance(*this))
+        engine().dontDestroyOnLoad(gameObject());
+    else
+        engine().destroy(gameObject());
+    // A duplicate still initialises and loads, for itself.
+    rewardId = rewardIdAndroid;
+    if (RewardedVideoSdk* s = sdk()) {
+        listenedTo_ = s;
+        s->initialize(rewardId, RewardTestMode, this);
+    } else {
+        log().error("ShowRewardAd: no rewarded-video SDK; rewarded videos stay unavailable.");
+    }
+    LoadAd();
+}
+
+void ShowRewardAd::OnDestroy() {
+    if (listenedTo_) listenedTo_->forget(*this);
+    listenedTo_ = nullptr;
+}
+
+RewardedVideoSdk* ShowRewardAd::sdk() const {
+    return engine().services().get<RewardedVideoSdk>();
+}
+
+std::optional<std::string> ShowRewardAd::placement() const {
+    if (ZoneID.empty()) return std::nullopt;
+    return ZoneID;
+}
+
+std::optional<std::string> ShowRewardAd::loadPlacement() const {
+    if (zoneIsNone_ && ZoneID.empty()) return std::nullopt;
+    return ZoneID;
+}
+
+void ShowRewardAd::LoadAd() {
+    if (RewardedVideoSdk* s = sdk()) {
+        listenedTo_ = s;
+        s->load(loadPlacement(), this);
+    }
+}
+
+void ShowRewardAd::show() {
+    if (!IsReady) return;
+    if (RewardedVideoSdk* s = sdk()) {
+        listenedTo_ = s;
+        s->show(placement(), this);
+    }
+}
+
+void ShowRewardAd::ShowAdCall(callButton& tempObject) {
+    if (ZoneID.empty()) zoneIsNone_ = true;
+    _callback = [this, button = Ref<callButton>(tempObject)](RewardResult result) {
+        if (result != RewardResult::Finished) return;
+        if (button) button->Unlock();
+        if (auto* picker = popProducts::Instance(engine())) picker->ActivePOP(true, true);
+    };
+    show();
+}
+
+void ShowRewardAd::ShowAdCall(selectedMilkType& tempObject) {
+    if (ZoneID.empty()) zoneIsNone_ = true;
+    _callback = [flavour = Ref<selectedMilkType>(tempObject)](RewardResult result) {
+        if (result == RewardResult::Finished && flavour) flavour->UpdateLock();
+    };
+    show();
+}
+
+void ShowRewardAd::ShowAd(const std::string& tempObject) {
+    tempUnlockObject = tempObject;
+    if (ZoneID.empty()) zoneIsNone_ = true;
+    _callback = [this](RewardResult result) { AdCallbackhandler(result); };
+    show();
+}
+
+void ShowRewardAd::AdCallbackhandler(RewardResult result) {
+    switch (result) {
+        case RewardResult::Skipped:
+            log().info(kSkippedLine);
+            break;
+        case RewardResult::Finished:
+            ADSSetParams();
+            break;
+        case RewardResult::Failed:
+            break;
+    }
+}
+
+void ShowRewardAd::ADSSetParams() {
+    if (tempUnlockObject == machineScript::kKey) {
+        writeStoredLock(engine(), machineScript::kKey, false);
+        if (auto* machine = machineScript::Instance(engine())) machine->Unlock();
+        return;
+    }
+    if (Prefs* prefs = engine().services().get<Prefs>()) prefs->setInt(tempUnlockObject, 1);
+    GameObject* button = engine().find(tempUnlockObject, true);
+    if (!button) {
+        log().error("ShowRewardAd: no object named \"" + tempUnlockObject +
+                    "\" to show its unlock; the stored flag is set.");
+        return;
+    }
+    Component* selector = button->getComponent("Selector");
+    if (auto* unlockable = dynamic_cast<Unlockable*>(selector))
+        unlockable->Unlocker();
+    else
+        log().error("ShowRewardAd: object \"" + tempUnlockObject +
+                    "\" has no Selector to refresh; the stored flag is set.");
+}
+
+void ShowRewardAd::OnRewardLoaded(std::string_view) {
+    IsReady = true;
+}
+
+void ShowRewardAd::OnRewardFailedToLoad(std::string_view, RewardedLoadError, std::string_view) {
+    IsReady = false;
+}
+
+void ShowRewardAd::OnRewardShowFailure(std::string_view, RewardedShowError, std::string_view) {
+    IsReady = false;
+}
+
+void ShowRewardAd::OnRewardShowComplete(std::string_view, ShowCompletionState state) {
+    IsReady = false;
+    LoadAd();
+    RewardResult result;
+    switch (state) {
+        case ShowCompletionState::Skipped:
+            result = RewardResult::Skipped;
+            break;
+        case ShowCompletionState::Completed:
+            result = RewardResult::Finished;
+            break;
+        case ShowCompletionState::Unknown:
+            result = RewardResult::Failed;
+            break;
+        default:
+            return;
+    }
+    // A handler may make a new request, which replaces _callback while it runs.
+    if (auto callback = _callback) callback(result);
+}
+
+void ShowRewardAd::visit(FieldVisitor& v) {
+    v.field("rewardIdAndroid", rewardIdAndroid);
+    v.field("rewardIdiOS", rewardIdiOS);
+    v.field("rewardId", rewardId);
+    v.field("ZoneID", ZoneID);
+    v.field("RewardTestMode", RewardTestMode);
+    v.field("tempUnlockObject", tempUnlockObject);
+    v.field("IsReady", IsReady);
+}
+
+}  // namespace bw

@@ -1,0 +1,610 @@
+#include "scenes/game_scene.h"
+
+#include "ads/show_reward_ad.h"
+#include "audio/sound_controller.h"
+#include "catalogue/animals.h"
+#include "catalogue/flavours.h"
+#include "catalogue/products.h"
+#include "dialogs/popups.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/layout_group.h"
+#include "game/global_observer.h"
+#include "game/machine.h"
+#include "game/manager.h"
+#include "game/readouts.h"
+#include "game/teats.h"
+#include "localization/string_tables.h"
+#include "presentation/main_scene_tweens.h"
+#include "scenes/scene_kit.h"
+#include "screens/main_controller.h"
+#include "share/share.h"
+
+namespace bw {
+
+namespace {
+
+using kit::Box;
+
+// --- look ------------------------------------------------------------------------------------
+
+constexpr Color kCream{1.0f, 0.957f, 0.863f, 1};
+constexpr Color kBrown{0.29f, 0.196f, 0.133f, 1};
+constexpr Color kDim{0.08f, 0.05f, 0.03f, 0.62f};
+constexpr Color kCameraColor{0.16f, 0.11f, 0.08f, 1};
+constexpr Color kInvisible{1, 1, 1, 0};
+
+// --- placement on the reference canvas --------------------------------------------------------
+// Named here rather than in a table: they belong to the structure this builder makes (which
+// object holds which), so a table would only repeat the names, and the compiler checks these.
+// Buttons are at least 140 reference pixels, a thumb on a phone.
+
+// The bar carries two dark plates for the readouts and the back and sound buttons.
+constexpr Box kTopBar{0, 0, 1080, 200};
+constexpr Box kLeftPlate{24, 34, 326, 104};
+constexpr Box kRightPlate{372, 34, 340, 104};
+constexpr Box kBackButton{768, 10, 140, 140};
+constexpr Box kSoundButton{916, 10, 140, 140};
+// Timed mode: the bucket counter and the stars on the left, the countdown on the right.
+constexpr Box kCounterIcon{38, 52, 60, 60};
+constexpr Box kCounterText{100, 40, 112, 88};
+constexpr Box kStarIcon{214, 52, 60, 60};
+constexpr Box kStarText{276, 40, 64, 88};
+// Right slot: the clock, in both modes.
+constexpr Box kClockIcon{400, 40, 80, 80};
+constexpr Box kClockText{490, 40, 200, 80};
+constexpr Box kFreePlate{190, 34, 400, 104};
+constexpr Box kFreeClockIcon{230, 46, 80, 80};
+constexpr Box kFreeClockText{320, 40, 230, 92};
+constexpr float kReadoutSize = 56;
+
+// Left column: the flavour panel's button and the panel that slides out under it.
+constexpr Box kFlavourButton{16, 214, 160, 160};
+constexpr float kFlavourPanelX = 16;  // where the panel rests while open
+constexpr Box kFlavourPanel{kFlavourPanelX - MainSceneTweens::kPanelShift, 390, 200, 716};
+constexpr float kFlavourSize = 160, kFlavourGap = 10, kFlavourTop = 26;
+constexpr Box kFlavourLock{96, 96, 70, 70};      // within a flavour button
+constexpr Box kFlavourSelected{-6, -6, 70, 70};  // within a flavour button
+
+// Right column: the highlighter, the machine (with its lock badge), the product picker toggle.
+constexpr Box kHighlightButton{904, 214, 160, 160};
+constexpr Box kMachineButton{904, 394, 160, 160};
+constexpr Box kMachineLock{994, 484, 76, 76};
+constexpr Box kProductsToggle{904, 574, 160, 160};
+
+// The bucket under the teats; splashes fall into it.
+constexpr Box kBucket{330, 1400, 420, 420};
+constexpr Box kSplash{0, 0, 120, 120};
+constexpr Box kStar{460, 1240, 160, 160};  // rises from above the bucket
+
+// The product picker's panel and one product button (grid cells).
+constexpr Box kProductPanel{90, 380, 900, 1180};
+constexpr Vec2 kProductCell{240, 300};
+constexpr Vec2 kProductSpacing{30, 30};
+constexpr Box kProductIcon{24, 20, 192, 192};
+constexpr Box kProductName{8, 222, 224, 70};  // a dark plate at the tile's foot
+constexpr Box kProductLock{156, 6, 80, 80};
+
+// The dialogs.
+constexpr Box kDialog{90, 610, 900, 700};
+constexpr Box kDialogText{160, 690, 760, 330};
+constexpr Box kDialogYes{160, 1110, 300, 120};
+constexpr Box kDialogNo{620, 1110, 300, 120};
+constexpr Box kCreateIcon{430, 660, 220, 220};
+constexpr Box kCreateName{160, 880, 760, 90};
+constexpr Box kCreateText{160, 960, 760, 140};
+
+// The share screen: the framed region that is captured, and its two buttons below it.
+constexpr Box kShareFrame{90, 230, 900, 1260};
+// The frame's picture has a ribbon at the top (the game's name) and a plate at the bottom (the
+// result line).
+constexpr Box kShareAnimal{240, 450, 600, 560};
+constexpr Box kShareProduct{290, 470, 500, 520};
+constexpr Box kShareResult{230, 1190, 620, 140};
+constexpr Box kShareCaption{260, 296, 560, 100};
+constexpr Box kShareBack{300, 1560, 200, 200};
+constexpr Box kShareButton{580, 1560, 200, 200};
+
+// --- helpers ---------------------------------------------------------------------------------
+
+// A number on the bar: one line, however narrow its box.
+Text& readout(GameObject& o, std::string text) {
+    Text& t = kit::label(o, std::move(text), kReadoutSize, kCream);
+    t.setWrap(false);
+    return t;
+}
+
+template <class T>
+Ref<T> ref(T& t) {
+    return Ref<T>(t);
+}
+
+// A label that the dictionary fills at start; `english` shows until then.
+Text& localized(GameObject& o, const char* key, const char* english, float size, Color color) {
+    Text& t = kit::label(o, english, size, color);
+    o.addComponent<L18n>().key = key;
+    return t;
+}
+
+// Buttons of the game scene click when pressed.
+void clicks(Button& button, Ref<Manager> manager) {
+    button.onClick().addListener([manager] {
+        if (manager) manager->PlayClick();
+    });
+}
+
+// A button with a label over its picture.
+Button& captionButton(Engine& e, GameObject& parent, std::string name, Box box, Box parentBox,
+                      std::string picture, const char* key, const char* english) {
+    GameObject& o = kit::object(e, &parent, std::move(name), box, parentBox);
+    Button& b = kit::button(o, std::move(picture));
+    localized(kit::filler(e, o, "Caption"), key, english, 52, kCream);
+    return b;
+}
+
+// A full-screen dark veil that keeps taps from what lies beneath.
+void dim(Engine& e, GameObject& parent) {
+    kit::image(kit::filler(e, parent, "Dim"), "", true).setColor(kDim);
+}
+
+// --- survivors -------------------------------------------------------------------------------
+
+// One animal layer as an inactive template: its picture, and its teats on top, hanging from
+// their tops so that a pull stretches them downwards.
+void buildLayer(Engine& e, GameObject& holder, const AnimalLayerEntry& entry, int index) {
+    const Box layerBox{entry.x, entry.y, entry.w, entry.h};
+    GameObject& layer = kit::object(e, &holder, "layer_" + std::to_string(index), layerBox);
+    kit::image(layer, entry.picture);
+    int n = 0;
+    for (const TeatEntry& t : entry.teats) {
+        const Box teatBox{t.x, t.y, t.w, t.h};
+        GameObject& teat = kit::object(e, &layer, "teat_" + std::to_string(++n), teatBox, layerBox,
+                                       kit::kTopCenter);
+        kit::image(teat, t.picture, true);  // the drag target
+        GameObject& squirt =
+            kit::object(e, &teat, "squirt", {t.squirtX - 1, t.squirtY - 1, 2, 2}, teatBox);
+        // The glow traces the teat's outline; drawn a little larger it reads as a halo.
+        const Box glowBox{t.x - t.w * 0.15f, t.y - t.h * 0.02f, t.w * 1.3f, t.h * 1.08f};
+        GameObject& glow = kit::object(e, &teat, "teat_glow", glowBox, teatBox);
+        Image& glowImage = kit::image(glow, t.marker);
+        glowImage.setColor(kInvisible);
+        glow.setActive(false);
+        auto& dug = teat.addComponent<DugController>();
+        dug.spreyobj = ref(squirt);
+        dug.digVisualize = ref(glow);
+        dug.digVisualizeIMG = ref(glowImage);
+    }
+}
+
+void buildAnimals(Engine& e, const ContentTables& tables) {
+    GameObject& root = e.createObject("Animals");
+    auto& animals = root.addComponent<Animals>();
+    // Templates stay out of the game: the holder is never active, the copies are.
+    GameObject& holder = e.createObject("Layers", &root);
+    holder.setActive(false);
+    for (const AnimalEntry& a : tables.animals) {
+        GameObject& animalHolder = e.createObject(a.id, &holder);
+        animalCall call;
+        call.id = a.id;
+        call.DilinkList = a.DilinkList;
+        call.startTrack = a.startTrack;
+        call.bg = a.bg;
+        call.shareAnimalImage = a.shareAnimalImage;
+        int index = 0;
+        for (const AnimalLayerEntry& l : a.layers) {
+            buildLayer(e, animalHolder, l, index++);
+            call.AnimalObjects.push_back({ref(*animalHolder.children().back()), l.peredBucket});
+        }
+        animals.This_List.push_back(std::move(call));
+    }
+    for (const ProductEntry& p : tables.products) {
+        calls c;
+        c.Name_L18N_Key = p.Name_L18N_Key;
+        c.IF_Start_Lock = p.IF_Start_Lock;
+        c.KEY_GLOBAL_LOCK = p.KEY_GLOBAL_LOCK;
+        c.KEY_GLOBAL_LOCK_NUMBER = p.KEY_GLOBAL_LOCK_NUMBER;
+        c.ICON_GAME = p.ICON_GAME;
+        c.ICON_IN_POPUP = p.ICON_IN_POPUP;
+        animals.Products_List.push_back(std::move(c));
+    }
+    animals.fruitSNDList = tables.sounds.fruitSNDList;
+    animals.candlSNDList = tables.sounds.candlSNDList;
+    animals.bucketSNDList = tables.sounds.bucketSNDList;
+}
+
+// The objects that outlive the scene, made only when an earlier visit has not left them.
+void buildSurvivors(Engine& e, const ContentTables& tables) {
+    if (!Animals::Instance(e)) buildAnimals(e, tables);
+    if (!SoundController::Instance(e))
+        e.createObject("SoundController").addComponent<SoundController>().clip =
+            tables.allSoundNames();
+    if (!Share::Instance(e)) e.createObject("Share").addComponent<Share>();
+    if (!ShowRewardAd::inst(e)) e.createObject("ShowRewardAd").addComponent<ShowRewardAd>();
+}
+
+// --- the scene's parts -------------------------------------------------------------------------
+
+struct Scene {
+    Engine& e;
+    const ContentTables& tables;
+    bool timed;
+    GameObject* canvas = nullptr;
+    GameObject* menu = nullptr;
+    GameObject* templates = nullptr;  // inactive holder of the scene's own templates
+    Manager* manager = nullptr;
+    MainController* controller = nullptr;
+    DugsModeSelection* highlighter = nullptr;
+    machineScript* machine = nullptr;
+    popupHandler* flavours = nullptr;
+    MainSceneTweens* tweens = nullptr;
+
+    GameObject& layer(const char* name) { return kit::filler(e, *menu, name); }
+
+    void background() {
+        GameObject& bg = layer("bg_");
+        manager->bg_ = ref(bg);
+        manager->backgroundImage = ref(kit::image(bg, ""));
+    }
+
+    void bucket() {
+        GameObject& bucket = kit::object(e, menu, "bucket_", kBucket);
+        manager->bucket_ = ref(bucket);
+        manager->butcketIconFull = ref(bucket);
+        const Box local{0, 0, kBucket.w, kBucket.h};
+        kit::image(kit::object(e, &bucket, "back", local, local), tables.bucket.back);
+        GameObject& milk = kit::object(e, &bucket, "milk", local, local);
+        Image& m = kit::image(milk, tables.flavours.front().bucketSprite);
+        m.setType(Image::Type::Filled);
+        m.setFillMethod(Image::FillMethod::Vertical);
+        m.setFillOrigin(Image::OriginVertical::Bottom);
+        m.setFillAmount(0);
+        manager->bucketFull = ref(milk);
+        flavours->bucketImage = ref(m);
+        if (!tables.bucket.front.empty())
+            kit::image(kit::object(e, &bucket, "front", local, local), tables.bucket.front);
+    }
+
+    void splashes() {
+        GameObject& splash = layer("splash_");
+        manager->splash_ = ref(splash);
+        manager->milkSplashAll = ref(kit::filler(e, splash, "milkSplashAll"));
+        GameObject& t = kit::object(e, templates, "milkSplash", kSplash);
+        kit::image(t, tables.flavours.front().splashList.front());
+        manager->milkSplash = ref(t);
+    }
+
+    // The mode's info panel. The clock sits in the panel of the mode being played, since the
+    // Manager writes one clock label in both modes.
+    void infoPanels(GameObject& up) {
+        GameObject& free = kit::filler(e, up, "staticalInfoPanel");
+        GameObject& timer = kit::filler(e, up, "TimerInfoPanel");
+        free.setActive(false);
+        timer.setActive(false);
+        controller->staticalInfoPanel = ref(free);
+        controller->TimerInfoPanel = ref(timer);
+
+        // Free mode: the clock alone, in the middle of the bar's free space.
+        kit::image(kit::object(e, &free, "plate", kFreePlate), "ui/toast.svg");
+        kit::image(kit::object(e, &free, "clock", kFreeClockIcon), "ui/clock.svg");
+        // Timed mode: the bucket counter and stars, and the countdown.
+        kit::image(kit::object(e, &timer, "leftPlate", kLeftPlate), "ui/toast.svg");
+        kit::image(kit::object(e, &timer, "rightPlate", kRightPlate), "ui/toast.svg");
+        kit::image(kit::object(e, &timer, "clock", kClockIcon), "ui/clock.svg");
+        manager->timeText = ref(readout(
+            kit::object(e, timed ? &timer : &free, "timeText", timed ? kClockText : kFreeClockText),
+            "00:00"));
+
+        kit::image(kit::object(e, &timer, "bucket_counter", kCounterIcon), "ui/bucket_counter.svg");
+        manager->counterText =
+            ref(readout(kit::object(e, &timer, "counterText", kCounterText), "0|0"));
+        kit::image(kit::object(e, &timer, "star_counter", kStarIcon), "ui/star_counter.svg");
+        manager->starsText = ref(readout(kit::object(e, &timer, "starsText", kStarText), "0"));
+    }
+
+    void flavourPanel(GameObject& up) {
+        GameObject& toggle = kit::object(e, &up, "ActivePOPUp", kFlavourButton);
+        flavours->ActivePOPUp = ref(kit::button(toggle, "ui/btn_flavour_open.svg"));
+        flavours->spStatical = "ui/btn_flavour_open.svg";
+        flavours->spSelect = "ui/btn_flavour_close.svg";
+
+        GameObject& panel = kit::object(e, &up, "milkTypePopup", kFlavourPanel);
+        kit::image(panel, "ui/flavour_panel.svg", true);  // taps on the panel stay on it
+        panel.setActive(false);
+        tweens->milkTypePopup = ref(panel);
+        float y = kFlavourTop;
+        const Box panelBox{0, 0, kFlavourPanel.w, kFlavourPanel.h};
+        const Box cell{0, 0, kFlavourSize, kFlavourSize};
+        for (const FlavourEntry& f : tables.flavours) {
+            const Box at{(kFlavourPanel.w - kFlavourSize) / 2, y, kFlavourSize, kFlavourSize};
+            y += kFlavourSize + kFlavourGap;
+            GameObject& b = kit::object(e, &panel, f.id, at, panelBox);
+            kit::button(b, f.buttonPicture);
+            GameObject& selected = kit::object(e, &b, "selected", kFlavourSelected, cell);
+            kit::image(selected, "ui/selected.svg");
+            selected.setActive(false);
+            GameObject& lock = kit::object(e, &b, "lock", kFlavourLock, cell);
+            kit::image(lock, "ui/lock.svg");
+            auto& choice = b.addComponent<selectedMilkType>();
+            choice.selectedObject = ref(selected);
+            choice.lockObject = ref(lock);
+            choice.thisType = static_cast<milkType>(f.tType);
+            choice.isStartLock = f.isStartLock;
+            choice.LockKey = f.LockKey;
+            flavours->sMT.push_back(ref(choice));
+
+            ClassificationThisPOP c;
+            c.tType = static_cast<milkType>(f.tType);
+            c.bucketSprite = f.bucketSprite;
+            c.splashList = f.splashList;
+            c.needScale = f.needScale;
+            flavours->classesForPOPUP.push_back(std::move(c));
+        }
+        flavours->thisType = milkType::standart;
+    }
+
+    void machineParts(GameObject& up) {
+        GameObject& button = kit::object(e, &up, "machineButton", kMachineButton);
+        Button& b = kit::button(button, "machine/button_on.svg");
+        clicks(b, ref(*manager));
+        manager->machineButton = ref(b);
+        // The button shows what a press does: start while stopped, pause while running.
+        controller->MachineDisabled = "machine/button_on.svg";
+        controller->MachineEnabled = "machine/button_off.svg";
+        GameObject& lock = kit::object(e, &up, "lockMachineObject", kMachineLock);
+        kit::image(lock, "machine/lock_badge.svg");
+        manager->lockMachineObject = ref(lock);
+
+        GameObject& body = kit::filler(e, up, "machineObject");
+        body.setActive(false);
+        machine->machineObject = ref(body);
+        int n = 0;
+        for (const MachinePartEntry& p : tables.machineParts) {
+            GameObject& part =
+                kit::object(e, &body, "part_" + std::to_string(++n), {p.x, p.y, p.w, p.h});
+            kit::image(part, p.picture).setColor(kInvisible);
+            if (p.mirrored) part.setLocalScale({-1, 1, 1});
+            machine->detals.push_back({p.isAnimation, ref(part)});
+        }
+    }
+
+    void upperPanel() {
+        GameObject& up = layer("upPanel_");
+        manager->upPanel_ = ref(up);
+        Ref<Manager> m = ref(*manager);
+        Ref<MainController> c = ref(*controller);
+
+        // The machine is drawn over the animal, under the bar and its buttons.
+        machineParts(up);
+        kit::image(kit::object(e, &up, "top_panel", kTopBar), "ui/top_panel.svg");
+        infoPanels(up);
+
+        GameObject& sound = kit::object(e, &up, "soundIcon", kSoundButton);
+        kit::button(sound, "ui/btn_sound_on.svg").onClick().addListener([m] {
+            if (!m) return;
+            m->CheckSound(false);
+            m->PlayClick();
+        });
+        manager->soundIcon = ref(sound);
+        manager->soundOn = "ui/btn_sound_on.svg";
+        manager->soundOff = "ui/btn_sound_off.svg";
+
+        GameObject& back = kit::object(e, &up, "backButton", kBackButton);
+        Button& backButton = kit::button(back, "ui/btn_back.svg");
+        clicks(backButton, m);
+        backButton.onClick().addListener([c] {
+            if (c) c->Back();
+        });
+
+        flavourPanel(up);
+
+        GameObject& change = kit::object(e, &up, "ChangeButton", kHighlightButton);
+        Button& changeButton = kit::button(change, "ui/btn_highlight_off.svg");
+        clicks(changeButton, m);
+        highlighter->ChangeButton = ref(changeButton);
+        highlighter->Statical = "ui/btn_highlight_off.svg";
+        highlighter->selected = "ui/btn_highlight_on.svg";
+        highlighter->isDugRandomizer = false;
+
+        GameObject& star = kit::object(e, templates, "starTemplate", kStar);
+        kit::image(star, "bucket/star.svg");
+        star.addComponent<DoStars>();
+        manager->starTemplate = ref(star);
+    }
+
+    void productPicker() {
+        GameObject& layerObject = layer("popProd_");
+        manager->popProd_ = ref(layerObject);
+        GameObject& selection = kit::filler(e, layerObject, "ProdectSelectionObject");
+        selection.setActive(false);
+        controller->ProdectSelectionObject = ref(selection);
+
+        GameObject& panel = kit::object(e, &selection, "POP_OBJECT", kProductPanel);
+        kit::image(panel, "ui/share_frame.svg", true);
+        kit::group(panel, 0, false);
+        auto& grid = panel.addComponent<GridLayoutGroup>();
+        grid.cellSize = kProductCell;
+        grid.spacing = kProductSpacing;
+        grid.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+        grid.constraintCount = 3;
+        grid.childAlignment = TextAnchor::MiddleCenter;
+        panel.setActive(false);
+
+        GameObject& toggle = kit::object(e, &selection, "popProducts", kProductsToggle);
+        kit::button(toggle, "ui/btn_products_open.svg");
+        auto& picker = toggle.addComponent<popProducts>();
+        picker.POP_OBJECT = ref(panel);
+        picker.Statical_sprite = "ui/btn_products_open.svg";
+        picker.Selected_sprite = "ui/btn_products_close.svg";
+
+        // The template is active under the inactive holder, so its copies are active.
+        const Box cell{0, 0, kProductCell.x, kProductCell.y};
+        GameObject& t = kit::object(e, templates, "callButton", cell);
+        Button& b = kit::button(t, "ui/animal_button.svg");
+        GameObject& icon = kit::object(e, &t, "ICO", kProductIcon, cell);
+        Image& iconImage = kit::image(icon, "");
+        iconImage.setPreserveAspect(true);
+        GameObject& plate = kit::object(e, &t, "plate", kProductName, cell);
+        kit::image(plate, "ui/toast.svg");
+        Text& name = kit::label(kit::filler(e, plate, "Name_Text"), "", 30, kCream);
+        name.setBestFit(true, 18, 30);  // two-line names get smaller
+        GameObject& lock = kit::object(e, &t, "Lock_Object", kProductLock, cell);
+        kit::image(lock, "ui/lock.svg");
+        auto& product = t.addComponent<callButton>();
+        product.This_Call_Button = ref(b);
+        product.ICO = ref(iconImage);
+        product.Name_Text = ref(name);
+        product.Lock_Object = ref(lock);
+        picker.Call_Button_Template = ref(t);
+    }
+
+    void question() {
+        GameObject& layerObject = layer("popADS_");
+        manager->popADS_ = ref(layerObject);
+        auto& dialog = layerObject.addComponent<popup>();
+        dialog.CG = ref(kit::group(layerObject, 0, false));
+        GameObject& body = kit::filler(e, layerObject, "StatObj");
+        body.setActive(false);
+        dialog.StatObj = ref(body);
+        dim(e, body);
+        kit::image(kit::object(e, &body, "window", kDialog), "ui/popup_body.svg");
+        Text& text =
+            kit::label(kit::object(e, &body, "DescriptionText", kDialogText), "", 52, kBrown);
+        dialog.DescriptionText = ref(text);
+        const Box screen = Box::screen();
+        dialog.do_ = ref(captionButton(e, body, "do_", kDialogYes, screen,
+                                       "ui/popup_button_yes.svg", "do", "Yes"));
+        dialog.no_ = ref(
+            captionButton(e, body, "no_", kDialogNo, screen, "ui/popup_button_no.svg", "no", "No"));
+        // Close and no share a place: a question shows one of them.
+        dialog.close_ = ref(captionButton(e, body, "close_", kDialogNo, screen,
+                                          "ui/popup_button_no.svg", "no", "No"));
+    }
+
+    void createDialog() {
+        GameObject& layerObject = layer("popup_");
+        manager->popup_ = ref(layerObject);
+        kit::group(layerObject, 0, false);
+        auto& dialog = layerObject.addComponent<popupCreate>();
+        GameObject& body = kit::filler(e, layerObject, "POP_Body");
+        body.setActive(false);
+        dialog.POP_Body = ref(body);
+        dim(e, body);
+        kit::image(kit::object(e, &body, "window", kDialog), "ui/popup_body.svg");
+
+        GameObject& textLayer = kit::filler(e, body, "TEXT_layer");
+        dialog.TEXT_layer = ref(textLayer);
+        dialog.TEXT_layer_description =
+            ref(localized(kit::object(e, &textLayer, "description", kDialogText), "wantCreate",
+                          "Do you want to make something from milk?", 52, kBrown));
+
+        GameObject& graphicLayer = kit::filler(e, body, "GRAPHIC_layer");
+        dialog.GRAPHIC_layer = ref(graphicLayer);
+        Image& icon = kit::image(kit::object(e, &graphicLayer, "ICO", kCreateIcon), "");
+        icon.setPreserveAspect(true);
+        dialog.GRAPHIC_layer_ICO = ref(icon);
+        dialog.GRAPHIC_layer_name =
+            ref(kit::label(kit::object(e, &graphicLayer, "name", kCreateName), "", 56, kBrown));
+        dialog.GRAPHIC_layer_description =
+            ref(localized(kit::object(e, &graphicLayer, "description", kCreateText), "openProduct",
+                          "Open the product for viewing ads?", 44, kBrown));
+
+        const Box screen = Box::screen();
+        dialog.Yes_Button = ref(captionButton(e, body, "Yes_Button", kDialogYes, screen,
+                                              "ui/popup_button_yes.svg", "do", "Yes"));
+        dialog.Close_Button = ref(captionButton(e, body, "Close_Button", kDialogNo, screen,
+                                                "ui/popup_button_no.svg", "no", "No"));
+    }
+
+    void shareScreen() {
+        GameObject& share = layer("share_");
+        share.setActive(false);
+        manager->share_ = ref(share);
+        controller->shareMenu = ref(share);
+        tweens->sharePopup = ref(share);
+        dim(e, share);
+
+        // The captured region: centred pivot, scale 1, as the capture expects.
+        GameObject& frame = kit::object(e, &share, "bg_share", kShareFrame);
+        kit::image(frame, "ui/share_frame.svg");
+        GameObject& animal = kit::object(e, &frame, "shareImage", kShareAnimal, kShareFrame);
+        Image& animalImage = kit::image(animal, "");
+        animalImage.setPreserveAspect(true);
+        controller->shareImage = ref(animalImage);
+        GameObject& product = kit::object(e, &frame, "ShareImageICO", kShareProduct, kShareFrame);
+        Image& productImage = kit::image(product, "");
+        productImage.setPreserveAspect(true);
+        product.setActive(false);
+        manager->ShareImageICO = ref(productImage);
+
+        auto& result = share.addComponent<textScoreOnShare>();
+        result.thisText = ref(kit::label(
+            kit::object(e, &frame, "thisText", kShareResult, kShareFrame), "", 60, kBrown));
+        result.getText =
+            ref(kit::label(kit::object(e, &frame, "getText", kShareCaption, kShareFrame),
+                           "Brindlewick", 60, kCream));
+
+        Ref<Manager> m = ref(*manager);
+        Ref<MainController> c = ref(*controller);
+        Button& back = kit::button(kit::object(e, &share, "back", kShareBack), "ui/btn_back.svg");
+        clicks(back, m);
+        back.onClick().addListener([c] {
+            if (c) c->Back();
+        });
+        Button& shareButton =
+            kit::button(kit::object(e, &share, "shareButton", kShareButton), "ui/btn_share.svg");
+        clicks(shareButton, m);
+        shareButton.onClick().addListener([c] {
+            if (c) c->Share();
+        });
+    }
+};
+
+}  // namespace
+
+void buildGameScene(Engine& engine, const ContentTables& tables) {
+    GlobalObserver& globals = GlobalObserver::of(engine);
+    if (!tables.animal(globals.numeric_value)) {
+        engine.log().error("Game scene: there is no animal number " +
+                           std::to_string(globals.numeric_value) + "; playing animal 1");
+        globals.numeric_value = 1;
+    }
+    buildSurvivors(engine, tables);
+
+    GameObject& cameraObject = engine.createObject("Main Camera");
+    cameraObject.setLocalPosition({0, 0, -10});
+    cameraObject.addComponent<Camera>().setBackgroundColor(kCameraColor);
+
+    GameObject& game = engine.createObject("Game");
+    Scene s{engine, tables, globals.actual_type == type_game::timer};
+    s.manager = &game.addComponent<Manager>();
+    s.controller = &game.addComponent<MainController>();
+    s.highlighter = &game.addComponent<DugsModeSelection>();
+    s.machine = &game.addComponent<machineScript>();
+    s.flavours = &game.addComponent<popupHandler>();
+    s.tweens = &game.addComponent<MainSceneTweens>();
+
+    GameObject& canvas = engine.createObject("Canvas");
+    canvas.addRectTransform();
+    canvas.addComponent<Canvas>();
+    auto& scaler = canvas.addComponent<CanvasScaler>();
+    scaler.setReferenceResolution({kit::kReferenceWidth, kit::kReferenceHeight});
+    scaler.setMatchWidthOrHeight(1);
+    s.canvas = &canvas;
+    GameObject& menu = kit::filler(engine, canvas, "gameMenu");
+    s.menu = &menu;
+    s.controller->gameMenu = ref(menu);
+    GameObject& templates = kit::filler(engine, canvas, "Templates");
+    templates.setActive(false);
+    s.templates = &templates;
+
+    // In the drawing order the Manager sets up again at start, the animal's layers aside.
+    s.background();
+    s.bucket();
+    s.splashes();
+    s.upperPanel();
+    s.productPicker();
+    s.question();
+    s.createDialog();
+    s.shareScreen();
+}
+
+}  // namespace bw

@@ -1,0 +1,66 @@
+#include "scenes/scene_kit.h"
+
+namespace bw::kit {
+
+void place(GameObject& object, Box box, Box parentBox, Vec2 pivot) {
+    RectTransform& rt = object.addRectTransform();
+    rt.setAnchors({0, 1}, {0, 1});
+    rt.setPivot(pivot);
+    rt.setSizeDelta({box.w, box.h});
+    // The pivot's point of the box, from the parent's top-left corner, y up.
+    const float left = box.x - parentBox.x;
+    const float top = box.y - parentBox.y;
+    rt.setAnchoredPosition({left + pivot.x * box.w, -(top + (1 - pivot.y) * box.h)});
+}
+
+void stretch(GameObject& object) {
+    RectTransform& rt = object.addRectTransform();
+    rt.setAnchors({0, 0}, {1, 1});
+    rt.setPivot(kCenter);
+    rt.setSizeDelta({0, 0});
+    rt.setAnchoredPosition({0, 0});
+}
+
+GameObject& object(Engine& engine, GameObject* parent, std::string name, Box box, Box parentBox,
+                   Vec2 pivot) {
+    GameObject& o = engine.createObject(std::move(name), parent);
+    place(o, box, parentBox, pivot);
+    return o;
+}
+
+GameObject& filler(Engine& engine, GameObject& parent, std::string name) {
+    GameObject& o = engine.createObject(std::move(name), &parent);
+    stretch(o);
+    return o;
+}
+
+Image& image(GameObject& object, std::string picture, bool raycast) {
+    Image& i = object.addComponent<Image>(std::move(picture));
+    i.setRaycastTarget(raycast);
+    return i;
+}
+
+Text& label(GameObject& object, std::string text, float size, Color color, TextAnchor align) {
+    Text& t = object.addComponent<Text>(std::move(text));
+    t.setFontSize(size);
+    t.setColor(color);
+    t.setAlignment(align);
+    t.setRaycastTarget(false);
+    return t;
+}
+
+Button& button(GameObject& object, std::string picture) {
+    Image& face = image(object, std::move(picture), true);
+    Button& b = object.addComponent<Button>();
+    b.setTargetGraphic(&face);  // the picture darkens while pressed
+    return b;
+}
+
+CanvasGroup& group(GameObject& object, float alpha, bool blocksRaycasts) {
+    CanvasGroup& g = object.addComponent<CanvasGroup>();
+    g.setAlpha(alpha);
+    g.setBlocksRaycasts(blocksRaycasts);
+    return g;
+}
+
+}  // namespace bw::kit

@@ -1,0 +1,57 @@
+// The kit every scene builder makes its UI with: objects, images, labels, buttons and canvas
+// groups, placed by one conversion from the content tables' boxes (1080x1920 reference canvas,
+// origin top-left, y down) to anchored rectangles.
+#pragma once
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace bw::kit {
+
+inline constexpr float kReferenceWidth = 1080;
+inline constexpr float kReferenceHeight = 1920;
+
+// A box on the reference canvas: top-left corner and size, y down.
+struct Box {
+    float x = 0, y = 0, w = 0, h = 0;
+    static constexpr Box screen() { return {0, 0, kReferenceWidth, kReferenceHeight}; }
+    float right() const { return x + w; }
+    float bottom() const { return y + h; }
+    float centerX() const { return x + w / 2; }
+    float centerY() const { return y + h / 2; }
+};
+
+// Pivots, as fractions of the object's own rectangle (y up, as the rect transform has them).
+inline constexpr Vec2 kCenter{0.5f, 0.5f};
+inline constexpr Vec2 kTopCenter{0.5f, 1.0f};  // teats stretch downwards from their top
+
+// The one conversion: gives `object` a rectangle anchored to its parent's top-left corner that
+// covers `box`, where the parent covers `parentBox` (both in reference coordinates). The pivot
+// only says where the object scales and rotates about; the covered box stays the same.
+void place(GameObject& object, Box box, Box parentBox = Box::screen(), Vec2 pivot = kCenter);
+
+// A rectangle that stretches over the whole parent.
+void stretch(GameObject& object);
+
+// A new UI object under `parent` (a root if null), placed at `box` within `parentBox`.
+GameObject& object(Engine& engine, GameObject* parent, std::string name, Box box,
+                   Box parentBox = Box::screen(), Vec2 pivot = kCenter);
+// A new UI object that stretches over its parent.
+GameObject& filler(Engine& engine, GameObject& parent, std::string name);
+
+// An image on the object; it catches no pointer unless `raycast` (buttons and dim screens do).
+Image& image(GameObject& object, std::string picture, bool raycast = false);
+// A label on the object: never a pointer target, so taps reach the button behind it.
+Text& label(GameObject& object, std::string text, float size, Color color,
+            TextAnchor align = TextAnchor::MiddleCenter);
+// A button whose picture is its target graphic.
+Button& button(GameObject& object, std::string picture);
+CanvasGroup& group(GameObject& object, float alpha = 1, bool blocksRaycasts = true);
+
+}  // namespace bw::kit

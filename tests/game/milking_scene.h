@@ -1,0 +1,124 @@
+// A small game scene for the milking tests: the game menu with its layers, a catalogue with one
+// animal, the controller wired to bucket, labels and splash template, and helpers for strokes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "audio/sound_controller.h"
+#include "catalogue/animals.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/global_observer.h"
+#include "game/machine.h"
+#include "game/manager.h"
+#include "game/teats.h"
+#include "support/game_fixture.h"
+
+namespace bw::test {
+
+struct MilkingScene : GameFixture {
+    GameObject& root = canvas("Canvas");
+    GameObject& menu = box("gameMenu", root, {0, 0}, {1080, 1920});
+    Animals* animals = nullptr;
+    Manager* manager = nullptr;
+    SoundController* sounds = nullptr;
+    Image* bucket = nullptr;
+    Text* timeText = nullptr;
+    Text* counterText = nullptr;
+    Text* starsText = nullptr;
+    GameObject* splashTemplate = nullptr;
+    GameObject* splashLayer = nullptr;
+
+    // Layers made by the scene before the controller orders them; deliberately out of order.
+    GameObject& share = box("share_", menu, {}, {10, 10});
+    GameObject& popup = box("popup_", menu, {}, {10, 10});
+    GameObject& upPanel = box("upPanel_", menu, {}, {10, 10});
+    GameObject& bucketLayer = box("bucket_", menu, {}, {10, 10});
+    GameObject& popADS = box("popADS_", menu, {}, {10, 10});
+    GameObject& bg = box("bg_", menu, {}, {10, 10});
+    GameObject& popProd = box("popProd_", menu, {}, {10, 10});
+    GameObject& splash = box("splash_", menu, {}, {10, 10});
+
+    MilkingScene() {
+        GameObject& soundObject = engine.createObject("Sounds");
+        soundObject.setActive(false);  // the controller makes its sources when it wakes
+        sounds = &soundObject.addComponent<SoundController>();
+        sounds->clip = {"click", "share",      "result",     "level",   "idle",     "m_idle",  "m1",
+                        "m2",    "cow_milk_1", "cow_milk_2", "malin_1", "mandms_1", "splash_1"};
+        soundObject.setActive(true);
+        GameObject& table = engine.createObject("Animals");
+        animals = &table.addComponent<Animals>();
+        animals->This_List.resize(1);
+        animals->This_List[0].id = "cow";
+        animals->This_List[0].DilinkList = {"cow_milk_1", "cow_milk_2"};
+        animals->This_List[0].bg = "bg/cow.svg";
+        animals->fruitSNDList = {"malin_1"};
+        animals->candlSNDList = {"mandms_1"};
+        animals->bucketSNDList = {"splash_1"};
+    }
+
+    // A layer template of the animal, inactive until the controller copies it.
+    GameObject& layer(const std::string& name, bool peredBucket) {
+        GameObject& t = engine.createObject(name);
+        t.setActive(false);
+        animals->This_List[0].AnimalObjects.push_back({t.ref(), peredBucket});
+        return t;
+    }
+
+    // The controller with its fields; Start runs with the next frame.
+    Manager& makeManager(type_game mode) {
+        GlobalObserver::of(engine).actual_type = mode;
+        Image& fill = image("milk", bucketLayer, {0, 0}, {100, 100});
+        bucket = &fill;
+        timeText = &box("time", upPanel, {}, {100, 40}).addComponent<Text>();
+        counterText = &box("counter", upPanel, {}, {100, 40}).addComponent<Text>();
+        starsText = &box("stars", upPanel, {}, {100, 40}).addComponent<Text>();
+        splashLayer = &box("splashes", splash, {}, {1080, 1920});
+        splashTemplate = &engine.createObject("splashTemplate");
+        splashTemplate->addComponent<Image>();
+        splashTemplate->setActive(false);
+
+        Manager& m = engine.createObject("Manager").addComponent<Manager>();
+        m.bg_ = bg;
+        m.bucket_ = bucketLayer;
+        m.splash_ = splash;
+        m.upPanel_ = upPanel;
+        m.popProd_ = popProd;
+        m.popADS_ = popADS;
+        m.popup_ = popup;
+        m.share_ = share;
+        m.bucketFull = fill.gameObject();
+        m.timeText = *timeText;
+        m.counterText = *counterText;
+        m.starsText = *starsText;
+        m.milkSplash = *splashTemplate;
+        m.milkSplashAll = *splashLayer;
+        manager = &m;
+        return m;
+    }
+
+    // Strokes by hand, each given the time to finish its fill tween.
+    void strokes(int n, bool wait = true) {
+        for (int i = 0; i < n; ++i) {
+            manager->AddScore({100, 900, 0}, true);
+            if (wait) frames(13);
+        }
+    }
+
+    std::vector<std::string> childNames(const GameObject& parent) const {
+        std::vector<std::string> out;
+        for (GameObject* c : parent.children())
+            out.push_back(c->name());
+        return out;
+    }
+    int activeSplashes() const {
+        int n = 0;
+        for (const auto& o : manager->splashStack.objects)
+            n += o && o->activeSelf();
+        return n;
+    }
+};
+
+}  // namespace bw::test

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "catalogue/animals.h"
+#include "engine/core/field_visitor.h"
+#include "game/global_observer.h"
+#include "game/manager.h"
+#include "game/teats.h"
+#include "scenes/game_scenes.h"
+#include "screens/main_controller.h"
+#include "support/game_fixture.h"
+
+namespace bw {
+namespace {
+
+// The game's own tables, read once for all the tests.
+std::shared_ptr<const ContentTables> gameTables() {
+    static const std::shared_ptr<const ContentTables> tables = [] {
+        Log log;
+        auto loaded = loadGameContentTables(log);
+        return loaded ? std::make_shared<const ContentTables>(std::move(*loaded)) : nullptr;
+    }();
+    return tables;
+}
+
+struct GameSceneFixture : test::GameFixture {
+    // Loads the game scene for an animal and mode and runs its first frames.
+    void start(int animal, type_game mode,
+               std::shared_ptr<const ContentTables> tables = gameTables()) {
+        ASSERT_TRUE(tables);
+        GlobalObserver& g = GlobalObserver::of(engine);
+        g.numeric_value = animal;
+        g.actual_type = mode;
+        registerGameScenes(engine.scenes(), std::move(tables));
+        engine.scenes().loadSceneNow(kGameSceneIndex);
+        frames(3);
+    }
+    std::vector<std::string> errorLines() const {
+        std::vector<std::string> out;
+        for (const auto& line : capture.lines)
+            if (line.level == LogLevel::Error) out.push_back(line.text);
+        return out;
+    }
+    // The names of the game menu's children, back to front.
+    std::vector<std::string> menuOrder() {
+        std::vector<std::string> names;
+        for (const GameObject* child : MainController::instance(engine)->gameMenu->children())
+            names.push_back(child->name());
+        return names;
+    }
+};
+
+TEST(GameScene, RegistersTheGameAtBuildIndexThree) {
+    LogCapture capture;
+    Log log(capture.sink());
+    Engine engine(log);
+    ASSERT_TRUE(registerGameScenes(engine.scenes(), log));
+    EXPECT_TRUE(engine.scenes().has(kGameSceneIndex));
+    EXPECT_EQ(engine.scenes().sceneCount(), 1u);
+    EXPECT_TRUE(capture.lines.empty());
+}
+
+TEST(GameScene, EveryAnimalInBothModesBuildsWithoutErrors) {
+    const auto tables = gameTables();
+    ASSERT_TRUE(tables);
+    for (const AnimalEntry& animal : tables->animals) {
+        for (type_game mode : {type_game::statical, type_game::timer}) {
+            GameSceneFixture f;
+            f.start(animal.number, mode);
+            const std::string what = animal.id + (mode == type_game::timer ? " timed" : " free");
+            EXPECT_EQ(f.errorLines(), std::vector<std::string>{}) << what;
+            // Every teat of the animal is in play, and nothing of the templates is.
+            EXPECT_EQ(f.engine.findObjectsOfType<DugController>().size(), animal.teatCount())
+                << what;
+            Manager* manager = Manager::instance(f.engine);
+            ASSERT_NE(manager, nullptr) << what;
+            EXPECT_EQ(manager->backgroundImage->picture(), animal.bg) << what;
+            MainController* controller = MainController::instance(f.engine);
+            const bool timed = mode == type_game::timer;
+            EXPECT_EQ(controller->TimerInfoPanel->activeSelf(), timed) << what;
+            EXPECT_EQ(controller->staticalInfoPanel->activeSelf(), !timed) << what;
+            // The clock lives in the panel that is shown.
+            EXPECT_TRUE(manager->timeText->gameObject().activeInHierarchy()) << what;
+        }
+    }
+}
+
+TEST(GameScene, LayersAreDrawnAroundTheBucketInOrder) {
+    GameSceneFixture f;
+    f.start(1, type_game::statical);  // the cow: legs and body behind the bucket, udder in front
+    EXPECT_EQ(f.menuOrder(), (std::vector<std::string>{"bg_", "layer_0", "layer_1", "bucket_",
+                                                       "splash_", "layer_2", "upPanel_", "popProd_",
+                                                       "popADS_", "popup_", "share_"}));
+}
+
+TEST(GameScene, WithoutLayersBehindTheBucketTheBucketComesSecond) {
+    auto tables = std::make_shared<ContentTables>(*gameTables());
+    for (AnimalLayerEntry& layer : tables->animals[0].layers)
+        layer.peredBucket = false;
+    GameSceneFixture f;
+    f.start(1, type_game::statical, tables);
+    EXPECT_EQ(f.menuOrder(), (std::vector<std::string>{"bg_", "bucket_", "splash_", "layer_0",
+                                                       "layer_1", "layer_2", "upPanel_", "popProd_",
+                                                       "popADS_", "popup_", "share_"}));
+}
+
+// Collects every empty ref of a component, by field path.
+class EmptyRefs final : public FieldVisitor {
+  public:
+    std::vector<std::string> found;
+    std::string prefix;
+
+    void onObjectRef(std::string_view name, RefBase& ref) override { check(name, ref); }
+    void onComponentRef(std::string_view name, RefBase& ref, std::string_view) override {
+        check(name, ref);
+    }
+    void onList(std::string_view name, ListField& list) override {
+        const std::string outer = prefix;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            prefix = outer + std::string(name) + "[" + std::to_string(i) + "].";
+            list.visitElement(i, *this);
+        }
+        prefix = outer;
+    }
+    void onRecord(std::string_view name, RecordField& record) override {
+        const std::string outer = prefix;
+        prefix = outer + std::string(name) + ".";
+        record.visit(*this);
+        prefix = outer;
+    }
+
+  private:
+    void check(std::string_view name, RefBase& ref) {
+        if (!ref.getObject()) found.push_back(prefix + std::string(name));
+    }
+};
+
+void walk(GameObject& object, std::vector<std::string>& empty) {
+    for (Component* c : object.components()) {
+        EmptyRefs refs;
+        c->visit(refs);
+        for (const std::string& field : refs.found)
+            empty.push_back(object.name() + "." + std::string(c->typeName()) + "." + field);
+    }
+    for (GameObject* child : object.children())
+        walk(*child, empty);
+}
+
+TEST(GameScene, EveryRefOfEveryComponentIsSet) {
+    for (type_game mode : {type_game::statical, type_game::timer}) {
+        GameSceneFixture f;
+        f.start(1, mode);
+        std::vector<std::string> empty;
+        for (const auto* roots : {&f.engine.sceneRoots(), &f.engine.survivorRoots()})
+            for (GameObject* root : *roots)
+                walk(*root, empty);
+        // Empty by design: the highlighted teat is picked when the random way starts.
+        std::erase_if(empty,
+                      [](const std::string& s) { return s == "Game.DugsModeSelection.ActualDug"; });
+        EXPECT_EQ(empty, std::vector<std::string>{});
+    }
+}
+
+TEST(GameScene, LayerCopiesPointIntoThemselvesAndTheTemplatesStayApart) {
+    GameSceneFixture f;
+    f.start(1, type_game::statical);
+    const auto teats = f.engine.findObjectsOfType<DugController>();
+    ASSERT_EQ(teats.size(), 4u);
+    GameObject& menu = *MainController::instance(f.engine)->gameMenu;
+    std::set<const GameObject*> squirts;
+    for (DugController* teat : teats) {
+        GameObject& o = teat->gameObject();
+        EXPECT_TRUE(o.isChildOf(menu)) << o.name();
+        ASSERT_TRUE(teat->spreyobj && teat->digVisualize && teat->digVisualizeIMG) << o.name();
+        EXPECT_EQ(teat->spreyobj->parent(), &o);
+        EXPECT_EQ(teat->digVisualize->parent(), &o);
+        EXPECT_EQ(&teat->digVisualizeIMG->gameObject(), teat->digVisualize.get());
+        squirts.insert(teat->spreyobj.get());
+    }
+    EXPECT_EQ(squirts.size(), 4u);
+
+    // The catalogue's templates keep their own refs, outside the scene's game menu.
+    const callObj& udder = Animals::Instance(f.engine)->This_List[0].AnimalObjects[2];
+    EXPECT_FALSE(udder.peredBucket);
+    EXPECT_FALSE(udder.obj->isChildOf(menu));
+    const auto* templateTeat = udder.obj->children()[0]->getComponent<DugController>();
+    ASSERT_NE(templateTeat, nullptr);
+    EXPECT_EQ(templateTeat->spreyobj->parent(), &templateTeat->gameObject());
+}
+
+TEST(GameScene, SurvivorsAreBuiltOnceAcrossReloads) {
+    GameSceneFixture f;
+    f.start(1, type_game::statical);
+    Animals* animals = Animals::Instance(f.engine);
+    ASSERT_NE(animals, nullptr);
+    f.engine.scenes().loadSceneNow(kGameSceneIndex);
+    f.frames(3);
+    EXPECT_EQ(Animals::Instance(f.engine), animals);
+    EXPECT_EQ(f.engine.findObjectsOfType<Animals>(true).size(), 1u);
+    EXPECT_EQ(f.engine.findObjectsOfType<DugController>().size(), 4u);
+    EXPECT_EQ(f.errorLines(), std::vector<std::string>{});
+}
+
+TEST(GameScene, AnAnimalOutsideTheTablesPlaysTheFirstWithOneLine) {
+    GameSceneFixture f;
+    f.start(42, type_game::statical);
+    EXPECT_EQ(f.errorLines(), std::vector<std::string>{
+                                  "Game scene: there is no animal number 42; playing animal 1"});
+    EXPECT_EQ(GlobalObserver::of(f.engine).numeric_value, 1);
+    EXPECT_EQ(f.engine.findObjectsOfType<DugController>().size(), 4u);
+}
+
+}  // namespace
+}  // namespace bw
