@@ -14,6 +14,8 @@
 #include "engine/ui/ad_overlay.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/ui_system.h"
+#include "game/global_observer.h"
+#include "scenes/content_tables.h"
 #include "scenes/game_scenes.h"
 
 namespace bw::app {
@@ -63,9 +65,7 @@ struct DesktopServices {
 constexpr int kMaxSceneIndex = 1000;
 
 void registerGameScenes(SceneManager& scenes) {
-    // The tables' error line goes to stderr, where the app's own log writes.
-    Log log;
-    if (!bw::registerGameScenes(scenes, log)) return;  // nothing to start: the app ends
+    if (!bw::registerGameScenes(scenes)) return;  // nothing to start: the app ends
     scenes.add(kDemoSceneIndex, "Demo", buildDemoScene);
 }
 
@@ -92,6 +92,25 @@ std::unique_ptr<App> App::create(const AppOptions& options, Log& log, const Scen
     return app;
 }
 
+// --mode and --animal choose the game the way the selection scene does.
+bool App::applyGameChoices() {
+    GlobalObserver& choices = GlobalObserver::of(*engine_);
+    if (options_.mode)
+        choices.actual_type =
+            *options_.mode == StartMode::Timer ? type_game::timer : type_game::statical;
+    if (options_.animal) {
+        const auto* tables = engine_->services().get<ContentTables>();
+        const int count = tables ? static_cast<int>(tables->animals.size()) : 0;
+        if (*options_.animal > count) {
+            log_.error("bad value '" + std::to_string(*options_.animal) +
+                       "' for --animal: the game has animals 1 to " + std::to_string(count));
+            return false;
+        }
+        choices.numeric_value = *options_.animal;
+    }
+    return true;
+}
+
 App::StartError App::start(const SceneSetup& setupScenes) {
     const std::uint64_t seed =
         options_.seed       ? *options_.seed
@@ -113,6 +132,7 @@ App::StartError App::start(const SceneSetup& setupScenes) {
                    "' for --scene: there is no scene with that build index");
         return StartError::NoSuchScene;
     }
+    if (!applyGameChoices()) return StartError::NoSuchScene;
     // Running on in a scene that could not be replaced would leave the player stuck.
     engine_->scenes().setMissingSceneHandler([this](int index) {
         missingScene_ = index;

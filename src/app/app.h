@@ -75,6 +75,7 @@ class App final : public RunnerHost {
   private:
     App(const AppOptions& options, Log& log);
     StartError start(const SceneSetup& scenes);
+    bool applyGameChoices();
 
     AppOptions options_;
     Log& log_;

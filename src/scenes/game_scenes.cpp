@@ -9,10 +9,14 @@ void registerGameScenes(SceneManager& scenes, std::shared_ptr<const ContentTable
                [tables](Engine& engine) { buildGameScene(engine, *tables); });
 }
 
-bool registerGameScenes(SceneManager& scenes, Log& log) {
-    std::optional<ContentTables> tables = loadGameContentTables(log);
+bool registerGameScenes(SceneManager& scenes) {
+    Engine& engine = scenes.engine();
+    std::optional<ContentTables> tables = loadGameContentTables(engine.log());
     if (!tables) return false;
-    registerGameScenes(scenes, std::make_shared<const ContentTables>(std::move(*tables)));
+    auto shared = std::make_shared<ContentTables>(std::move(*tables));
+    // The scene builder keeps the tables alive; the services only point at them.
+    engine.services().provide<ContentTables>(*shared);
+    registerGameScenes(scenes, std::move(shared));
     return true;
 }
 

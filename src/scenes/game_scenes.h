@@ -15,8 +15,9 @@ inline constexpr int kDemoSceneIndex = 9;
 
 // Registers the scenes built from `tables`.
 void registerGameScenes(SceneManager& scenes, std::shared_ptr<const ContentTables> tables);
-// Loads the game's own tables and registers the scenes; false, with nothing registered, when a
-// table is broken (its error line is already in the log).
-bool registerGameScenes(SceneManager& scenes, Log& log);
+// Loads the game's own tables once, keeps them in the engine's services (under ContentTables,
+// for whoever checks a choice against them) and registers the scenes; false, with nothing
+// registered, when a table is broken (its error line is already in the engine's log).
+bool registerGameScenes(SceneManager& scenes);
 
 }  // namespace bw

@@ -62,7 +62,7 @@ TEST(AdsWiring, ScriptsReachTheCardsByTheirPaths) {
         "expect AdOverlay/RewardedCard/Countdown.Text.text == 5\n"
         "tap AdOverlay/RewardedCard/Skip\n"
         "expect AdOverlay/RewardedCard.activeSelf == false\n"
-        "scene 0\n"
+        "scene 9\n"
         "frames 1\n"
         "expect AdOverlay.activeSelf == true\n");
     EXPECT_EQ(r.code, kExitOk) << r.out << r.err;

@@ -586,7 +586,7 @@ TEST(RunMain, RunsTheDemoScriptToItsEnd) {
     const auto file = writeScript(dir,
                                   "tap Canvas/Counter/CountButton\n"
                                   "expect prefs:demo.taps == 1\n");
-    const auto r = runMainWith({"--headless", "--seed", "1", "--data-dir",
+    const auto r = runMainWith({"--headless", "--seed", "1", "--scene", "9", "--data-dir",
                                 (dir.path() / "data").string(), "--script", file.string()});
     EXPECT_EQ(r.code, kExitOk) << r.err;
 }

@@ -59,7 +59,7 @@ TEST(GameScene, RegistersTheGameAtBuildIndexThree) {
     LogCapture capture;
     Log log(capture.sink());
     Engine engine(log);
-    ASSERT_TRUE(registerGameScenes(engine.scenes(), log));
+    ASSERT_TRUE(registerGameScenes(engine.scenes()));
     EXPECT_TRUE(engine.scenes().has(kGameSceneIndex));
     EXPECT_EQ(engine.scenes().sceneCount(), 1u);
     EXPECT_TRUE(capture.lines.empty());

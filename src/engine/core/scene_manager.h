@@ -19,6 +19,7 @@ class SceneManager {
     using LoadedListener = std::function<void(int buildIndex)>;
 
     explicit SceneManager(Engine& engine) : engine_(engine) {}
+    Engine& engine() const { return engine_; }
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
 
