@@ -200,6 +200,7 @@ BENCHMARK(BM_StartGame)->Iterations(7)->Unit(benchmark::kMillisecond);
 // A minute of play: 40 strokes on two teats with the flavour panel opened and closed between
 // them, then the clock running to a minute in all.
 constexpr const char* kGameMinuteScript =
+    "frames 1\n"
     "repeat 4\n"
     "  repeat 5\n"
     "    drag Canvas/gameMenu/layer_2/teat_1 0 -120 0.3\n"
