@@ -163,6 +163,7 @@ Routine MainController::CreateTextureAndShare(std::string text, std::string file
 }
 
 void MainController::visit(FieldVisitor& v) {
+    v.field("shares", shares_);
     v.field("shareLink", shareLink);
     v.field("shareMenu", shareMenu);
     v.field("gameMenu", gameMenu);

@@ -9,8 +9,10 @@
 #include "engine/platform/java_bridge.h"
 #include "engine/platform/share_sheet.h"
 #include "engine/ui/button.h"
+#include "engine/ui/pictures.h"
 #include "engine/ui/render_backend.h"
 #include "localization/string_tables.h"
+#include "util/formats.h"
 #include "util/instances.h"
 
 namespace bw {
@@ -170,17 +172,18 @@ void BtnShare::Start() {
 }
 
 void BtnShare::onClick() {
-    const std::string text = shareText();
-    // The render backend encodes pictures but cannot read a picture file back yet, so the
-    // button's picture cannot be attached (nor a file named for it): the sentence goes alone.
-    log().warning("BtnShare: the picture '" + tex +
-                  "' cannot be read for sharing; the sentence is shared without it.");
-    auto* sheet = engine().services().get<ShareSheet>();
-    if (!Share::Instance(engine()) || !sheet) {
-        log().warning("BtnShare: there is no share component or share sheet; nothing is shared.");
+    Share* share = Share::Instance(engine());
+    if (!share) {
+        log().warning("BtnShare: there is no share component; nothing is shared.");
         return;
     }
-    sheet->share({text, std::nullopt});
+    // A picture that cannot be read is named in the log, and the share then reports that it has
+    // nothing to encode: a broken asset shares nothing rather than half of it.
+    Picture picture;
+    if (auto* render = engine().services().get<RenderBackend>())
+        if (auto loaded = loadPicture(*render, tex, log())) picture = std::move(*loaded);
+    share->OnShareTextWithImage(shareText(), std::move(picture),
+                                shareFileName(static_cast<float>(time().time)));
 }
 
 }  // namespace bw

@@ -23,6 +23,11 @@ class EncodingBackend final : public RenderBackend {
     std::optional<Vec2> pictureSize(const std::string&) override { return std::nullopt; }
     void render(const DrawList&, const TextureRegistry&) override {}
     std::optional<Picture> capture() override { return std::nullopt; }
+    std::optional<Picture> loadPicture(const std::string& path, std::string& error) override {
+        if (path == "share/result.svg") return Picture(3, 2);
+        error = "Could not read the picture " + path + ".";
+        return std::nullopt;
+    }
     std::optional<std::vector<std::uint8_t>> encodePng(const Picture& p) override {
         if (fail) return std::nullopt;
         return std::vector<std::uint8_t>{0x89,
@@ -188,13 +193,22 @@ TEST(BtnShare, ClickSharesTheButtonSentence) {
     GameObject& o = s.engine.createObject("shareButton");
     Button& button = o.addComponent<Button>();
     BtnShare& b = o.addComponent<BtnShare>();
-    b.tex = "share/result.png";
+    b.tex = "share/result.svg";
     s.frame();
     EXPECT_EQ(b.shareText(), "ShareGulpwright #Tarnbeck " + b.shareLink);
     button.press();
+    s.frame();  // the picture is written at the end of the frame
     ASSERT_EQ(s.shareSheet.shared.size(), 1u);
     EXPECT_EQ(s.shareSheet.shared[0].text, b.shareText());
-    EXPECT_TRUE(s.capture.contains("share/result.png"));
+    ASSERT_TRUE(s.shareSheet.shared[0].file);
+    EXPECT_EQ(s.read(*s.shareSheet.shared[0].file)[4], 3);  // the button's 3x2 picture
+
+    // A picture that cannot be read is named, and nothing is shared.
+    b.tex = "share/missing.svg";
+    button.press();
+    s.frame();
+    EXPECT_EQ(s.shareSheet.shared.size(), 1u);
+    EXPECT_TRUE(s.capture.contains("share/missing.svg"));
     s.language.value = SystemLanguage::Russian;
     EXPECT_EQ(b.shareText(), "ПоделитьсяGulpwright #Tarnbeck " + b.shareLink);
 }

@@ -5,6 +5,7 @@
 #include "engine/platform/local_ads.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_state.h"
 
 namespace bw {
 
@@ -74,6 +75,13 @@ AdOverlay& AdOverlay::create(Engine& engine) {
     root.addComponent<CanvasScaler>().setReferenceResolution(kCardArt);
     AdOverlay& overlay = root.addComponent<AdOverlay>();
     const Ref<AdOverlay> self(overlay);
+    // A card covers the game for keys too: the back key must not leave the scene under a video.
+    // Added after the UI system's input hook, so it runs once the frame's keys are applied.
+    overlay.keyHook_ = engine.addFrameHook(FramePhase::Input, [self, &engine] {
+        const AdOverlay* o = self.get();
+        InputState* input = engine.services().get<InputState>();
+        if (o && input && o->cardShowing()) input->swallowKeys();
+    });
 
     // Bottom to top: the strip, the cards, the notice over everything.
     GameObject& banner = engine.createObject("Banner", &root);
@@ -192,6 +200,16 @@ void AdOverlay::takeNotices() {
     std::string latest = std::move(notices_->back());  // a newer notice replaces older ones
     notices_->clear();
     showToast(std::move(latest));
+}
+
+bool AdOverlay::cardShowing() const {
+    const LocalRewardedVideo* video = rewarded();
+    const LocalMobileAds* ads = mobileAds();
+    return (video && video->playing()) || (ads && ads->showingInterstitial());
+}
+
+void AdOverlay::OnDestroy() {
+    if (keyHook_) engine().removeFrameHook(keyHook_);
 }
 
 void AdOverlay::Update() {

@@ -59,12 +59,15 @@ class AdOverlay final : public Component {
     // shown by the overlay's next Update or LateUpdate. The handler may outlive the overlay;
     // it then does nothing.
     std::function<void(const std::string& notice)> noticeHandler();
+    // A video or interstitial card is up (it also takes the keys).
+    bool cardShowing() const;
 
     void visit(FieldVisitor& v) override;
 
   protected:
     void Update() override;
     void LateUpdate() override;
+    void OnDestroy() override;
 
   private:
     LocalRewardedVideo* rewarded() const;
@@ -77,6 +80,7 @@ class AdOverlay final : public Component {
     Ref<Text> countdown_, toastLabel_;
     Ref<CanvasGroup> toastGroup_;
     double toastUntil_ = 0;
+    Engine::HookId keyHook_ = 0;
     std::shared_ptr<std::vector<std::string>> notices_ =
         std::make_shared<std::vector<std::string>>();
 };

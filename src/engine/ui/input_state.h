@@ -43,6 +43,13 @@ class InputState {
     void beginFrame();
     void apply(const KeyEvent& event);
     void apply(const PointerEvent& event);
+    // Keys go to whatever covers the game (a full-screen ad): this frame's presses and releases
+    // and the held keys are forgotten.
+    void swallowKeys() {
+        down_.fill(false);
+        up_.fill(false);
+        held_.fill(false);
+    }
 
   private:
     static constexpr std::size_t kKeys = 64;  // room for keys added later

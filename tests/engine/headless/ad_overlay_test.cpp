@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/headless/overlay_fixture.h"
+#include "engine/ui/input_state.h"
 #include "engine/ui/pictures.h"
 
 namespace bw::test {
@@ -94,6 +95,25 @@ TEST_F(Overlay, TheVideoCardCoversTheSceneCountsDownAndCompletes) {
     tap(find("Canvas/Back"));
     frames(1);
     EXPECT_EQ(sceneClicks, 1);
+}
+
+TEST_F(Overlay, TheBackKeyDoesNotReachTheGameUnderACard) {
+    const InputState& input = *engine.services().get<InputState>();
+    auto backKey = [&](bool down) {
+        queue.keys.push_back({Key::Escape, down});
+        engine.frame(1.0f / 60);
+        queue.clear();
+    };
+    playVideo();
+    backKey(true);
+    EXPECT_FALSE(input.getKeyDown(Key::Escape));
+    backKey(false);
+    EXPECT_FALSE(input.getKeyUp(Key::Escape));
+    seconds(5);  // the video ends: keys reach the game again
+    backKey(true);
+    EXPECT_TRUE(input.getKeyDown(Key::Escape));
+    backKey(false);
+    EXPECT_TRUE(input.getKeyUp(Key::Escape));
 }
 
 TEST_F(Overlay, SkipEndsTheVideoAsSkippedAndTheVideoAreaIsAnAdClick) {
