@@ -1,10 +1,19 @@
 #include "scenes/game_scenes.h"
 
+#include "scenes/consent_scene.h"
 #include "scenes/game_scene.h"
+#include "scenes/menu_scene.h"
+#include "scenes/selection_scene.h"
 
 namespace bw {
 
 void registerGameScenes(SceneManager& scenes, std::shared_ptr<const ContentTables> tables) {
+    scenes.add(kConsentSceneIndex, "Consent",
+               [tables](Engine& engine) { buildConsentScene(engine, *tables); });
+    scenes.add(kMenuSceneIndex, "Menu",
+               [tables](Engine& engine) { buildMenuScene(engine, *tables); });
+    scenes.add(kSelectionSceneIndex, "Selection",
+               [tables](Engine& engine) { buildSelectionScene(engine, *tables); });
     scenes.add(kGameSceneIndex, "Game",
                [tables](Engine& engine) { buildGameScene(engine, *tables); });
 }

@@ -10,6 +10,9 @@
 
 namespace bw {
 
+inline constexpr int kConsentSceneIndex = 0;
+inline constexpr int kMenuSceneIndex = 1;
+inline constexpr int kSelectionSceneIndex = 2;
 inline constexpr int kGameSceneIndex = 3;
 inline constexpr int kDemoSceneIndex = 9;
 

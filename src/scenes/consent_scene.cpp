@@ -1,0 +1,7 @@
+#include "scenes/consent_scene.h"
+
+namespace bw {
+
+void buildConsentScene(Engine&, const ContentTables&) {}
+
+}  // namespace bw

@@ -1,0 +1,11 @@
+// The consent scene, built in code.
+#pragma once
+
+#include "engine/core/engine.h"
+#include "scenes/content_tables.h"
+
+namespace bw {
+
+void buildConsentScene(Engine& engine, const ContentTables& tables);
+
+}  // namespace bw

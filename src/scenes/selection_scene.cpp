@@ -1,0 +1,7 @@
+#include "scenes/selection_scene.h"
+
+namespace bw {
+
+void buildSelectionScene(Engine&, const ContentTables&) {}
+
+}  // namespace bw
