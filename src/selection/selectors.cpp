@@ -1,35 +1,185 @@
 #include "selection/selectors.h"
 
+#include <string>
+
+#include "ads/ad_network_controller.h"
+#include "audio/sound_controller.h"
+#include "dialogs/popups.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/prefs/prefs.h"
+#include "engine/ui/button.h"
+#include "util/instances.h"
+
 namespace bw {
 
-void type_call::SetSelec(bool) {}
-void type_call::visit(FieldVisitor&) {}
-void type_call::Start() {}
-void type_call::onClick() {}
+namespace {
 
-Type_handler* Type_handler::Instance(Engine&) {
-    return nullptr;
+void playClick(Engine& engine) {
+    if (auto* sounds = SoundController::Instance(engine)) sounds->Play("click", false);
 }
-void Type_handler::setSelectors(type_call&) {}
-void Type_handler::visit(FieldVisitor&) {}
-void Type_handler::Awake() {}
-void Type_handler::Start() {}
 
-void Selector::SetSelectStatus(bool) {}
-void Selector::Unlocker() {}
-void Selector::Loadgame(int) {}
-void Selector::onPointerDown(const PointerEventData&) {}
-void Selector::onPointerUp(const PointerEventData&) {}
-void Selector::visit(FieldVisitor&) {}
-void Selector::Start() {}
-
-selector_handler* selector_handler::Instance(Engine&) {
-    return nullptr;
+// Both ways into a game load the game scene, then count one step of the interstitial pacing.
+void startGame(Engine& engine) {
+    engine.scenes().loadScene(selector_handler::kGameScene);
+    AdNetworkController::CountSceneChange(engine);
 }
-void selector_handler::SetStatus(Selector&) {}
-void selector_handler::GoGame() {}
-void selector_handler::visit(FieldVisitor&) {}
-void selector_handler::Awake() {}
-void selector_handler::Start() {}
+
+const char* modeName(type_game mode) {
+    return mode == type_game::timer ? "timer" : "statical";
+}
+
+}  // namespace
+
+// --- type_call ---------------------------------------------------------------------------------
+
+void type_call::SetSelec(bool isSelect) {
+    if (selected_object) selected_object->setActive(isSelect);
+}
+
+void type_call::Start() {
+    if (auto* button = getComponent<Button>())
+        button->onClick().addListener([self = Ref<type_call>(this)] {
+            if (self) self->onClick();
+        });
+    else
+        log().error("type_call on \"" + gameObject().name() +
+                    "\": no button on the object, so the mode cannot be chosen; add a Button.");
+}
+
+void type_call::onClick() {
+    playClick(engine());
+    GlobalObserver::of(engine()).actual_type = this_type;
+    if (auto* handler = Type_handler::Instance(engine())) handler->setSelectors(*this);
+}
+
+void type_call::visit(FieldVisitor& v) {
+    v.field("selected_object", selected_object);
+    visitEnum(v, "this_type", this_type);
+}
+
+// --- Type_handler ------------------------------------------------------------------------------
+
+Type_handler* Type_handler::Instance(Engine& engine) {
+    return registeredInstance<Type_handler>(engine);
+}
+
+void Type_handler::Awake() {
+    replaceInstance(*this);
+}
+
+void Type_handler::Start() {
+    const type_game chosen = GlobalObserver::of(engine()).actual_type;
+    for (const Ref<type_call>& call : callList) {
+        if (call && call->this_type == chosen) {
+            setSelectors(*call);
+            return;
+        }
+    }
+    log().warning(std::string("Type_handler: no mode button for the chosen mode \"") +
+                  modeName(chosen) + "\" in callList; none is marked.");
+}
+
+void Type_handler::setSelectors(type_call& call) {
+    for (const Ref<type_call>& other : callList)
+        if (other && other.get() != &call) other->SetSelec(false);
+    call.SetSelec(true);
+}
+
+void Type_handler::visit(FieldVisitor& v) {
+    v.field("callList", callList);
+}
+
+// --- Selector ----------------------------------------------------------------------------------
+
+void Selector::Start() {
+    img = getComponent<Image>();
+    Unlocker();
+}
+
+void Selector::Unlocker() {
+    const std::string& key = gameObject().name();
+    if (Prefs* prefs = engine().services().get<Prefs>()) {
+        if (!prefs->hasKey(key))
+            prefs->setInt(key, isLock ? 0 : 1);
+        else
+            isLock = prefs->getInt(key, isLock ? 0 : 1) == 0;
+    }
+    if (lockobject) lockobject->setActive(isLock);
+}
+
+void Selector::SetSelectStatus(bool isSelected) {
+    if (selectedObject) selectedObject->setActive(isSelected);
+}
+
+void Selector::Loadgame(int chooseBag) {
+    GlobalObserver::of(engine()).numeric_value = chooseBag;
+    startGame(engine());
+}
+
+void Selector::onPointerDown(const PointerEventData&) {
+    if (img) img->setColor(kPressedTint);
+}
+
+void Selector::onPointerUp(const PointerEventData&) {
+    playClick(engine());
+    if (img) img->setColor(kReleasedTint);
+    if (isLock) {
+        if (auto* question = popup::inst(engine()))
+            question->Init(gameObject().name());
+        else
+            log().error("Selector \"" + gameObject().name() +
+                        "\": no popup in the scene to offer the video for this locked animal.");
+        return;
+    }
+    GlobalObserver::of(engine()).numeric_value = numberBag;
+    if (auto* handler = selector_handler::Instance(engine())) handler->SetStatus(*this);
+}
+
+void Selector::visit(FieldVisitor& v) {
+    v.field("isLock", isLock);
+    v.field("numberBag", numberBag);
+    v.field("lockobject", lockobject);
+    v.field("selectedObject", selectedObject);
+    v.field("img", img);
+}
+
+// --- selector_handler --------------------------------------------------------------------------
+
+selector_handler* selector_handler::Instance(Engine& engine) {
+    return registeredInstance<selector_handler>(engine);
+}
+
+void selector_handler::Awake() {
+    replaceInstance(*this);
+}
+
+void selector_handler::Start() {
+    const std::int32_t chosen = GlobalObserver::of(engine()).numeric_value;
+    for (const Ref<Selector>& selector : selectorsList) {
+        if (selector && selector->numberBag == chosen) {
+            SetStatus(*selector);
+            return;
+        }
+    }
+    log().warning("selector_handler: no animal button for the chosen animal number " +
+                  std::to_string(chosen) + " in selectorsList; none is marked.");
+}
+
+void selector_handler::SetStatus(Selector& actualSelector) {
+    for (const Ref<Selector>& other : selectorsList)
+        if (other && other.get() != &actualSelector) other->SetSelectStatus(false);
+    actualSelector.SetSelectStatus(true);
+}
+
+void selector_handler::GoGame() {
+    startGame(engine());
+}
+
+void selector_handler::visit(FieldVisitor& v) {
+    v.field("selectorsList", selectorsList);
+}
 
 }  // namespace bw

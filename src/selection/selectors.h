@@ -15,9 +15,6 @@
 
 namespace bw {
 
-// The scene every start of a game loads.
-inline constexpr int kSelectionTargetScene = 3;
-
 class type_call final : public Component {
     BW_COMPONENT(type_call)
 
@@ -89,6 +86,8 @@ class selector_handler final : public Component {
     BW_COMPONENT(selector_handler)
 
     static selector_handler* Instance(Engine& engine);
+
+    static constexpr int kGameScene = 3;  // what the play button and a direct start load
 
     std::vector<Ref<Selector>> selectorsList;
 
