@@ -15,6 +15,7 @@
 #include "game/teats.h"
 #include "localization/string_tables.h"
 #include "presentation/main_scene_tweens.h"
+#include "scenes/question_dialog.h"
 #include "scenes/scene_kit.h"
 #include "screens/main_controller.h"
 #include "share/share.h"
@@ -456,28 +457,7 @@ struct Scene {
         picker.Call_Button_Template = ref(t);
     }
 
-    void question() {
-        GameObject& layerObject = layer("popADS_");
-        manager->popADS_ = ref(layerObject);
-        auto& dialog = layerObject.addComponent<popup>();
-        dialog.CG = ref(kit::group(layerObject, 0, false));
-        GameObject& body = kit::filler(e, layerObject, "StatObj");
-        body.setActive(false);
-        dialog.StatObj = ref(body);
-        dim(e, body);
-        kit::image(kit::object(e, &body, "window", kDialog), "ui/popup_body.svg");
-        Text& text =
-            kit::label(kit::object(e, &body, "DescriptionText", kDialogText), "", 52, kBrown);
-        dialog.DescriptionText = ref(text);
-        const Box screen = Box::screen();
-        dialog.do_ = ref(captionButton(e, body, "do_", kDialogYes, screen,
-                                       "ui/popup_button_yes.svg", "do", "Yes"));
-        dialog.no_ = ref(
-            captionButton(e, body, "no_", kDialogNo, screen, "ui/popup_button_no.svg", "no", "No"));
-        // Close and no share a place: a question shows one of them.
-        dialog.close_ = ref(captionButton(e, body, "close_", kDialogNo, screen,
-                                          "ui/popup_button_no.svg", "no", "No"));
-    }
+    void question() { manager->popADS_ = ref(buildQuestionDialog(e, *menu).gameObject()); }
 
     void createDialog() {
         GameObject& layerObject = layer("popup_");
