@@ -56,4 +56,7 @@ class AdNetworkController final : public Component {
     int closedToken_ = 0;
 };
 
+// Makes the controller on a surviving object unless one is alive; every scene builder calls it.
+void ensureAdNetworkController(Engine& engine);
+
 }  // namespace bw
