@@ -1,7 +1,204 @@
 #include "scenes/selection_scene.h"
 
+#include <string>
+
+#include "dialogs/popups.h"
+#include "engine/ui/camera.h"
+#include "game/global_observer.h"
+#include "localization/localized_labels.h"
+#include "presentation/selection_tweens.h"
+#include "scenes/question_dialog.h"
+#include "scenes/scene_kit.h"
+#include "selection/selectors.h"
+
 namespace bw {
 
-void buildSelectionScene(Engine&, const ContentTables&) {}
+namespace {
+
+using kit::Box;
+
+constexpr Color kCream{1.0f, 0.957f, 0.863f, 1};
+constexpr Color kCameraColor{0.16f, 0.11f, 0.08f, 1};
+
+// --- placement on the reference canvas (1080x1920, y down) ------------------------------------
+// From the top: the back button and the title, three rows of animals (left and right column),
+// the modes with their captions, the start button; all clear of the banner's bottom 160 px.
+
+constexpr Box kBackButton{30, 40, 150, 150};
+constexpr Box kTitlePlate{200, 62, 680, 106};
+constexpr float kTitleSize = 56;
+
+constexpr float kAnimalSize = 250;
+constexpr float kAnimalTop = 214;
+constexpr float kAnimalRowStep = 268;
+constexpr float kLeftColumnX = 250;
+constexpr float kRightColumnX = 580;
+// Within an animal button.
+constexpr Box kAnimalCell{0, 0, kAnimalSize, kAnimalSize};
+constexpr Box kAnimalIcon{35, 22, 180, 160};
+constexpr Box kAnimalNamePlate{18, 186, 214, 52};
+constexpr Box kAnimalLock{170, -4, 84, 84};
+constexpr Box kAnimalSelected{-4, -4, 84, 84};
+
+constexpr Box kModeTitlePlate{200, 1030, 680, 96};
+constexpr Box kFreeMode{100, 1140, 380, 272};
+constexpr Box kTimedMode{600, 1140, 380, 272};
+// Within a mode button: the caption under it, the mark on its corner.
+constexpr Box kModeCell{0, 0, 380, 272};
+constexpr Box kModeCaption{0, 276, 380, 64};
+constexpr Box kModeSelected{300, -14, 94, 94};
+
+constexpr Box kStartButton{330, 1500, 420, 168};
+constexpr float kCaptionSize = 44;
+
+// A label that the XML text source fills at start; `english` shows until then.
+Text& localized(GameObject& o, const char* key, const char* english, float size, Color color) {
+    Text& t = kit::label(o, english, size, color);
+    o.addComponent<DLocalizeMe>().code = key;
+    return t;
+}
+
+// A dark plate with a localized line on it.
+GameObject& plate(Engine& e, GameObject& parent, std::string name, Box box, const char* key,
+                  const char* english, float size) {
+    GameObject& o = kit::object(e, &parent, std::move(name), box);
+    kit::image(o, "ui/toast.svg");
+    Text& t = localized(kit::filler(e, o, "Text"), key, english, size, kCream);
+    t.setWrap(false);
+    return o;
+}
+
+struct Scene {
+    Engine& e;
+    const ContentTables& tables;
+    GameObject* menu = nullptr;
+    SelectionTweens* tweens = nullptr;
+    selector_handler* animals = nullptr;
+    Type_handler* modes = nullptr;
+
+    void background() { kit::image(kit::filler(e, *menu, "bg"), "ui/selection_bg.svg"); }
+
+    void top() {
+        GameObject& back = kit::object(e, menu, "backButton", kBackButton);
+        kit::button(back, "ui/btn_back.svg");
+        tweens->topButtons.emplace_back(back);
+        GameObject& title = plate(e, *menu, "title", kTitlePlate, "sel_choose_animal",
+                                  "Choose an animal", kTitleSize);
+        tweens->topButtons.emplace_back(title);
+    }
+
+    void animalButtons() {
+        GameObject& grid = kit::filler(e, *menu, "animals");
+        for (const AnimalEntry& a : tables.animals) {
+            const int index = a.number - 1;
+            const bool left = index % 2 == 0;
+            const Box at{left ? kLeftColumnX : kRightColumnX,
+                         kAnimalTop + kAnimalRowStep * static_cast<float>(index / 2), kAnimalSize,
+                         kAnimalSize};
+            // The object's name is the animal's lock key: its stored flag and the video's
+            // unlock find it by that name.
+            GameObject& b = kit::object(e, &grid, a.lockKey, at);
+            kit::image(b, "ui/animal_button.svg", true);
+            Image& icon = kit::image(kit::object(e, &b, "icon", kAnimalIcon, kAnimalCell), a.icon);
+            icon.setPreserveAspect(true);
+            GameObject& name = kit::object(e, &b, "name", kAnimalNamePlate, kAnimalCell);
+            kit::image(name, "ui/toast.svg");
+            const std::string key = "sel_animal_" + a.id;
+            localized(kit::filler(e, name, "Text"), key.c_str(), a.id.c_str(), 34, kCream)
+                .setWrap(false);
+
+            GameObject& selected = kit::object(e, &b, "selected", kAnimalSelected, kAnimalCell);
+            kit::image(selected, "ui/selected.svg");
+            selected.setActive(false);
+            GameObject& lock = kit::object(e, &b, "lock", kAnimalLock, kAnimalCell);
+            kit::image(lock, "ui/lock.svg");
+
+            auto& selector = b.addComponent<Selector>();
+            selector.isLock = a.isLock;
+            selector.numberBag = a.number;
+            selector.lockobject = Ref<GameObject>(lock);
+            selector.selectedObject = Ref<GameObject>(selected);
+            b.addComponent<DoubleTapStart>();
+            animals->selectorsList.emplace_back(selector);
+            (left ? tweens->leftOptions : tweens->rightOptions).emplace_back(b);
+        }
+    }
+
+    void modeButton(GameObject& parent, const char* name, Box box, const char* picture,
+                    type_game mode, const char* key, const char* english) {
+        GameObject& o = kit::object(e, &parent, name, box);
+        kit::button(o, picture);
+        GameObject& caption = kit::object(e, &o, "caption", kModeCaption, kModeCell);
+        kit::image(caption, "ui/toast.svg");
+        localized(kit::filler(e, caption, "Text"), key, english, kCaptionSize, kCream)
+            .setWrap(false);
+        GameObject& selected = kit::object(e, &o, "selected", kModeSelected, kModeCell);
+        kit::image(selected, "ui/selected.svg");
+        selected.setActive(false);
+        auto& call = o.addComponent<type_call>();
+        call.this_type = mode;
+        call.selected_object = Ref<GameObject>(selected);
+        modes->callList.emplace_back(call);
+        tweens->bottomModes.emplace_back(o);
+    }
+
+    void modeButtons() {
+        GameObject& holder = kit::filler(e, *menu, "modes");
+        tweens->bottomModes.emplace_back(
+            plate(e, holder, "modeTitle", kModeTitlePlate, "sel_choose_mode", "Choose a mode", 48));
+        modeButton(holder, "freeMode", kFreeMode, "ui/mode_free.svg", type_game::statical,
+                   "sel_free_mode", "Free mode");
+        modeButton(holder, "timedMode", kTimedMode, "ui/mode_timed.svg", type_game::timer,
+                   "sel_timed_mode", "Timed mode");
+    }
+
+    void startButton() {
+        GameObject& o = kit::object(e, menu, "startButton", kStartButton);
+        Button& b = kit::button(o, "ui/popup_button_yes.svg");
+        localized(kit::filler(e, o, "Caption"), "sel_start", "START", 72, kCream).setWrap(false);
+        b.onClick().addListener([handler = Ref<selector_handler>(animals)] {
+            if (handler) handler->GoGame();
+        });
+        tweens->bottomModes.emplace_back(o);
+    }
+
+    void question() {
+        popup& dialog = buildQuestionDialog(e, *menu);
+        // The scene gives the unlock question its text; Init leaves the label alone.
+        if (Text* text = dialog.DescriptionText.get()) {
+            text->setText("Open this animal for viewing ads?");
+            text->gameObject().addComponent<DLocalizeMe>().code = "popup_unlock_animal";
+        }
+    }
+};
+
+}  // namespace
+
+void buildSelectionScene(Engine& engine, const ContentTables& tables) {
+    GameObject& cameraObject = engine.createObject("Main Camera");
+    cameraObject.setLocalPosition({0, 0, -10});
+    cameraObject.addComponent<Camera>().setBackgroundColor(kCameraColor);
+
+    GameObject& selection = engine.createObject("Selection");
+    Scene s{engine, tables};
+    s.animals = &selection.addComponent<selector_handler>();
+    s.modes = &selection.addComponent<Type_handler>();
+    s.tweens = &selection.addComponent<SelectionTweens>();
+
+    GameObject& canvas = engine.createObject("Canvas");
+    canvas.addRectTransform();
+    canvas.addComponent<Canvas>();
+    auto& scaler = canvas.addComponent<CanvasScaler>();
+    scaler.setReferenceResolution({kit::kReferenceWidth, kit::kReferenceHeight});
+    scaler.setMatchWidthOrHeight(1);
+    s.menu = &kit::filler(engine, canvas, "selectionMenu");
+
+    s.background();
+    s.top();
+    s.animalButtons();
+    s.modeButtons();
+    s.startButton();
+    s.question();
+}
 
 }  // namespace bw

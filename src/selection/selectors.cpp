@@ -146,6 +146,24 @@ void Selector::visit(FieldVisitor& v) {
     v.field("img", img);
 }
 
+// --- DoubleTapStart ----------------------------------------------------------------------------
+
+void DoubleTapStart::onPointerClick(const PointerEventData& event) {
+    Selector* selector = getComponent<Selector>();
+    if (!selector || selector->isLock) return;
+    const double now = event.pressTime;
+    if (lastTap_ >= 0 && now - lastTap_ <= window) {
+        lastTap_ = -1;
+        selector->Loadgame(selector->numberBag);
+        return;
+    }
+    lastTap_ = now;
+}
+
+void DoubleTapStart::visit(FieldVisitor& v) {
+    v.field("window", window);
+}
+
 // --- selector_handler --------------------------------------------------------------------------
 
 selector_handler* selector_handler::Instance(Engine& engine) {

@@ -82,6 +82,21 @@ class Selector final : public Component,
     void Start() override;
 };
 
+// A second tap soon after the first on an unlocked animal starts the game with it at once
+// (Selector::Loadgame), without the play button. Sits beside the Selector on the animal button.
+class DoubleTapStart final : public Component, public PointerClickHandler {
+    BW_COMPONENT(DoubleTapStart)
+
+    float window = 0.4f;  // seconds between the two taps
+
+    void onPointerClick(const PointerEventData& event) override;
+
+    void visit(FieldVisitor& v) override;
+
+  private:
+    double lastTap_ = -1;  // engine time of the previous tap; negative: none yet
+};
+
 class selector_handler final : public Component {
     BW_COMPONENT(selector_handler)
 
