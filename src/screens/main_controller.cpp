@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ads/ad_network_controller.h"
 #include "audio/sound_controller.h"
 #include "catalogue/animals.h"
 #include "engine/core/engine.h"
@@ -81,6 +82,7 @@ void MainController::ShowScreen(ScreenState s) {
 void MainController::Back() {
     if (auto* sounds = SoundController::Instance(engine())) sounds->StopAllSrc();
     engine().scenes().loadScene(kMenuScene);
+    AdNetworkController::CountSceneChange(engine());
 }
 
 std::string MainController::shareText() {
