@@ -1,0 +1,59 @@
+// The start menu's intro: the buttons fade in, the glass of milk swings upright while it grows,
+// then drops fly from the glass in arcs and the logo pulses when the first lands; all the while
+// small dots pop up at free spots and shrink away, for as long as the screen exists.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/ui/image.h"
+
+namespace bw {
+
+class StartScreenTweens final : public Component {
+    BW_COMPONENT(StartScreenTweens)
+
+    struct FlyingDrop {
+        Ref<GameObject> from;  // template of the drop, and where it leaves from
+        Ref<GameObject> to;    // its anchored position and local rotation are the targets
+        float jumpForce = 0;   // arc height, reference px
+        float duration = 0;    // flight time, seconds
+        void visit(FieldVisitor& v);
+    };
+
+    static constexpr float kButtonFade = 0.5f;
+    static constexpr float kGlassGrow = 0.6f;
+    static constexpr float kGlassSwing = 0.9f;
+    static constexpr float kGlassStartAngle = 30;  // degrees about z
+    static constexpr float kPulse = 0.015f;        // scale added, then taken back
+    static constexpr float kPulseHalf = 0.25f;
+
+    Ref<GameObject> mainLogo;
+    Ref<GameObject> glassOfMilk;
+    std::vector<FlyingDrop> drops;
+    std::vector<Ref<Image>> dotSpots;
+    std::vector<std::string> dotSprites;  // pictures free to use; those in use are taken out
+    std::vector<Ref<GameObject>> mainButtons;
+
+    // Drop copies now in flight, and dots now shown (for tests and scripts).
+    int dropsInFlight() const { return dropsInFlight_; }
+    int dotsShown() const { return static_cast<int>(occupied_.size()); }
+
+    void visit(FieldVisitor& v) override;
+
+  protected:
+    void Start() override;
+
+  private:
+    Routine DotRoutine();
+    void showDot(Image& spot, const std::string& picture);
+    void dotDone(Ref<Image> spot, std::string picture);
+    Image* freeSpot();
+
+    bool dotSequenceEnded = false;
+    std::vector<Ref<Image>> occupied_;
+    int dropsInFlight_ = 0;
+};
+
+}  // namespace bw

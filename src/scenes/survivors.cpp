@@ -1,0 +1,97 @@
+#include "scenes/survivors.h"
+
+#include "ads/show_reward_ad.h"
+#include "audio/sound_controller.h"
+#include "catalogue/animals.h"
+#include "game/teats.h"
+#include "scenes/scene_kit.h"
+#include "share/share.h"
+
+namespace bw {
+
+namespace {
+
+using kit::Box;
+
+constexpr Color kInvisible{1, 1, 1, 0};
+
+template <class T>
+Ref<T> ref(T& t) {
+    return Ref<T>(t);
+}
+
+// One animal layer as an inactive template: its picture, and its teats on top, hanging from
+// their tops so that a pull stretches them downwards.
+void buildLayer(Engine& e, GameObject& holder, const AnimalLayerEntry& entry, int index) {
+    const Box layerBox{entry.x, entry.y, entry.w, entry.h};
+    GameObject& layer = kit::object(e, &holder, "layer_" + std::to_string(index), layerBox);
+    kit::image(layer, entry.picture);
+    int n = 0;
+    for (const TeatEntry& t : entry.teats) {
+        const Box teatBox{t.x, t.y, t.w, t.h};
+        GameObject& teat = kit::object(e, &layer, "teat_" + std::to_string(++n), teatBox, layerBox,
+                                       kit::kTopCenter);
+        kit::image(teat, t.picture, true);  // the drag target
+        GameObject& squirt =
+            kit::object(e, &teat, "squirt", {t.squirtX - 1, t.squirtY - 1, 2, 2}, teatBox);
+        // The glow traces the teat's outline; drawn a little larger it reads as a halo.
+        const Box glowBox{t.x - t.w * 0.15f, t.y - t.h * 0.02f, t.w * 1.3f, t.h * 1.08f};
+        GameObject& glow = kit::object(e, &teat, "teat_glow", glowBox, teatBox);
+        Image& glowImage = kit::image(glow, t.marker);
+        glowImage.setColor(kInvisible);
+        glow.setActive(false);
+        auto& dug = teat.addComponent<DugController>();
+        dug.spreyobj = ref(squirt);
+        dug.digVisualize = ref(glow);
+        dug.digVisualizeIMG = ref(glowImage);
+    }
+}
+
+void buildAnimals(Engine& e, const ContentTables& tables) {
+    GameObject& root = e.createObject("Animals");
+    auto& animals = root.addComponent<Animals>();
+    // Templates stay out of the game: the holder is never active, the copies are.
+    GameObject& holder = e.createObject("Layers", &root);
+    holder.setActive(false);
+    for (const AnimalEntry& a : tables.animals) {
+        GameObject& animalHolder = e.createObject(a.id, &holder);
+        animalCall call;
+        call.id = a.id;
+        call.DilinkList = a.DilinkList;
+        call.startTrack = a.startTrack;
+        call.bg = a.bg;
+        call.shareAnimalImage = a.shareAnimalImage;
+        int index = 0;
+        for (const AnimalLayerEntry& l : a.layers) {
+            buildLayer(e, animalHolder, l, index++);
+            call.AnimalObjects.push_back({ref(*animalHolder.children().back()), l.peredBucket});
+        }
+        animals.This_List.push_back(std::move(call));
+    }
+    for (const ProductEntry& p : tables.products) {
+        calls c;
+        c.Name_L18N_Key = p.Name_L18N_Key;
+        c.IF_Start_Lock = p.IF_Start_Lock;
+        c.KEY_GLOBAL_LOCK = p.KEY_GLOBAL_LOCK;
+        c.KEY_GLOBAL_LOCK_NUMBER = p.KEY_GLOBAL_LOCK_NUMBER;
+        c.ICON_GAME = p.ICON_GAME;
+        c.ICON_IN_POPUP = p.ICON_IN_POPUP;
+        animals.Products_List.push_back(std::move(c));
+    }
+    animals.fruitSNDList = tables.sounds.fruitSNDList;
+    animals.candlSNDList = tables.sounds.candlSNDList;
+    animals.bucketSNDList = tables.sounds.bucketSNDList;
+}
+
+}  // namespace
+
+void ensureSurvivors(Engine& e, const ContentTables& tables) {
+    if (!Animals::Instance(e)) buildAnimals(e, tables);
+    if (!SoundController::Instance(e))
+        e.createObject("SoundController").addComponent<SoundController>().clip =
+            tables.allSoundNames();
+    if (!Share::Instance(e)) e.createObject("Share").addComponent<Share>();
+    if (!ShowRewardAd::inst(e)) e.createObject("ShowRewardAd").addComponent<ShowRewardAd>();
+}
+
+}  // namespace bw
