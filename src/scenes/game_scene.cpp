@@ -1,5 +1,6 @@
 #include "scenes/game_scene.h"
 
+#include "ads/ad_network_controller.h"
 #include "ads/show_reward_ad.h"
 #include "audio/sound_controller.h"
 #include "catalogue/animals.h"
@@ -474,6 +475,7 @@ void buildGameScene(Engine& engine, const ContentTables& tables) {
         globals.numeric_value = 1;
     }
     ensureSurvivors(engine, tables);
+    ensureAdNetworkController(engine);
 
     GameObject& cameraObject = engine.createObject("Main Camera");
     cameraObject.setLocalPosition({0, 0, -10});
