@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <initializer_list>
 #include <map>
+#include <sstream>
 #include <system_error>
 
-#include "engine/xml/xml.h"
+#include "util/xml_text.h"
 
 namespace bw {
 
@@ -27,19 +29,28 @@ struct Folders {
 
 // One element of a table being read: its attributes are taken one by one, and any fault names
 // the file and the entry ("animals.xml: animal 'cow', layer 2: ...").
+// The child elements of a node, in document order (text and comments left out).
+std::vector<pugi::xml_node> elements(pugi::xml_node parent) {
+    std::vector<pugi::xml_node> out;
+    for (pugi::xml_node child : parent.children())
+        if (child.type() == pugi::node_element) out.push_back(child);
+    return out;
+}
+
 class Entry {
   public:
-    Entry(const std::string& file, const XmlElement& element, std::string label)
-        : file_(file), element_(element), label_(std::move(label)) {}
+    Entry(const std::string& file, const XmlText& xml, pugi::xml_node element, std::string label)
+        : file_(file), xml_(xml), element_(element), label_(std::move(label)) {}
 
     // "animal 'cow'", or "animal at line 4" while the id is unknown.
-    static std::string describe(const XmlElement& element, std::string_view kind) {
-        const std::string* id = element.attribute("id");
-        if (id && !id->empty()) return std::string(kind) + " '" + *id + "'";
-        return std::string(kind) + " at line " + std::to_string(element.line);
+    static std::string describe(const XmlText& xml, pugi::xml_node element, std::string_view kind) {
+        const std::string id = element.attribute("id").value();
+        if (!id.empty()) return std::string(kind) + " '" + id + "'";
+        return std::string(kind) + " at line " + std::to_string(xml.line(element));
     }
 
-    const XmlElement& element() const { return element_; }
+    pugi::xml_node element() const { return element_; }
+    const XmlText& xml() const { return xml_; }
     const std::string& label() const { return label_; }
 
     [[noreturn]] void fail(const std::string& problem) const {
@@ -47,33 +58,36 @@ class Entry {
     }
 
     void allowAttributes(std::initializer_list<std::string_view> names) const {
-        for (const XmlAttribute& a : element_.attributes)
-            if (std::find(names.begin(), names.end(), a.name) == names.end())
-                fail("unknown attribute '" + a.name + "'");
+        for (pugi::xml_attribute a : element_.attributes())
+            if (std::find(names.begin(), names.end(), a.name()) == names.end())
+                fail("unknown attribute '" + std::string(a.name()) + "'");
     }
     void allowChildren(std::initializer_list<std::string_view> names) const {
-        for (const XmlElement& c : element_.children)
-            if (std::find(names.begin(), names.end(), c.name) == names.end())
-                fail("unexpected element <" + c.name + "> at line " + std::to_string(c.line));
-        if (!element_.text.empty()) fail("unexpected text inside <" + element_.name + ">");
+        for (pugi::xml_node c : elements(element_))
+            if (std::find(names.begin(), names.end(), c.name()) == names.end())
+                fail("unexpected element <" + std::string(c.name()) + "> at line " +
+                     std::to_string(xml_.line(c)));
+        if (!directText(element_).empty())
+            fail("unexpected text inside <" + std::string(element_.name()) + ">");
     }
 
-    const std::string& text(std::string_view name) const {
-        const std::string* value = element_.attribute(name);
-        if (!value) fail("missing attribute '" + std::string(name) + "'");
-        if (value->empty()) fail("attribute '" + std::string(name) + "' is empty");
-        return *value;
+    std::string text(std::string_view name) const {
+        const std::string key(name);
+        const pugi::xml_attribute value = element_.attribute(key.c_str());
+        if (!value) fail("missing attribute '" + key + "'");
+        if (!*value.value()) fail("attribute '" + key + "' is empty");
+        return value.value();
     }
 
     bool boolean(std::string_view name) const {
-        const std::string& value = text(name);
+        const std::string value = text(name);
         if (value == "true") return true;
         if (value == "false") return false;
         fail("attribute '" + std::string(name) + "' is '" + value + "', not true or false");
     }
 
     std::int32_t integer(std::string_view name) const {
-        const std::string& value = text(name);
+        const std::string value = text(name);
         std::int32_t result = 0;
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), result);
         if (ec == std::errc::result_out_of_range)
@@ -84,7 +98,7 @@ class Entry {
     }
 
     float number(std::string_view name) const {
-        const std::string& value = text(name);
+        const std::string value = text(name);
         float result = 0;
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), result);
         if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(result))
@@ -100,7 +114,7 @@ class Entry {
 
     // A picture path relative to the art folder, checked to exist.
     std::string picture(std::string_view name, const Folders& folders) const {
-        const std::string& value = text(name);
+        const std::string value = text(name);
         fs::path relative(value);
         bool escapes = std::any_of(relative.begin(), relative.end(),
                                    [](const fs::path& part) { return part == ".."; });
@@ -114,7 +128,7 @@ class Entry {
 
     // A sound name, checked to exist as NAME.wav in the sound folder.
     std::string sound(std::string_view name, const Folders& folders) const {
-        const std::string& value = text(name);
+        const std::string value = text(name);
         bool plain = std::all_of(value.begin(), value.end(), [](char c) {
             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                    c == '_' || c == '-';
@@ -128,28 +142,41 @@ class Entry {
 
   private:
     const std::string& file_;
-    const XmlElement& element_;
+    const XmlText& xml_;
+    pugi::xml_node element_;
     std::string label_;
 };
 
 // A parsed table file with its root checked.
 struct TableFile {
     std::string name;  // as shown in messages
-    XmlElement root;
+    XmlText xml;
 
-    Entry whole() const { return Entry(name, root, "<" + root.name + ">"); }
+    pugi::xml_node root() const { return xml.root(); }
+    std::vector<pugi::xml_node> entries() const { return elements(root()); }
+    int line(pugi::xml_node node) const { return xml.line(node); }
+    Entry entry(pugi::xml_node node, std::string label) const {
+        return Entry(name, xml, node, std::move(label));
+    }
+    Entry whole() const { return entry(root(), "<" + std::string(root().name()) + ">"); }
 };
 
-TableFile readTable(const fs::path& contentDir, const char* fileName, const char* rootName) {
-    TableFile table;
+// Read whole and parsed; the table keeps what it needs to give line numbers.
+void readTable(TableFile& table, const fs::path& contentDir, const char* fileName,
+               const char* rootName) {
     table.name = (contentDir / fileName).string();
-    XmlResult result = readXmlFile(contentDir / fileName);
-    if (!result.ok()) throw TableError{table.name + ": " + result.error.toString()};
-    if (result.root->name != rootName)
-        throw TableError{table.name + ": the root element is <" + result.root->name +
+    std::error_code ec;
+    if (fs::is_directory(contentDir / fileName, ec))
+        throw TableError{table.name + ": is a folder, not a file"};
+    std::ifstream in(contentDir / fileName, std::ios::binary);
+    if (!in) throw TableError{table.name + ": cannot be opened"};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) throw TableError{table.name + ": cannot be read"};
+    if (!table.xml.parse(bytes.str())) throw TableError{table.name + ": " + table.xml.error()};
+    if (std::string_view(table.root().name()) != rootName)
+        throw TableError{table.name + ": the root element is <" + table.root().name() +
                          ">, expected <" + rootName + ">"};
-    table.root = std::move(*result.root);
-    return table;
 }
 
 // <PARENT><ITEM ATTR="name"/>...</PARENT>: at least one sound, none twice.
@@ -158,8 +185,8 @@ std::vector<std::string> readSoundList(const std::string& file, const Entry& par
                                        const Folders& folders) {
     parent.allowChildren({item});
     std::vector<std::string> names;
-    for (const XmlElement& child : parent.element().children) {
-        Entry entry(file, child, parent.label());
+    for (pugi::xml_node child : elements(parent.element())) {
+        Entry entry(file, parent.xml(), child, parent.label());
         entry.allowAttributes({attribute});
         std::string name = entry.sound(attribute, folders);
         if (std::find(names.begin(), names.end(), name) != names.end())
@@ -186,19 +213,20 @@ TeatEntry readTeat(const Entry& teat, const Folders& folders) {
 }
 
 std::vector<AnimalEntry> readAnimals(const fs::path& contentDir, const Folders& folders) {
-    TableFile table = readTable(contentDir, "animals.xml", "animals");
+    TableFile table;
+    readTable(table, contentDir, "animals.xml", "animals");
     table.whole().allowChildren({"animal"});
     std::vector<AnimalEntry> animals;
     std::map<std::string, int> idLines, lockLines;
     std::map<std::int32_t, std::string> numbers;
-    for (const XmlElement& element : table.root.children) {
-        Entry entry(table.name, element, Entry::describe(element, "animal"));
+    for (pugi::xml_node element : table.entries()) {
+        Entry entry = table.entry(element, Entry::describe(table.xml, element, "animal"));
         entry.allowAttributes(
             {"number", "id", "lock_key", "start_locked", "background", "share_picture", "icon"});
         entry.allowChildren({"layer"});
         AnimalEntry animal;
         animal.id = entry.text("id");
-        if (auto [it, fresh] = idLines.emplace(animal.id, element.line); !fresh)
+        if (auto [it, fresh] = idLines.emplace(animal.id, table.line(element)); !fresh)
             entry.fail("id '" + animal.id + "' is already used by the animal at line " +
                        std::to_string(it->second));
         animal.number = entry.integer("number");
@@ -208,7 +236,7 @@ std::vector<AnimalEntry> readAnimals(const fs::path& contentDir, const Folders& 
             entry.fail("number " + std::to_string(animal.number) + " is already used by animal '" +
                        it->second + "'");
         animal.lockKey = entry.text("lock_key");
-        if (auto [it, fresh] = lockLines.emplace(animal.lockKey, element.line); !fresh)
+        if (auto [it, fresh] = lockLines.emplace(animal.lockKey, table.line(element)); !fresh)
             entry.fail("lock key '" + animal.lockKey + "' is already used by the animal at line " +
                        std::to_string(it->second));
         animal.isLock = entry.boolean("start_locked");
@@ -217,10 +245,10 @@ std::vector<AnimalEntry> readAnimals(const fs::path& contentDir, const Folders& 
         animal.icon = entry.picture("icon", folders);
 
         int layerNumber = 0;
-        for (const XmlElement& layerElement : element.children) {
+        for (pugi::xml_node layerElement : elements(element)) {
             ++layerNumber;
-            Entry layer(table.name, layerElement,
-                        entry.label() + ", layer " + std::to_string(layerNumber));
+            Entry layer =
+                table.entry(layerElement, entry.label() + ", layer " + std::to_string(layerNumber));
             layer.allowAttributes({"picture", "behind_bucket", "x", "y", "w", "h"});
             layer.allowChildren({"teat"});
             AnimalLayerEntry l;
@@ -231,10 +259,10 @@ std::vector<AnimalEntry> readAnimals(const fs::path& contentDir, const Folders& 
             l.w = layer.size("w");
             l.h = layer.size("h");
             int teatNumber = 0;
-            for (const XmlElement& teatElement : layerElement.children) {
+            for (pugi::xml_node teatElement : elements(layerElement)) {
                 ++teatNumber;
-                Entry teat(table.name, teatElement,
-                           layer.label() + ", teat " + std::to_string(teatNumber));
+                Entry teat = table.entry(teatElement,
+                                         layer.label() + ", teat " + std::to_string(teatNumber));
                 l.teats.push_back(readTeat(teat, folders));
             }
             animal.layers.push_back(std::move(l));
@@ -259,18 +287,19 @@ std::vector<AnimalEntry> readAnimals(const fs::path& contentDir, const Folders& 
 }
 
 std::vector<ProductEntry> readProducts(const fs::path& contentDir, const Folders& folders) {
-    TableFile table = readTable(contentDir, "products.xml", "products");
+    TableFile table;
+    readTable(table, contentDir, "products.xml", "products");
     table.whole().allowChildren({"product"});
     std::vector<ProductEntry> products;
     std::map<std::string, int> idLines;
-    for (const XmlElement& element : table.root.children) {
-        Entry entry(table.name, element, Entry::describe(element, "product"));
+    for (pugi::xml_node element : table.entries()) {
+        Entry entry = table.entry(element, Entry::describe(table.xml, element, "product"));
         entry.allowAttributes({"id", "name_key", "lock_key", "lock_number", "start_locked",
                                "icon_game", "icon_popup"});
         entry.allowChildren({});
         ProductEntry p;
         p.id = entry.text("id");
-        if (auto [it, fresh] = idLines.emplace(p.id, element.line); !fresh)
+        if (auto [it, fresh] = idLines.emplace(p.id, table.line(element)); !fresh)
             entry.fail("id '" + p.id + "' is already used by the product at line " +
                        std::to_string(it->second));
         p.Name_L18N_Key = entry.text("name_key");
@@ -289,11 +318,12 @@ std::vector<ProductEntry> readProducts(const fs::path& contentDir, const Folders
 }
 
 std::vector<FlavourEntry> readFlavours(const fs::path& contentDir, const Folders& folders) {
-    TableFile table = readTable(contentDir, "flavours.xml", "flavours");
+    TableFile table;
+    readTable(table, contentDir, "flavours.xml", "flavours");
     table.whole().allowChildren({"flavour"});
     std::vector<FlavourEntry> flavours;
-    for (const XmlElement& element : table.root.children) {
-        Entry entry(table.name, element, Entry::describe(element, "flavour"));
+    for (pugi::xml_node element : table.entries()) {
+        Entry entry = table.entry(element, Entry::describe(table.xml, element, "flavour"));
         entry.allowAttributes({"id", "bucket", "need_scale", "lock_key", "start_locked", "button"});
         entry.allowChildren({"splash"});
         FlavourEntry f;
@@ -309,8 +339,8 @@ std::vector<FlavourEntry> readFlavours(const fs::path& contentDir, const Folders
         f.LockKey = entry.text("lock_key");
         f.isStartLock = entry.boolean("start_locked");
         f.buttonPicture = entry.picture("button", folders);
-        for (const XmlElement& splashElement : element.children) {
-            Entry splash(table.name, splashElement, entry.label());
+        for (pugi::xml_node splashElement : elements(element)) {
+            Entry splash = table.entry(splashElement, entry.label());
             splash.allowAttributes({"picture"});
             splash.allowChildren({});
             f.splashList.push_back(splash.picture("picture", folders));
@@ -332,25 +362,27 @@ std::vector<FlavourEntry> readFlavours(const fs::path& contentDir, const Folders
 // Fills the sound lists and each animal's start track and stroke sounds.
 SoundLists readSounds(const fs::path& contentDir, const Folders& folders,
                       std::vector<AnimalEntry>& animals) {
-    TableFile table = readTable(contentDir, "sounds.xml", "sounds");
+    TableFile table;
+    readTable(table, contentDir, "sounds.xml", "sounds");
     table.whole().allowChildren({"fixed", "animal", "flavour", "bucket"});
     SoundLists lists;
     bool haveFixed = false, haveBucket = false;
     std::vector<std::string> animalsDone;
-    for (const XmlElement& element : table.root.children) {
-        if (element.name == "fixed" || element.name == "bucket") {
-            Entry entry(table.name, element, "<" + element.name + ">");
+    for (pugi::xml_node element : table.entries()) {
+        const std::string elementName = element.name();
+        if (elementName == "fixed" || elementName == "bucket") {
+            Entry entry = table.entry(element, "<" + elementName + ">");
             entry.allowAttributes({});
-            bool& seen = element.name == "fixed" ? haveFixed : haveBucket;
+            bool& seen = elementName == "fixed" ? haveFixed : haveBucket;
             if (seen) entry.fail("listed twice");
             seen = true;
-            if (element.name == "fixed") {
+            if (elementName == "fixed") {
                 lists.fixed = readSoundList(table.name, entry, "sound", "name", folders);
             } else {
                 lists.bucketSNDList = readSoundList(table.name, entry, "splash", "sound", folders);
             }
-        } else if (element.name == "animal") {
-            Entry entry(table.name, element, Entry::describe(element, "animal"));
+        } else if (elementName == "animal") {
+            Entry entry = table.entry(element, Entry::describe(table.xml, element, "animal"));
             entry.allowAttributes({"id", "start_track"});
             const std::string& id = entry.text("id");
             auto animal = std::find_if(animals.begin(), animals.end(),
@@ -362,7 +394,7 @@ SoundLists readSounds(const fs::path& contentDir, const Folders& folders,
             animal->startTrack = entry.sound("start_track", folders);
             animal->DilinkList = readSoundList(table.name, entry, "stroke", "sound", folders);
         } else {
-            Entry entry(table.name, element, Entry::describe(element, "flavour"));
+            Entry entry = table.entry(element, Entry::describe(table.xml, element, "flavour"));
             entry.allowAttributes({"id"});
             const std::string& id = entry.text("id");
             std::vector<std::string>* list = id == "malin"    ? &lists.fruitSNDList
@@ -387,13 +419,14 @@ SoundLists readSounds(const fs::path& contentDir, const Folders& folders,
 }
 
 std::vector<MachinePartEntry> readMachine(const fs::path& contentDir, const Folders& folders) {
-    TableFile table = readTable(contentDir, "machine.xml", "machine");
+    TableFile table;
+    readTable(table, contentDir, "machine.xml", "machine");
     table.whole().allowChildren({"part"});
     std::vector<MachinePartEntry> parts;
     int number = 0;
-    for (const XmlElement& element : table.root.children) {
+    for (pugi::xml_node element : table.entries()) {
         ++number;
-        Entry entry(table.name, element, "part " + std::to_string(number));
+        Entry entry = table.entry(element, "part " + std::to_string(number));
         entry.allowAttributes({"picture", "shakes", "mirrored", "x", "y", "w", "h"});
         entry.allowChildren({});
         MachinePartEntry part;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "engine/xml/xml.h"
+#include "engine/core/log.h"
+#include "engine/platform/text_resource.h"
+#include "util/xml_text.h"
 
 namespace {
 
@@ -19,34 +22,42 @@ const std::vector<std::string> kPolicyKeys = {"header_text", "main_text", "main_
 class Texts : public ::testing::Test {
   protected:
     void SetUp() override {
-        bw::XmlResult result = bw::readXmlFile(BW_ASSET_DIR "/texts/Localization.xml");
-        ASSERT_TRUE(result.ok()) << "Localization.xml: " << result.error.toString();
-        root_ = std::move(*result.root);
-        ASSERT_FALSE(root_.children.empty());
+        bw::Log log;
+        std::optional<std::string> text = bw::loadTextResource("Localization", log);
+        ASSERT_TRUE(text.has_value());
+        ASSERT_TRUE(xml_.parse(*text)) << "Localization.xml: " << xml_.error();
+        root_ = xml_.root();
+        ASSERT_TRUE(root_.first_child());
     }
-    bw::XmlElement root_;
+    std::vector<pugi::xml_node> entries() const {
+        std::vector<pugi::xml_node> out;
+        for (pugi::xml_node n : root_.children())
+            if (n.type() == pugi::node_element) out.push_back(n);
+        return out;
+    }
+    bw::XmlText xml_;
+    pugi::xml_node root_;
 };
 
 TEST_F(Texts, FirstEntryDefinesTheSixLanguageColumns) {
     std::vector<std::string> columns;
-    for (const bw::XmlAttribute& a : root_.children.front().attributes)
-        columns.push_back(a.name);
+    for (pugi::xml_attribute a : entries().front().attributes())
+        columns.push_back(a.name());
     EXPECT_EQ(columns, kLanguages);
 }
 
 TEST_F(Texts, EveryEntryHasEnglishAndRussianAndNoOtherColumns) {
     std::set<std::string> keys;
-    for (const bw::XmlElement& entry : root_.children) {
-        EXPECT_TRUE(keys.insert(entry.name).second) << entry.name << " is listed twice";
-        for (const char* language : {"EN", "RU"}) {
-            const std::string* text = entry.attribute(language);
-            EXPECT_TRUE(text && !text->empty()) << entry.name << " lacks " << language;
-        }
-        for (const bw::XmlAttribute& a : entry.attributes) {
-            EXPECT_NE(std::find(kLanguages.begin(), kLanguages.end(), a.name), kLanguages.end())
-                << entry.name << ": " << a.name << " is not a language";
+    for (pugi::xml_node entry : entries()) {
+        const std::string name = entry.name();
+        EXPECT_TRUE(keys.insert(name).second) << name << " is listed twice";
+        for (const char* language : {"EN", "RU"})
+            EXPECT_TRUE(*entry.attribute(language).value()) << name << " lacks " << language;
+        for (pugi::xml_attribute a : entry.attributes()) {
+            EXPECT_NE(std::find(kLanguages.begin(), kLanguages.end(), a.name()), kLanguages.end())
+                << name << ": " << a.name() << " is not a language";
             // The text source hands texts out as inner markup: "&" would show as "&amp;".
-            EXPECT_EQ(bw::innerMarkup(a.value), a.value) << entry.name << " " << a.name;
+            EXPECT_EQ(bw::innerMarkup(a.value()), a.value()) << name << " " << a.name();
         }
     }
 }
@@ -54,8 +65,8 @@ TEST_F(Texts, EveryEntryHasEnglishAndRussianAndNoOtherColumns) {
 TEST_F(Texts, PolicyWindowTextsExistInEveryLanguage) {
     for (const std::string& language : kLanguages) {
         std::set<std::string> found;
-        for (const bw::XmlElement* entry : root_.select("*[@" + language + "]"))
-            if (!entry->attribute(language)->empty()) found.insert(entry->name);
+        for (const pugi::xpath_node& hit : root_.select_nodes(("*[@" + language + "]").c_str()))
+            if (*hit.node().attribute(language.c_str()).value()) found.insert(hit.node().name());
         for (const std::string& key : kPolicyKeys)
             EXPECT_TRUE(found.count(key)) << key << " has no " << language << " text";
     }
@@ -68,7 +79,7 @@ TEST_F(Texts, SceneLabelsAreThere) {
           "sel_start", "sel_animal_cow", "sel_animal_horse", "sel_locked", "game_level",
           "game_flavour_mandms", "game_machine", "share_button", "share_back", "popup_yes",
           "popup_no", "popup_unlock_animal", "ads_skip", "ads_video_not_available"})
-        EXPECT_NE(root_.child(key), nullptr) << key;
+        EXPECT_TRUE(root_.child(key)) << key;
 }
 
 }  // namespace
