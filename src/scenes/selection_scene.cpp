@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/ad_network_controller.h"
 #include "dialogs/popups.h"
 #include "engine/ui/camera.h"
 #include "game/global_observer.h"
@@ -9,6 +10,8 @@
 #include "presentation/selection_tweens.h"
 #include "scenes/question_dialog.h"
 #include "scenes/scene_kit.h"
+#include "scenes/survivors.h"
+#include "screens/navigation.h"
 #include "selection/selectors.h"
 
 namespace bw {
@@ -19,6 +22,8 @@ using kit::Box;
 
 constexpr Color kCream{1.0f, 0.957f, 0.863f, 1};
 constexpr Color kCameraColor{0.16f, 0.11f, 0.08f, 1};
+
+constexpr int kMenuScene = 1;
 
 // --- placement on the reference canvas (1080x1920, y down) ------------------------------------
 // From the top: the back button and the title, three rows of animals (left and right column),
@@ -81,6 +86,7 @@ struct Scene {
     void top() {
         GameObject& back = kit::object(e, menu, "backButton", kBackButton);
         kit::button(back, "ui/btn_back.svg");
+        back.addComponent<BackHandler>().Index = kMenuScene;  // the back key too
         tweens->topButtons.emplace_back(back);
         GameObject& title = plate(e, *menu, "title", kTitlePlate, "sel_choose_animal",
                                   "Choose an animal", kTitleSize);
@@ -175,6 +181,9 @@ struct Scene {
 }  // namespace
 
 void buildSelectionScene(Engine& engine, const ContentTables& tables) {
+    ensureSurvivors(engine, tables);
+    ensureAdNetworkController(engine);
+
     GameObject& cameraObject = engine.createObject("Main Camera");
     cameraObject.setLocalPosition({0, 0, -10});
     cameraObject.addComponent<Camera>().setBackgroundColor(kCameraColor);

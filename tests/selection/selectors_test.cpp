@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ads/ad_network_controller.h"
+#include "dialogs/popups.h"
+#include "engine/ui/text.h"
+#include "game/global_observer.h"
+#include "scenes/game_scenes.h"
+#include "selection/selectors.h"
+#include "support/game_fixture.h"
+
+namespace bw::test {
+namespace {
+
+std::shared_ptr<const ContentTables> gameTables() {
+    static const std::shared_ptr<const ContentTables> tables = [] {
+        Log log;
+        auto loaded = loadGameContentTables(log);
+        return loaded ? std::make_shared<const ContentTables>(std::move(*loaded)) : nullptr;
+    }();
+    return tables;
+}
+
+constexpr const char* kAnimals = "Canvas/selectionMenu/animals/";
+
+// The selection scene as the app loads it, with the game's own tables, and a finger to tap it.
+struct Selection : GameFixture {
+    Selection() { registerGameScenes(engine.scenes(), gameTables()); }
+    void open() {
+        engine.scenes().loadSceneNow(kSelectionSceneIndex);
+        frames(2);
+    }
+    // Loads the selection scene again through a frame, as a later visit does.
+    void reopen() {
+        engine.scenes().loadScene(kSelectionSceneIndex);
+        frames(3);
+    }
+
+    GameObject& at(const std::string& path) {
+        GameObject* o = engine.find(path);
+        if (!o) throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    GameObject& animal(const std::string& lockKey) { return at(kAnimals + lockKey); }
+    Selector& selector(const std::string& lockKey) {
+        return *animal(lockKey).getComponent<Selector>();
+    }
+    GameObject& mode(const char* name) {
+        return at(std::string("Canvas/selectionMenu/modes/") + name);
+    }
+
+    static Vec2 centre(const GameObject& o) {
+        const auto c = o.rectTransform()->worldCorners();
+        return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+    }
+    void press(const GameObject& o) {
+        down(0, centre(o));
+        frame();
+    }
+    void release(const GameObject& o) {
+        up(0, centre(o));
+        frame();
+    }
+    void tap(const GameObject& o) {
+        press(o);
+        release(o);
+    }
+
+    GlobalObserver& globals() { return GlobalObserver::of(engine); }
+    int sceneChanges() { return AdNetworkController::Instance(engine)->loadingsCount; }
+    popup& question() { return *popup::inst(engine); }
+};
+
+TEST(Selectors, AFreshInstallStoresEachAnimalsLockFromTheTables) {
+    Selection s;
+    s.open();
+    for (const AnimalEntry& a : gameTables()->animals) {
+        ASSERT_TRUE(s.prefs.hasKey(a.lockKey)) << a.lockKey;
+        EXPECT_EQ(s.prefs.getInt(a.lockKey), a.isLock ? 0 : 1) << a.lockKey;
+        EXPECT_EQ(s.selector(a.lockKey).isLock, a.isLock) << a.lockKey;
+        EXPECT_EQ(s.selector(a.lockKey).lockobject->activeSelf(), a.isLock) << a.lockKey;
+    }
+    EXPECT_FALSE(s.selector("animal_cow").isLock);
+    EXPECT_FALSE(s.selector("animal_goat").isLock);
+    EXPECT_TRUE(s.selector("animal_horse").isLock);
+}
+
+TEST(Selectors, TheStoredFlagWinsOverTheScenesValue) {
+    Selection s;
+    s.prefs.setInt("animal_sheep", 1);  // unlocked earlier
+    s.prefs.setInt("animal_goat", 0);   // a store that says locked
+    s.open();
+    EXPECT_FALSE(s.selector("animal_sheep").isLock);
+    EXPECT_FALSE(s.selector("animal_sheep").lockobject->activeSelf());
+    EXPECT_TRUE(s.selector("animal_goat").isLock);
+    EXPECT_TRUE(s.selector("animal_goat").lockobject->activeSelf());
+    EXPECT_EQ(s.prefs.getInt("animal_sheep"), 1);
+}
+
+TEST(Selectors, ModeButtonsWriteTheModeAndMoveTheMark) {
+    Selection s;
+    s.open();
+    GameObject& free = s.mode("freeMode");
+    GameObject& timed = s.mode("timedMode");
+    auto marked = [](GameObject& m) {
+        return m.getComponent<type_call>()->selected_object->activeSelf();
+    };
+    EXPECT_TRUE(marked(free));  // the default mode
+    EXPECT_FALSE(marked(timed));
+    s.tap(timed);
+    EXPECT_EQ(s.globals().actual_type, type_game::timer);
+    EXPECT_TRUE(marked(timed));
+    EXPECT_FALSE(marked(free));
+    s.tap(free);
+    EXPECT_EQ(s.globals().actual_type, type_game::statical);
+    EXPECT_TRUE(marked(free));
+    EXPECT_FALSE(marked(timed));
+    EXPECT_EQ(s.engine.scenes().activeSceneIndex(), kSelectionSceneIndex);  // nothing loads
+}
+
+TEST(Selectors, AnUnlockedAnimalIsTintedOnPressAndChosenOnRelease) {
+    Selection s;
+    s.open();
+    GameObject& goat = s.animal("animal_goat");
+    Selector& g = s.selector("animal_goat");
+    s.wait(1.2f);  // the entrance has faded the button in
+    s.press(goat);
+    EXPECT_EQ(g.img->color(), Selector::kPressedTint);
+    EXPECT_EQ(s.globals().numeric_value, 1);  // not before the release
+    s.release(goat);
+    EXPECT_EQ(g.img->color(), Selector::kReleasedTint);
+    EXPECT_EQ(s.globals().numeric_value, 2);
+    EXPECT_TRUE(g.selectedObject->activeSelf());
+    EXPECT_FALSE(s.selector("animal_cow").selectedObject->activeSelf());
+    EXPECT_FALSE(s.question().StatObj->activeSelf());
+}
+
+TEST(Selectors, ALockedAnimalOpensTheUnlockQuestionAndStaysUnchosen) {
+    Selection s;
+    s.open();
+    s.tap(s.animal("animal_camel"));
+    popup& q = s.question();
+    EXPECT_TRUE(q.StatObj->activeSelf());
+    EXPECT_EQ(q.tempName, "animal_camel");
+    EXPECT_EQ(q.DescriptionText->text(), "Open this animal for viewing ads?");
+    EXPECT_EQ(s.globals().numeric_value, 1);
+    EXPECT_TRUE(s.selector("animal_cow").selectedObject->activeSelf());
+    EXPECT_FALSE(s.selector("animal_camel").selectedObject->activeSelf());
+}
+
+TEST(Selectors, TheUnlockQuestionIsInRussianOnARussianDevice) {
+    Selection s;
+    s.language.value = SystemLanguage::Russian;
+    s.open();
+    s.tap(s.animal("animal_camel"));
+    EXPECT_EQ(s.question().DescriptionText->text(), "Открыть это животное за просмотр рекламы?");
+}
+
+TEST(Selectors, AFinishedVideoUnlocksTheAnimalAtOnceAndForGood) {
+    Selection s;
+    s.open();
+    ASSERT_TRUE(s.rewarded.loadSucceeds());
+    s.tap(s.animal("animal_sheep"));
+    s.tap(s.question().do_->gameObject());
+    ASSERT_EQ(s.rewarded.openShows(), 1);
+    ASSERT_TRUE(s.rewarded.finishShow(ShowCompletionState::Completed));
+    EXPECT_EQ(s.prefs.getInt("animal_sheep"), 1);
+    EXPECT_FALSE(s.selector("animal_sheep").lockobject->activeSelf());
+    EXPECT_FALSE(s.selector("animal_sheep").isLock);
+    EXPECT_EQ(s.globals().numeric_value, 1);  // chosen only by a tap of its own
+    s.tap(s.animal("animal_sheep"));
+    EXPECT_EQ(s.globals().numeric_value, 3);
+
+    s.reopen();
+    EXPECT_FALSE(s.selector("animal_sheep").isLock);
+    EXPECT_FALSE(s.selector("animal_sheep").lockobject->activeSelf());
+    EXPECT_TRUE(s.selector("animal_elk").lockobject->activeSelf());
+}
+
+TEST(Selectors, ASkippedOrFailedVideoLeavesTheAnimalLocked) {
+    for (ShowCompletionState state : {ShowCompletionState::Skipped, ShowCompletionState::Unknown}) {
+        Selection s;
+        s.open();
+        ASSERT_TRUE(s.rewarded.loadSucceeds());
+        s.tap(s.animal("animal_elk"));
+        s.tap(s.question().do_->gameObject());
+        ASSERT_TRUE(s.rewarded.finishShow(state));
+        EXPECT_EQ(s.prefs.getInt("animal_elk"), 0);
+        EXPECT_TRUE(s.selector("animal_elk").lockobject->activeSelf());
+    }
+}
+
+TEST(Selectors, ReturningMarksTheModeAndAnimalChosenBefore) {
+    Selection s;
+    s.open();
+    s.tap(s.mode("timedMode"));
+    s.tap(s.animal("animal_goat"));
+    s.reopen();
+    EXPECT_TRUE(s.mode("timedMode").getComponent<type_call>()->selected_object->activeSelf());
+    EXPECT_FALSE(s.mode("freeMode").getComponent<type_call>()->selected_object->activeSelf());
+    EXPECT_TRUE(s.selector("animal_goat").selectedObject->activeSelf());
+    EXPECT_FALSE(s.selector("animal_cow").selectedObject->activeSelf());
+}
+
+TEST(Selectors, PlayLoadsTheGameAndCountsTheSceneChange) {
+    Selection s;
+    s.open();
+    const int before = s.sceneChanges();
+    s.tap(s.animal("animal_goat"));
+    s.tap(s.at("Canvas/selectionMenu/startButton"));
+    EXPECT_EQ(s.engine.scenes().activeSceneIndex(), kGameSceneIndex);
+    EXPECT_EQ(s.sceneChanges(), before + 1);
+    EXPECT_EQ(s.globals().numeric_value, 2);
+}
+
+TEST(Selectors, LoadgameStartsWithTheGivenAnimalWhateverItsLock) {
+    Selection s;
+    s.open();
+    const int before = s.sceneChanges();
+    s.selector("animal_cow").Loadgame(4);  // the camel, locked
+    s.frame();
+    EXPECT_EQ(s.engine.scenes().activeSceneIndex(), kGameSceneIndex);
+    EXPECT_EQ(s.globals().numeric_value, 4);
+    EXPECT_EQ(s.sceneChanges(), before + 1);
+}
+
+TEST(Selectors, ADoubleTapOnAnUnlockedAnimalStartsAtOnceButNotOnALockedOne) {
+    Selection s;
+    s.open();
+    s.tap(s.animal("animal_horse"));
+    s.tap(s.question().close_->gameObject());
+    s.wait(0.3f);
+    s.tap(s.animal("animal_horse"));
+    s.tap(s.animal("animal_horse"));
+    EXPECT_EQ(s.engine.scenes().activeSceneIndex(), kSelectionSceneIndex);
+
+    Selection t;
+    t.open();
+    t.tap(t.animal("animal_goat"));
+    t.tap(t.animal("animal_goat"));
+    EXPECT_EQ(t.engine.scenes().activeSceneIndex(), kGameSceneIndex);
+    EXPECT_EQ(t.globals().numeric_value, 2);
+}
+
+TEST(Selectors, TheBackButtonGoesToTheMenuAndCounts) {
+    Selection s;
+    s.open();
+    const int before = s.sceneChanges();
+    s.tap(s.at("Canvas/selectionMenu/backButton"));
+    EXPECT_EQ(s.engine.scenes().activeSceneIndex(), 1);
+    EXPECT_EQ(s.sceneChanges(), before + 1);
+}
+
+}  // namespace
+}  // namespace bw::test
