@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -49,6 +50,9 @@ class DTextSource : public Component {
     std::string language;
     bool runtimeLanguageDefinition = true;
 
+    // Builds the table from the resource, unless one was built and `forced` is false. A resource
+    // that is missing or is no well-formed XML leaves the source unbuilt, and its lookups give the
+    // key itself ("title", or "[title], menu") so that the player sees something.
     void Init(bool forced);
     std::string GetLocalText(const std::string& key, const std::vector<std::string>& moreKeys = {});
     std::string GetLocalText(int index);
@@ -60,12 +64,17 @@ class DTextSource : public Component {
 
   private:
     std::string lookup(const Key& key);
+    // False, after one log line naming the resource, when it is missing or malformed.
+    bool build();
 
     using Dictionary =
         std::unordered_map<Key, std::string, Key::EqualityComparer, Key::EqualityComparer>;
     Dictionary dictionary;
     std::vector<const std::string*> order_;  // texts in the order the entries were added
     bool inited_ = false;
+    // The resource that could not be read: lookups show their keys instead of texts, and only a
+    // forced Init, a language change or another resource name tries to read it again.
+    std::optional<std::string> failedResource_;
 };
 
 class DLocalizationManager final : public DTextSource {
