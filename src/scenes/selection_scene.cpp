@@ -1,5 +1,6 @@
 #include "scenes/selection_scene.h"
 
+#include <cctype>
 #include <string>
 
 #include "ads/ad_network_controller.h"
@@ -56,9 +57,13 @@ constexpr Box kModeSelected{300, -14, 94, 94};
 constexpr Box kStartButton{330, 1500, 420, 168};
 constexpr float kCaptionSize = 44;
 
-// A label that the XML text source fills at start; `english` shows until then.
-Text& localized(GameObject& o, const char* key, const char* english, float size, Color color) {
+// A one-line label that the XML text source fills at start; `english` shows until then. A
+// longer translation gets smaller rather than leaving its plate.
+Text& localized(GameObject& o, const std::string& key, const std::string& english, float size,
+                Color color) {
     Text& t = kit::label(o, english, size, color);
+    t.setWrap(false);
+    t.setBestFit(true, static_cast<int>(size * 0.6f), static_cast<int>(size));
     o.addComponent<DLocalizeMe>().code = key;
     return t;
 }
@@ -68,8 +73,7 @@ GameObject& plate(Engine& e, GameObject& parent, std::string name, Box box, cons
                   const char* english, float size) {
     GameObject& o = kit::object(e, &parent, std::move(name), box);
     kit::image(o, "ui/toast.svg");
-    Text& t = localized(kit::filler(e, o, "Text"), key, english, size, kCream);
-    t.setWrap(false);
+    localized(kit::filler(e, o, "Text"), key, english, size, kCream);
     return o;
 }
 
@@ -110,8 +114,9 @@ struct Scene {
             GameObject& name = kit::object(e, &b, "name", kAnimalNamePlate, kAnimalCell);
             kit::image(name, "ui/toast.svg");
             const std::string key = "sel_animal_" + a.id;
-            localized(kit::filler(e, name, "Text"), key.c_str(), a.id.c_str(), 34, kCream)
-                .setWrap(false);
+            std::string english = a.id;
+            english[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(english[0])));
+            localized(kit::filler(e, name, "Text"), key, english, 34, kCream);
 
             GameObject& selected = kit::object(e, &b, "selected", kAnimalSelected, kAnimalCell);
             kit::image(selected, "ui/selected.svg");
@@ -136,8 +141,7 @@ struct Scene {
         kit::button(o, picture);
         GameObject& caption = kit::object(e, &o, "caption", kModeCaption, kModeCell);
         kit::image(caption, "ui/toast.svg");
-        localized(kit::filler(e, caption, "Text"), key, english, kCaptionSize, kCream)
-            .setWrap(false);
+        localized(kit::filler(e, caption, "Text"), key, english, kCaptionSize, kCream);
         GameObject& selected = kit::object(e, &o, "selected", kModeSelected, kModeCell);
         kit::image(selected, "ui/selected.svg");
         selected.setActive(false);
@@ -161,7 +165,7 @@ struct Scene {
     void startButton() {
         GameObject& o = kit::object(e, menu, "startButton", kStartButton);
         Button& b = kit::button(o, "ui/popup_button_yes.svg");
-        localized(kit::filler(e, o, "Caption"), "sel_start", "START", 72, kCream).setWrap(false);
+        localized(kit::filler(e, o, "Caption"), "sel_start", "START", 72, kCream);
         b.onClick().addListener([handler = Ref<selector_handler>(animals)] {
             if (handler) handler->GoGame();
         });
