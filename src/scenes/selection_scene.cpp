@@ -51,11 +51,11 @@ constexpr Box kFreeMode{100, 1140, 380, 272};
 constexpr Box kTimedMode{600, 1140, 380, 272};
 // Within a mode button: the caption under it, the mark on its corner.
 constexpr Box kModeCell{0, 0, 380, 272};
-constexpr Box kModeCaption{0, 276, 380, 64};
+constexpr Box kModeCaption{-30, 276, 440, 64};  // a little wider than the button
 constexpr Box kModeSelected{300, -14, 94, 94};
 
 constexpr Box kStartButton{330, 1500, 420, 168};
-constexpr float kCaptionSize = 44;
+constexpr float kCaptionSize = 40;
 
 // A one-line label that the XML text source fills at start; `english` shows until then. A
 // longer translation gets smaller rather than leaving its plate.
