@@ -80,12 +80,13 @@ void DTextSource::Init(bool forced) {
 }
 
 bool DTextSource::build() {
-    std::optional<std::string> text = loadTextResource(resource, log());
+    const std::filesystem::path folder =
+        resourceFolder.empty() ? textResourceFolder() : resourceFolder;
+    std::optional<std::string> text = loadTextResource(resource, folder, log());
     if (!text) return false;  // loadTextResource has said why
     XmlText xml;
     if (!xml.parse(*text)) {
-        log().error("text resource '" + resource + "' (" +
-                    (textResourceFolder() / (resource + ".xml")).string() +
+        log().error("text resource '" + resource + "' (" + (folder / (resource + ".xml")).string() +
                     ") is no well-formed XML: " + xml.error());
         return false;
     }

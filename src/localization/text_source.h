@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,6 +46,8 @@ class DTextSource : public Component {
     static const std::vector<std::pair<SystemLanguage, std::string>>& _SystemLanguagesToCodes();
 
     std::string resource;
+    // Where `resource` is read from; empty for the game's texts folder (tests point elsewhere).
+    std::filesystem::path resourceFolder;
     std::vector<std::string> extraKeys;
     std::vector<std::string> languageCodes;
     std::string language;
