@@ -140,7 +140,12 @@ void PolicyView::Init(PolicyViewOrientation orientation, const PolicyViewStyle& 
     auto text = [textSource](const char* key) {
         return textSource ? textSource->GetLocalText(key) : std::string();
     };
-    if (w->headerText) w->headerText->setText(text("header_text"));
+    if (RichText* header = w->headerText.get()) {
+        std::string title = text("header_text");
+        // A one-word title (German) shrinks onto its line instead of breaking inside the word.
+        header->setWrap(title.find(' ') != std::string::npos);
+        header->setText(std::move(title));
+    }
     if (w->mainText)
         w->mainText->setText(
             ComposeMainText(language, text("main_text"), text("main_text_policy"), urlLink));

@@ -18,7 +18,7 @@ constexpr Color kCameraColor{0.80f, 0.93f, 0.98f, 1};
 // Centred in the space above the banner strip (the bottom 160 reference pixels).
 constexpr Box kWindow{90, 230, 900, 1300};
 constexpr Box kWindowLocal{0, 0, 900, 1300};
-constexpr Box kHeader{216, 30, 528, 124};
+constexpr Box kHeader{228, 32, 516, 120};  // between the dots and the heart
 constexpr Box kMainText{96, 230, 708, 822};
 constexpr Box kOkButton{250, 1104, 400, 144};
 constexpr float kHeaderSize = 56;
@@ -41,7 +41,8 @@ PolicyWindow& buildWindow(Engine& e, GameObject& parent, const char* name) {
 
     GameObject& header = kit::object(e, &root, "headerText", kHeader, kWindowLocal);
     RichText& h = richLabel(header, kHeaderSize, TextAnchor::MiddleCenter);
-    h.setBestFit(true, 30, static_cast<int>(kHeaderSize));
+    h.setBestFit(true, 30, static_cast<int>(kHeaderSize));  // a long title takes two lines
+    h.setLineSpacing(0.95f);
     w.headerText = h;
 
     GameObject& main = kit::object(e, &root, "mainText", kMainText, kWindowLocal);
