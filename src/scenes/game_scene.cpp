@@ -14,6 +14,7 @@
 #include "game/manager.h"
 #include "game/readouts.h"
 #include "game/teats.h"
+#include "localization/localized_labels.h"
 #include "localization/string_tables.h"
 #include "presentation/main_scene_tweens.h"
 #include "scenes/question_dialog.h"
@@ -445,9 +446,10 @@ struct Scene {
         auto& result = share.addComponent<textScoreOnShare>();
         result.thisText = ref(kit::label(
             kit::object(e, &frame, "thisText", kShareResult, kShareFrame), "", 60, kBrown));
-        result.getText =
-            ref(kit::label(kit::object(e, &frame, "getText", kShareCaption, kShareFrame),
-                           "Brindlewick", 60, kCream));
+        // The ribbon's caption comes from the XML texts; English shows until the first frame.
+        GameObject& caption = kit::object(e, &frame, "getText", kShareCaption, kShareFrame);
+        result.getText = ref(kit::label(caption, "Your result", 60, kCream));
+        caption.addComponent<DLocalizeMe>().code = "share_your_result";
 
         Ref<Manager> m = ref(*manager);
         Ref<MainController> c = ref(*controller);
