@@ -47,12 +47,16 @@ class StartScreenTweens final : public Component {
 
   private:
     Routine DotRoutine();
-    void showDot(Image& spot, const std::string& picture);
-    void dotDone(Ref<Image> spot, std::string picture);
-    Image* freeSpot();
+    // A uniformly chosen spot that shows no dot, or -1 when every spot is taken.
+    int freeSpot();
+    // Spot `spot` shows `picture` at its native size; the picture leaves the free list.
+    void showDot(int spot, std::string picture);
+    // The dot's sequence ended: its spot and picture are free again.
+    void dotDone(int spot);
 
     bool dotSequenceEnded = false;
-    std::vector<Ref<Image>> occupied_;
+    std::vector<int> occupied_;       // indexes into dotSpots
+    std::vector<std::string> shown_;  // picture shown by each spot of dotSpots
     int dropsInFlight_ = 0;
 };
 

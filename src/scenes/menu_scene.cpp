@@ -1,7 +1,152 @@
 #include "scenes/menu_scene.h"
 
+#include "ads/ad_network_controller.h"
+#include "engine/ui/camera.h"
+#include "localization/localized_labels.h"
+#include "presentation/start_screen.h"
+#include "scenes/scene_kit.h"
+#include "scenes/survivors.h"
+#include "screens/navigation.h"
+
 namespace bw {
 
-void buildMenuScene(Engine&, const ContentTables&) {}
+namespace {
+
+using kit::Box;
+
+constexpr Color kCameraColor{0.16f, 0.11f, 0.08f, 1};
+constexpr Color kCaption{0.29f, 0.196f, 0.133f, 1};  // dark brown, read on sky and grass
+
+// --- placement on the reference canvas --------------------------------------------------------
+// Everything stays above the banner strip (the bottom 160 reference px, from y 1760).
+
+constexpr Box kLogo{90, 110, 900, 420};
+// The glass stands on its foot: it swings about its base while it grows.
+constexpr Box kGlass{360, 560, 360, 520};
+constexpr Vec2 kGlassPivot{0.5f, 0.0f};
+constexpr Box kPlay{370, 1110, 340, 340};
+constexpr Box kPlayCaption{270, 1452, 540, 90};
+constexpr Box kMoreGames{130, 1460, 160, 160};
+constexpr Box kMoreGamesCaption{10, 1626, 400, 120};
+constexpr Box kPolicy{790, 1460, 160, 160};
+constexpr Box kPolicyCaption{650, 1626, 420, 120};
+constexpr float kCaptionSize = 32;
+constexpr float kPlayCaptionSize = 72;
+
+// Drops leave the glass's rim and land on the logo, each in its own time; the first lands first
+// and sets the logo pulsing.
+struct DropPath {
+    Box from, to;
+    float angle;  // the landing rotation, degrees about z
+    float jumpForce, duration;
+};
+constexpr DropPath kDrops[] = {
+    {{507, 600, 66, 88}, {250, 420, 66, 88}, 24, 260, 0.75f},
+    {{507, 600, 66, 88}, {760, 400, 66, 88}, -28, 300, 0.95f},
+    {{507, 600, 66, 88}, {500, 470, 66, 88}, 0, 340, 1.15f},
+};
+
+// Where the dots may pop up: round the glass and the logo, clear of the buttons' middles.
+constexpr Vec2 kDotSpots[] = {{110, 620},  {960, 640},  {230, 800},  {860, 860},
+                              {150, 1010}, {930, 1060}, {280, 1220}, {800, 1240},
+                              {540, 80},   {980, 150},  {90, 160},   {540, 1590}};
+// Each picture may appear several times; half of the list shows at once.
+constexpr const char* kDotPictures[] = {"ui/dot.svg",   "ui/dot_2.svg", "ui/dot_3.svg",
+                                        "ui/dot_2.svg", "ui/dot_3.svg", "ui/dot.svg"};
+
+template <class T>
+Ref<T> ref(T& t) {
+    return Ref<T>(t);
+}
+
+// A caption that the XML text source fills at start; the English shows until then.
+void caption(Engine& e, GameObject& parent, Box parentBox, std::string name, Box box,
+             const char* key, const char* english, float size) {
+    GameObject& o = kit::object(e, &parent, std::move(name), box, parentBox);
+    kit::label(o, english, size, kCaption);
+    o.addComponent<DLocalizeMe>().code = key;
+}
+
+// A menu button: its picture and, below it, its caption on the same object, so that both fade
+// in together.
+Button& menuButton(Engine& e, GameObject& parent, std::string name, Box box, Box captionBox,
+                   std::string picture, const char* key, const char* english, float size) {
+    const Box group{std::min(box.x, captionBox.x), box.y,
+                    std::max(box.right(), captionBox.right()) - std::min(box.x, captionBox.x),
+                    captionBox.bottom() - box.y};
+    GameObject& holder = kit::object(e, &parent, name, group);
+    Button& b =
+        kit::button(kit::object(e, &holder, name + "Button", box, group), std::move(picture));
+    caption(e, holder, group, name + "Caption", captionBox, key, english, size);
+    return b;
+}
+
+}  // namespace
+
+void buildMenuScene(Engine& engine, const ContentTables& tables) {
+    ensureSurvivors(engine, tables);
+    ensureAdNetworkController(engine);
+
+    GameObject& cameraObject = engine.createObject("Main Camera");
+    cameraObject.setLocalPosition({0, 0, -10});
+    cameraObject.addComponent<Camera>().setBackgroundColor(kCameraColor);
+
+    GameObject& canvas = engine.createObject("Canvas");
+    canvas.addRectTransform();
+    canvas.addComponent<Canvas>();
+    auto& scaler = canvas.addComponent<CanvasScaler>();
+    scaler.setReferenceResolution({kit::kReferenceWidth, kit::kReferenceHeight});
+    scaler.setMatchWidthOrHeight(1);
+
+    GameObject& menu = kit::filler(engine, canvas, "startMenu");
+    kit::image(kit::filler(engine, menu, "Background"), "ui/menu_bg.svg");
+
+    GameObject& dots = kit::filler(engine, menu, "Dots");
+    GameObject& glass =
+        kit::object(engine, &menu, "glassOfMilk", kGlass, Box::screen(), kGlassPivot);
+    kit::image(glass, "ui/glass.svg");
+    GameObject& logo = kit::object(engine, &menu, "mainLogo", kLogo);
+    kit::image(logo, "ui/logo.svg");
+    // Drops fly over the logo: their layer comes after it.
+    GameObject& flight = kit::filler(engine, menu, "Drops");
+
+    Button& play = menuButton(engine, menu, "play", kPlay, kPlayCaption, "ui/btn_play.svg",
+                              "menu_play", "PLAY", kPlayCaptionSize);
+    Button& more =
+        menuButton(engine, menu, "moreGames", kMoreGames, kMoreGamesCaption,
+                   "ui/btn_more_games.svg", "menu_more_games", "More games", kCaptionSize);
+    Button& policy =
+        menuButton(engine, menu, "privacyPolicy", kPolicy, kPolicyCaption, "ui/btn_policy.svg",
+                   "menu_privacy_policy", "Privacy Policy", kCaptionSize);
+
+    GameObject& controller = engine.createObject("MainMenu");
+    auto& menuControl = controller.addComponent<MainMenuControll>();
+    menuControl._Do = ref(play);
+    menuControl._More = ref(more);
+    menuControl._PrivPolice = ref(policy);
+
+    auto& intro = controller.addComponent<StartScreenTweens>();
+    intro.mainLogo = ref(logo);
+    intro.glassOfMilk = ref(glass);
+    int n = 0;
+    for (const DropPath& d : kDrops) {
+        const std::string suffix = std::to_string(++n);
+        GameObject& from = kit::object(engine, &flight, "drop_" + suffix, d.from);
+        kit::image(from, "ui/drop.svg");
+        GameObject& to = kit::object(engine, &flight, "dropTarget_" + suffix, d.to);
+        to.setLocalRotation({0, 0, d.angle});
+        intro.drops.push_back({ref(from), ref(to), d.jumpForce, d.duration});
+    }
+    n = 0;
+    for (Vec2 p : kDotSpots) {
+        GameObject& spot =
+            kit::object(engine, &dots, "dot_" + std::to_string(++n), {p.x - 20, p.y - 20, 40, 40});
+        intro.dotSpots.push_back(ref(kit::image(spot, "ui/dot.svg")));
+    }
+    for (const char* picture : kDotPictures)
+        intro.dotSprites.emplace_back(picture);
+    for (Button* b : {&play, &more, &policy})
+        intro.mainButtons.push_back(ref(*b->gameObject().parent()));
+}
 
 }  // namespace bw
