@@ -55,13 +55,14 @@ struct GameSceneFixture : test::GameFixture {
     }
 };
 
-TEST(GameScene, RegistersTheGameAtBuildIndexThree) {
+TEST(GameScene, RegistersTheFourScenesInPlayingOrder) {
     LogCapture capture;
     Log log(capture.sink());
     Engine engine(log);
     ASSERT_TRUE(registerGameScenes(engine.scenes()));
-    EXPECT_TRUE(engine.scenes().has(kGameSceneIndex));
-    EXPECT_EQ(engine.scenes().sceneCount(), 1u);
+    for (int index : {kConsentSceneIndex, kMenuSceneIndex, kSelectionSceneIndex, kGameSceneIndex})
+        EXPECT_TRUE(engine.scenes().has(index)) << index;
+    EXPECT_EQ(engine.scenes().sceneCount(), 4u);
     EXPECT_TRUE(capture.lines.empty());
 }
 
@@ -160,8 +161,11 @@ TEST(GameScene, EveryRefOfEveryComponentIsSet) {
             for (GameObject* root : *roots)
                 walk(*root, empty);
         // Empty by design: the highlighted teat is picked when the random way starts.
-        std::erase_if(empty,
-                      [](const std::string& s) { return s == "Game.DugsModeSelection.ActualDug"; });
+        std::erase_if(empty, [](const std::string& s) {
+            // No teat is highlighted before the first switch; an empty text source
+            // reads the shared one.
+            return s == "Game.DugsModeSelection.ActualDug" || s.ends_with("DLocalizeMe.textSource");
+        });
         EXPECT_EQ(empty, std::vector<std::string>{});
     }
 }
