@@ -12,40 +12,17 @@ std::string clipName(const AudioSource& s) {
     return s.clip() ? s.clip()->name : std::string("(no clip)");
 }
 
-// An app on a given data folder, so that a second one can start where the first left off.
-struct AppOn {
-    explicit AppOn(const std::filesystem::path& dir) : log(capture.sink()) {
-        AppOptions options;
-        options.headless = true;
-        options.dataDir = dir;
-        options.seed = 1;
-        app = App::create(options, log);
-    }
-    ScriptResult run(const std::string& text) {
-        ScriptResult r;
-        auto parsed = script::parse(text);
-        if (auto* e = std::get_if<script::ParseError>(&parsed)) {
-            r.code = kExitUsage;
-            r.err = "line " + std::to_string(e->line) + ": " + e->message;
-            return r;
-        }
-        std::ostringstream out, err;
-        ScriptRunner runner(*app, out, err);
-        r.code = runner.run(std::get<script::Script>(parsed));
-        r.out = out.str();
-        r.err = err.str();
-        return r;
-    }
-    LogCapture capture;
-    Log log;
-    std::unique_ptr<App> app;
-};
+AppOptions on(const std::filesystem::path& dir) {
+    AppOptions options;
+    options.dataDir = dir;
+    return options;
+}
 
 TEST(GameApp, TheSoundSwitchSurvivesARestart) {
     TempDir dir("sound-restart");
     {
-        AppOn first(dir.path());
-        ASSERT_TRUE(first.app);
+        HeadlessApp first(registerGameScenes, on(dir.path()));
+        ASSERT_TRUE(first.ok());
         const auto r = first.run(
             "frames 2\n"
             "tap Canvas/gameMenu/upPanel_/soundIcon\n"
@@ -53,14 +30,14 @@ TEST(GameApp, TheSoundSwitchSurvivesARestart) {
             "expect prefs:sound == 1\n");
         ASSERT_EQ(r.code, kExitOk) << r.out << r.err;
     }
-    AppOn second(dir.path());
-    ASSERT_TRUE(second.app);
+    HeadlessApp second(registerGameScenes, on(dir.path()));
+    ASSERT_TRUE(second.ok());
     const auto r = second.run(
         "frames 2\n"
         "expect prefs:sound == 1\n"
         "expect Canvas/gameMenu/upPanel_/soundIcon.Image.picture == ui/btn_sound_off.svg\n");
     EXPECT_EQ(r.code, kExitOk) << r.out << r.err;
-    auto* sounds = SoundController::Instance(second.app->engine());
+    auto* sounds = SoundController::Instance(second.app().engine());
     ASSERT_NE(sounds, nullptr);
     ASSERT_FALSE(sounds->src.empty());
     for (const Ref<AudioSource>& s : sounds->src) {
