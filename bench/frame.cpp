@@ -7,30 +7,15 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "engine/audio/audio_source.h"
 #include "app/demo_scene.h"
+#include "common/null_render.h"
 #include "common/summary.h"
+#include "engine/audio/audio_source.h"
 #include "engine/ui/ui_system.h"
 
 namespace {
 
-// Takes draw lists and drops them.
-class NullRender final : public bw::RenderBackend {
-  public:
-    bw::Vec2 drawableSize() const override { return {540, 960}; }
-    const bw::FontMetrics& fonts() const override { return fonts_; }
-    std::optional<bw::Vec2> pictureSize(const std::string&) override { return bw::Vec2{100, 100}; }
-    void render(const bw::DrawList& list, const bw::TextureRegistry&) override {
-        benchmark::DoNotOptimize(list.indices.data());
-    }
-    std::optional<bw::Picture> capture() override { return std::nullopt; }
-    std::optional<std::vector<std::uint8_t>> encodePng(const bw::Picture&) override {
-        return std::nullopt;
-    }
-
-  private:
-    bw::ApproxFontMetrics fonts_;
-};
+using bw::bench::NullRender;
 
 void BM_FrameUpdate(benchmark::State& state) {
     bw::Log log([](bw::LogLevel, std::string_view) {});

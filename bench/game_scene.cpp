@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "common/null_render.h"
 #include "common/summary.h"
 #include "engine/audio/audio_source.h"
 #include "engine/platform/rewarded_video.h"
@@ -29,23 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Takes draw lists and drops them.
-class NullRender final : public bw::RenderBackend {
-  public:
-    bw::Vec2 drawableSize() const override { return {540, 960}; }
-    const bw::FontMetrics& fonts() const override { return fonts_; }
-    std::optional<bw::Vec2> pictureSize(const std::string&) override { return bw::Vec2{100, 100}; }
-    void render(const bw::DrawList& list, const bw::TextureRegistry&) override {
-        benchmark::DoNotOptimize(list.indices.data());
-    }
-    std::optional<bw::Picture> capture() override { return std::nullopt; }
-    std::optional<std::vector<std::uint8_t>> encodePng(const bw::Picture&) override {
-        return std::nullopt;
-    }
-
-  private:
-    bw::ApproxFontMetrics fonts_;
-};
+using bw::bench::NullRender;
 
 // Keeps the machine milking and ten splashes falling; the bucket never fills up, so no popup
 // stops the play.

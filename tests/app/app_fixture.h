@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/app.h"
-#include "scenes/game_scenes.h"
 #include "engine/core/log.h"
+#include "scenes/game_scenes.h"
 
 namespace bw::app::test {
 
@@ -50,13 +50,14 @@ struct ScriptResult {
     std::string out, err;
 };
 
-// A headless app on a private data folder with the given scenes.
+// A headless app with the given scenes, on a private data folder unless the options name one
+// (so that a second app can start where a first one left off).
 class HeadlessApp {
   public:
     explicit HeadlessApp(const SceneSetup& scenes = registerGameScenes, AppOptions options = {})
         : dir_("data"), log_(capture_.sink()) {
         options.headless = true;
-        options.dataDir = dir_.path();
+        if (!options.dataDir) options.dataDir = dir_.path();
         if (!options.seed) options.seed = 1;
         app_ = App::create(options, log_, scenes);
     }
@@ -64,7 +65,7 @@ class HeadlessApp {
     App& app() { return *app_; }
     bool ok() const { return app_ != nullptr; }
     LogCapture& log() { return capture_; }
-    const std::filesystem::path& dataDir() const { return dir_.path(); }
+    const std::filesystem::path& dataDir() const { return *app_->options().dataDir; }
 
     // Parses and runs the text; a parse error gives kExitUsage with the message in err.
     ScriptResult run(const std::string& text) {
