@@ -15,6 +15,7 @@ std::string clipName(const AudioSource& s) {
 AppOptions on(const std::filesystem::path& dir) {
     AppOptions options;
     options.dataDir = dir;
+    options.scene = kGameSceneIndex;
     return options;
 }
 
@@ -62,10 +63,10 @@ TEST(GameApp, TheBackKeyWithTheMachineRunningStopsEverySound) {
     ASSERT_TRUE(sounds->IsPlaying("m_idle"));
     ASSERT_GT(game.app().mixer().activeVoices(), 0u);
 
-    // The menu scene is not built yet: the load ends the game after this frame.
-    const auto back = game.run("keydown escape\nkeyup escape\n");
-    EXPECT_EQ(back.code, kExitFailed);
-    EXPECT_NE(back.err.find("there is no scene with build index 1"), std::string::npos) << back.err;
+    // The release leaves for the menu; the sounds stop before the menu is built.
+    const auto back =
+        game.run("keydown escape\nkeyup escape\nexpect @MainMenuControll.enabled == true\n");
+    EXPECT_EQ(back.code, kExitOk) << back.out << back.err;
     for (const Ref<AudioSource>& s : sounds->src) {
         ASSERT_TRUE(s);
         EXPECT_FALSE(s->isPlaying()) << clipName(*s);
