@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/sdl/renderer.h"
+
 namespace bw::app {
 
 namespace {
@@ -181,11 +183,15 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
             o.scene = *scene;
         } else if (arg == "--window") {
             const std::size_t x = value.find('x');
+            // The headless renderer's limit holds for windows too: no desktop is that large.
+            constexpr int kMax = SdlRenderer::kMaxOffscreenSide;
             const auto w =
-                x == std::string_view::npos ? std::nullopt : toInt(value.substr(0, x), 64, 16384);
+                x == std::string_view::npos ? std::nullopt : toInt(value.substr(0, x), 64, kMax);
             const auto h =
-                x == std::string_view::npos ? std::nullopt : toInt(value.substr(x + 1), 64, 16384);
-            if (!w || !h) return bad("expected WIDTHxHEIGHT, each 64 to 16384, such as 540x960");
+                x == std::string_view::npos ? std::nullopt : toInt(value.substr(x + 1), 64, kMax);
+            if (!w || !h)
+                return bad("expected WIDTHxHEIGHT, each 64 to " + std::to_string(kMax) +
+                           ", such as 540x960");
             o.width = *w;
             o.height = *h;
         } else if (arg == "--ads") {

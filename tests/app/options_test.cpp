@@ -28,6 +28,7 @@ TEST(Options, EverySwitchAndItsValue) {
     EXPECT_EQ(o.dataDir, std::filesystem::path("/tmp/x"));
     EXPECT_EQ(o.seed, 18446744073709551615ull);
     EXPECT_EQ(o.width, 1920);
+    EXPECT_EQ(parse({"--window", "8192x8192"}).options.height, 8192);
     EXPECT_EQ(o.height, 1080);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_EQ(o.scene, 3);
@@ -63,6 +64,11 @@ TEST(Options, BadSwitchesAndValuesAreOneLineNamingThem) {
         {{"--seed", "99999999999999999999"}, "bad value '99999999999999999999' for --seed"},
         {{"--window", "540"}, "bad value '540' for --window"},
         {{"--window", "0x960"}, "bad value '0x960' for --window"},
+        // Larger pictures than the renderer draws (these crashed inside SDL's triangles).
+        {{"--window", "8192x12000"},
+         "bad value '8192x12000' for --window: expected WIDTHxHEIGHT, each 64 to 8192"},
+        {{"--window", "12000x12000"}, "bad value '12000x12000' for --window"},
+        {{"--window", "16384x16384"}, "bad value '16384x16384' for --window"},
         {{"--scene", "one"}, "bad value 'one' for --scene"},
         {{"--lang", "xx"}, "bad value 'xx' for --lang"},
         {{"--ads", "sometimes"},
