@@ -84,9 +84,11 @@ App::~App() {
 }
 
 std::unique_ptr<App> App::create(const AppOptions& options, Log& log, const SceneSetup& scenes,
-                                 StartError* error) {
+                                 StartError* error, std::string* badSwitch) {
     std::unique_ptr<App> app(new App(options, log));
+    app->badSwitch_ = badSwitch;
     const StartError result = app->start(scenes);
+    app->badSwitch_ = nullptr;
     if (error) *error = result;
     if (result != StartError::None) return nullptr;
     return app;
@@ -102,13 +104,20 @@ bool App::applyGameChoices() {
         const auto* tables = engine_->services().get<ContentTables>();
         const int count = tables ? static_cast<int>(tables->animals.size()) : 0;
         if (*options_.animal > count) {
-            log_.error("bad value '" + std::to_string(*options_.animal) +
-                       "' for --animal: the game has animals 1 to " + std::to_string(count));
+            badSwitch("bad value '" + std::to_string(*options_.animal) +
+                      "' for --animal: the game has animals 1 to " + std::to_string(count));
             return false;
         }
         choices.numeric_value = *options_.animal;
     }
     return true;
+}
+
+void App::badSwitch(const std::string& message) {
+    if (badSwitch_)
+        *badSwitch_ = message;
+    else
+        log_.error(message);
 }
 
 App::StartError App::start(const SceneSetup& setupScenes) {
@@ -128,8 +137,8 @@ App::StartError App::start(const SceneSetup& setupScenes) {
             ++options_.scene;
     }
     if (!engine_->scenes().has(options_.scene)) {
-        log_.error("bad value '" + std::to_string(options_.scene) +
-                   "' for --scene: there is no scene with that build index");
+        badSwitch("bad value '" + std::to_string(options_.scene) +
+                  "' for --scene: there is no scene with that build index");
         return StartError::NoSuchScene;
     }
     if (!applyGameChoices()) return StartError::NoSuchScene;
@@ -297,7 +306,9 @@ int runMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
 
     Log log;  // stderr
     App::StartError problem = App::StartError::None;
-    auto app = App::create(options, log, registerGameScenes, &problem);
+    std::string badSwitch;
+    auto app = App::create(options, log, registerGameScenes, &problem, &badSwitch);
+    if (!badSwitch.empty()) err << "brindlewick: " << badSwitch << "\n";
     if (!app) return problem == App::StartError::NoSuchScene ? kExitUsage : kExitFailed;
     if (script) return app->runScript(*script, out, err);
     app->runLoop();

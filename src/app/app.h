@@ -36,10 +36,13 @@ class App final : public RunnerHost {
   public:
     enum class StartError { None, Backend, NoSuchScene };
     // Null, after one error line in the log, when the backend cannot be made or the start scene
-    // does not exist (`error` tells which). The log must outlive the app.
+    // does not exist (`error` tells which). A bad --scene or --animal goes to `badSwitch`
+    // instead of the log when it is given, so it can read like every other bad switch. The log
+    // must outlive the app.
     static std::unique_ptr<App> create(const AppOptions& options, Log& log,
                                        const SceneSetup& scenes = registerGameScenes,
-                                       StartError* error = nullptr);
+                                       StartError* error = nullptr,
+                                       std::string* badSwitch = nullptr);
     ~App() override;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -76,6 +79,7 @@ class App final : public RunnerHost {
     App(const AppOptions& options, Log& log);
     StartError start(const SceneSetup& scenes);
     bool applyGameChoices();
+    void badSwitch(const std::string& message);
 
     AppOptions options_;
     Log& log_;
@@ -89,6 +93,7 @@ class App final : public RunnerHost {
     InputQueue input_;
     InputQueue pending_;               // posted by the runner, delivered with the next frame
     std::optional<int> missingScene_;  // a load asked for it and the game ended
+    std::string* badSwitch_ = nullptr;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<UiSystem> ui_;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/sdl/renderer.h"
+
 namespace bw::app {
 
 namespace {
@@ -32,8 +34,9 @@ struct Switch {
 };
 
 constexpr Switch kSwitches[] = {
-    {"--headless", "", "run without a window or sound device, at a fixed 1/60 s step"},
-    {"--script", "FILE", "run an automation script (usually with --headless)"},
+    {"--headless", "",
+     "run without a window or sound device, at a fixed 1/60 s step; needs --script"},
+    {"--script", "FILE", "run an automation script; the game ends with it"},
     {"--lang", "CODE", "device language: a locale code (ru, pt_BR) or a name (Russian)"},
     {"--data-dir", "DIR", "folder for the settings and shared pictures"},
     {"--seed", "N", "seed of the random source (default: 1 headless, else the clock)"},
@@ -43,11 +46,46 @@ constexpr Switch kSwitches[] = {
     {"--ads", "MODE", "ad networks: filled, offline (every load fails) or off"},
     {"--mode", "MODE", "start a game at once: free or timer"},
     {"--animal", "N", "the animal to milk in that game, numbered from 1"},
-    {"--help", "", "show this list and exit"},
+    {"--help", "", "show this list and exit (also -h)"},
     {"--version", "", "show the version and exit"},
 };
 
 }  // namespace
+
+std::string printable(std::string_view text, std::size_t max) {
+    bool cut = false;
+    if (text.size() > max) {
+        // Never split a UTF-8 sequence: back up over continuation bytes.
+        std::size_t end = max;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        text = text.substr(0, end);
+        cut = true;
+    }
+    std::string out;
+    out.reserve(text.size() + 3);
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\0') {
+            out += "\\0";
+        } else if (b < 0x20 || b == 0x7F) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    if (cut) out += "...";
+    return out;
+}
 
 std::string helpText() {
     std::string out = "usage: brindlewick [switches]\n";
@@ -83,6 +121,7 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
+        if (arg == "-h") arg = "--help";
         std::optional<std::string_view> inlineValue;
         if (arg.substr(0, 2) == "--") {
             if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
@@ -93,7 +132,7 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
         const Switch* known = nullptr;
         for (const Switch& s : kSwitches)
             if (s.name == arg) known = &s;
-        if (!known) return fail("unknown switch '" + std::string(args[i]) + "' (see --help)");
+        if (!known) return fail("unknown switch '" + printable(args[i]) + "' (see --help)");
 
         std::string_view value;
         if (!known->value.empty()) {
@@ -111,7 +150,7 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
             return fail(std::string(arg) + " takes no value");
         }
         auto bad = [&](std::string_view expected) {
-            return fail("bad value '" + std::string(value) + "' for " + std::string(arg) + ": " +
+            return fail("bad value '" + printable(value) + "' for " + std::string(arg) + ": " +
                         std::string(expected));
         };
 
@@ -144,11 +183,15 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
             o.scene = *scene;
         } else if (arg == "--window") {
             const std::size_t x = value.find('x');
+            // The headless renderer's limit holds for windows too: no desktop is that large.
+            constexpr int kMax = SdlRenderer::kMaxOffscreenSide;
             const auto w =
-                x == std::string_view::npos ? std::nullopt : toInt(value.substr(0, x), 64, 16384);
+                x == std::string_view::npos ? std::nullopt : toInt(value.substr(0, x), 64, kMax);
             const auto h =
-                x == std::string_view::npos ? std::nullopt : toInt(value.substr(x + 1), 64, 16384);
-            if (!w || !h) return bad("expected WIDTHxHEIGHT, each 64 to 16384, such as 540x960");
+                x == std::string_view::npos ? std::nullopt : toInt(value.substr(x + 1), 64, kMax);
+            if (!w || !h)
+                return bad("expected WIDTHxHEIGHT, each 64 to " + std::to_string(kMax) +
+                           ", such as 540x960");
             o.width = *w;
             o.height = *h;
         } else if (arg == "--ads") {
@@ -177,6 +220,9 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
         out.action = ParsedOptions::Action::Help;
     else if (version)
         out.action = ParsedOptions::Action::Version;
+    else if (o.headless && !o.script)
+        // Nothing else would ever end a run with no window to close.
+        return fail("--headless needs --script FILE (without a window nothing ends the run)");
     return out;
 }
 

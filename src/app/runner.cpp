@@ -13,27 +13,64 @@ namespace bw::app {
 using script::Command;
 
 std::optional<script::Script> loadScript(const std::filesystem::path& file, std::string& error) {
+    const std::string name = printable(file.string(), 200);
+    // Only a regular file has an end: a device or a pipe could be read for ever.
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        error = "cannot read the script file " + name + " (it does not exist)";
+        return std::nullopt;
+    }
+    if (std::filesystem::is_directory(status)) {
+        error = "the script " + name + " is a folder, not a file";
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = "the script " + name + " is not a regular file";
+        return std::nullopt;
+    }
+    const auto tooBig = [&] {
+        error = "the script " + name + " is larger than " +
+                std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB";
+        return std::nullopt;
+    };
+    if (std::filesystem::file_size(file, ec) > kMaxScriptBytes && !ec) return tooBig();
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = "cannot read the script file " + file.string();
+        error = "cannot read the script file " + name;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto parsed = script::parse(text.str());
+    // The size is checked again while reading, in case the file grows meanwhile.
+    std::string text(kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        error = "cannot read the script file " + name;
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes) return tooBig();
+    auto parsed = script::parse(text);
     if (auto* e = std::get_if<script::ParseError>(&parsed)) {
-        error = file.string() + ":" + std::to_string(e->line) + ": " + e->message;
+        error = name + ":" + std::to_string(e->line) + ": " + e->message;
         return std::nullopt;
     }
-    return std::get<script::Script>(std::move(parsed));
+    auto script = std::get<script::Script>(std::move(parsed));
+    script.file = file.string();
+    return script;
+}
+
+std::string ScriptRunner::where(int line) const {
+    if (file_.empty()) return "line " + std::to_string(line);
+    return file_ + ":" + std::to_string(line);
 }
 
 int ScriptRunner::run(const script::Script& script) {
+    file_ = printable(script.file, 200);
     const Flow flow = runBlock(script.commands);
     if (flow == Flow::Fail) return kExitFailed;
     // The last command's frames may have ended the game: the script did not get to go on.
     if (const std::string why = host_.endedBy(); !why.empty()) {
-        err_ << "line " << line_ << ": the game ended: " << why << "\n";
+        err_ << where(line_) << ": the game ended: " << why << "\n";
         return kExitFailed;
     }
     return kExitOk;
@@ -42,7 +79,7 @@ int ScriptRunner::run(const script::Script& script) {
 ScriptRunner::Flow ScriptRunner::runBlock(const std::vector<Command>& commands) {
     for (const Command& command : commands) {
         if (quitting_) {
-            err_ << "line " << command.line << ": the game quit before this command\n";
+            err_ << where(command.line) << ": the game quit before this command\n";
             return Flow::Fail;
         }
         line_ = command.line;
@@ -55,10 +92,15 @@ ScriptRunner::Flow ScriptRunner::runBlock(const std::vector<Command>& commands) 
 ScriptRunner::Flow ScriptRunner::frames(long count) {
     for (long i = 0; i < count; ++i) {
         if (quitting_) return Flow::Next;
+        if (frames_ >= limits_.frames) {
+            err_ << where(line_) << ": the script has run " << limits_.frames
+                 << " frames, the most one script may run\n";
+            return Flow::Fail;
+        }
         if (!host_.frame()) {
             quitting_ = true;
             if (const std::string why = host_.endedBy(); !why.empty()) {
-                err_ << "line " << line_ << ": the game ended: " << why << "\n";
+                err_ << where(line_) << ": the game ended: " << why << "\n";
                 return Flow::Fail;
             }
             return Flow::Next;  // the next command (if any) reports it
@@ -116,7 +158,7 @@ bool ScriptRunner::fingerHeld(const Command& c, bool wanted) {
 }
 
 ScriptRunner::Flow ScriptRunner::error(const Command& command, const std::string& message) {
-    err_ << "line " << command.line << ": " << message << "\n";
+    err_ << where(command.line) << ": " << message << "\n";
     return Flow::Fail;
 }
 
@@ -164,6 +206,10 @@ ScriptRunner::Flow ScriptRunner::runCommand(const Command& c) {
             return frames(static_cast<long>(c.number));
         case K::Repeat:
             for (long i = 0; i < static_cast<long>(c.number); ++i) {
+                if (++iterations_ > limits_.iterations)
+                    return error(c, "the script's repeat blocks have run " +
+                                        std::to_string(limits_.iterations) +
+                                        " times, the most one script may run them");
                 const Flow f = runBlock(c.body);
                 if (f != Flow::Next) return f;
             }
@@ -278,8 +324,7 @@ ScriptRunner::Flow ScriptRunner::runCommand(const Command& c) {
             if (r.ok())
                 out_ << r.resolved->value << "\n";
             else
-                err_ << "line " << c.line << ": print " << c.target->text << ": " << r.error
-                     << "\n";
+                err_ << where(c.line) << ": print " << c.target->text << ": " << r.error << "\n";
             out_.flush();
             return Flow::Next;
         }
@@ -289,7 +334,8 @@ ScriptRunner::Flow ScriptRunner::runCommand(const Command& c) {
             if (value)
                 out_ << *value << "\n";
             else
-                err_ << "line " << c.line << ": prefs: no stored setting '" << c.text << "'\n";
+                err_ << where(c.line) << ": prefs: no stored setting '" << printable(c.text)
+                     << "'\n";
             out_.flush();
             return Flow::Next;
         }

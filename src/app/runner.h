@@ -48,6 +48,13 @@ class RunnerHost {
 
 class ScriptRunner {
   public:
+    // The most work one script may ask for; a script that reaches either limit fails with one
+    // line, so no script runs for ever.
+    struct Limits {
+        std::int64_t frames = 1'000'000;       // about 4.6 hours of game time at 60 Hz
+        std::int64_t iterations = 10'000'000;  // passes through `repeat` bodies, all told
+    };
+
     // Values, dumps and prints go to `out`; failures and errors to `err`, one line each.
     ScriptRunner(RunnerHost& host, std::ostream& out, std::ostream& err)
         : host_(host), out_(out), err_(err) {}
@@ -55,6 +62,8 @@ class ScriptRunner {
     // kExitOk when the script ran to its end (or a quit) and every expect held; kExitFailed at
     // the first failed expect or command that could not run, or when the game ended on a fault.
     int run(const script::Script& script);
+
+    void setLimits(const Limits& limits) { limits_ = limits; }
 
     std::int64_t framesRun() const { return frames_; }
     int expectsChecked() const { return expects_; }
@@ -70,6 +79,8 @@ class ScriptRunner {
     Flow moveHeld(int finger, Vec2 delta, long steps);
     Flow key(Key key, bool down);
     Flow error(const script::Command& command, const std::string& message);
+    // "FILE:LINE" for a script read from a file, "line LINE" for one given as text.
+    std::string where(int line) const;
     // The object a pointer command goes to, and its screen point; none after an error line.
     std::optional<Vec2> pointOf(const script::Command& command);
     // Frames in `seconds` of game time at the host's step (at least one).
@@ -86,16 +97,22 @@ class ScriptRunner {
     RunnerHost& host_;
     std::ostream& out_;
     std::ostream& err_;
+    Limits limits_;
     std::int64_t frames_ = 0;
+    std::int64_t iterations_ = 0;
     int expects_ = 0;
     bool quitting_ = false;
-    int line_ = 0;  // of the command running
+    int line_ = 0;      // of the command running
+    std::string file_;  // the script's file, for messages
     std::map<int, Held> fingers_;
     std::map<Key, int> keys_;  // keys held down, by the line that pressed them
 };
 
-// Reads and parses a script file; on failure `error` holds "FILE:LINE: message" (or why the file
-// could not be read) and nothing is returned.
+// The largest script file read.
+constexpr std::uintmax_t kMaxScriptBytes = 4 * 1024 * 1024;
+
+// Reads and parses a script file (a regular file of at most kMaxScriptBytes); on failure `error`
+// holds "FILE:LINE: message" (or why the file could not be read) and nothing is returned.
 std::optional<script::Script> loadScript(const std::filesystem::path& file, std::string& error);
 
 }  // namespace bw::app

@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
+
+#include "app/options.h"
+#include "engine/platform/language.h"
 
 namespace bw::script {
 
@@ -59,6 +63,17 @@ std::optional<long> toCount(std::string_view text) {
     auto v = toNumber(text);
     if (!v || *v < 0 || *v != std::floor(*v) || *v > 1e9) return std::nullopt;
     return static_cast<long>(*v);
+}
+
+// A word from the script, quoted for a message.
+std::string quote(std::string_view text) {
+    return "'" + app::printable(text) + "'";
+}
+
+std::string formatLimit(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
 }
 
 std::optional<CompareOp> toOp(std::string_view text) {
@@ -166,11 +181,16 @@ std::variant<Script, ParseError> parse(std::string_view source) {
     std::size_t pos = 0;
     auto fail = [&](std::string message) { return ParseError{lineNo, std::move(message)}; };
 
+    // Editors on other systems start the file with a byte order mark or end lines in CR.
+    if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
     while (pos <= source.size()) {
-        const std::size_t eol = source.find('\n', pos);
+        const std::size_t eol = source.find_first_of("\r\n", pos);
         std::string_view line =
             source.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
         pos = eol == std::string_view::npos ? source.size() + 1 : eol + 1;
+        if (eol != std::string_view::npos && source[eol] == '\r' && pos < source.size() &&
+            source[pos] == '\n')
+            ++pos;
         ++lineNo;
 
         auto tokenized = tokenize(line);
@@ -180,7 +200,7 @@ std::variant<Script, ParseError> parse(std::string_view source) {
 
         const std::string word = tokens[0].text;
         if (quitLine && word != "end")
-            return fail("'" + word + "' comes after 'quit' on line " + std::to_string(quitLine) +
+            return fail(quote(word) + " comes after 'quit' on line " + std::to_string(quitLine) +
                         " and would never run");
         Command cmd;
         cmd.line = lineNo;
@@ -190,7 +210,7 @@ std::variant<Script, ParseError> parse(std::string_view source) {
             const std::string& n = tokens.back().text;
             const auto finger = toCount(n);
             if (!finger || *finger > kMaxFinger)
-                return fail("'" + n + "' is not a finger number (0 to " +
+                return fail(quote(n) + " is not a finger number (0 to " +
                             std::to_string(kMaxFinger) + ")");
             cmd.finger = static_cast<int>(*finger);
             tokens.resize(tokens.size() - 2);
@@ -198,7 +218,7 @@ std::variant<Script, ParseError> parse(std::string_view source) {
         const std::size_t argc = tokens.size() - 1;
         auto needArgs = [&](std::size_t lo, std::size_t hi) -> std::optional<ParseError> {
             if (argc < lo || argc > hi)
-                return fail("'" + word + "' takes " +
+                return fail(quote(word) + " takes " +
                             (lo == hi ? std::to_string(lo)
                                       : std::to_string(lo) + " to " + std::to_string(hi)) +
                             " argument" + (hi == 1 ? "" : "s") + ", got " + std::to_string(argc));
@@ -206,18 +226,39 @@ std::variant<Script, ParseError> parse(std::string_view source) {
         };
         auto target = [&](std::size_t i) -> std::optional<ParseError> {
             cmd.target = parseTarget(tokens[i].text);
-            if (!cmd.target) return fail("'" + tokens[i].text + "' is not a target");
+            if (!cmd.target) return fail(quote(tokens[i].text) + " is not a target");
             return std::nullopt;
         };
         auto number = [&](std::size_t i, double& out) -> std::optional<ParseError> {
             auto v = toNumber(tokens[i].text);
-            if (!v) return fail("'" + tokens[i].text + "' is not a number");
+            if (!v) return fail(quote(tokens[i].text) + " is not a number");
             out = *v;
+            return std::nullopt;
+        };
+        // A number of seconds from 0 (or just above it) to kMaxSeconds.
+        auto seconds = [&](std::size_t i, double& out, bool zero) -> std::optional<ParseError> {
+            if (auto e = number(i, out)) return e;
+            if (zero ? out < 0 : out <= 0)
+                return fail(quote(word) + " needs a time of " +
+                            (zero ? "0 seconds or more" : "more than 0 seconds"));
+            if (out > kMaxSeconds)
+                return fail(quote(word) + " takes at most " + formatLimit(kMaxSeconds) +
+                            " seconds, not " + app::printable(tokens[i].text));
+            return std::nullopt;
+        };
+        auto distance = [&](std::size_t i, double& out) -> std::optional<ParseError> {
+            if (auto e = number(i, out)) return e;
+            if (std::fabs(out) > kMaxDistance)
+                return fail(quote(word) + " moves at most " + formatLimit(kMaxDistance) +
+                            " pixels each way, not " + app::printable(tokens[i].text));
             return std::nullopt;
         };
         auto count = [&](std::size_t i, double& out) -> std::optional<ParseError> {
             auto v = toCount(tokens[i].text);
-            if (!v) return fail("'" + tokens[i].text + "' is not a whole number");
+            if (!v) return fail(quote(tokens[i].text) + " is not a whole number");
+            if (*v > kMaxCount)
+                return fail(quote(word) + " counts at most " + std::to_string(kMaxCount) +
+                            ", not " + app::printable(tokens[i].text));
             out = static_cast<double>(*v);
             return std::nullopt;
         };
@@ -238,6 +279,9 @@ std::variant<Script, ParseError> parse(std::string_view source) {
             BW_TRY(needArgs(1, 1));
             cmd.kind = Command::Kind::Repeat;
             BW_TRY(count(1, cmd.number));
+            if (openRepeats.size() >= static_cast<std::size_t>(kMaxNesting))
+                return fail("'repeat' blocks nest more than " + std::to_string(kMaxNesting) +
+                            " deep");
             openRepeats.push_back(std::move(cmd));
             stack.emplace_back();
             continue;
@@ -245,8 +289,7 @@ std::variant<Script, ParseError> parse(std::string_view source) {
         if (word == "wait") {
             BW_TRY(needArgs(1, 1));
             cmd.kind = Command::Kind::Wait;
-            BW_TRY(number(1, cmd.number));
-            if (cmd.number < 0) return fail("'wait' needs a time of 0 seconds or more");
+            BW_TRY(seconds(1, cmd.number, true));
         } else if (word == "frames") {
             BW_TRY(needArgs(1, 1));
             cmd.kind = Command::Kind::Frames;
@@ -260,12 +303,9 @@ std::variant<Script, ParseError> parse(std::string_view source) {
         } else if (word == "move") {
             BW_TRY(needArgs(2, 3));
             cmd.kind = Command::Kind::Move;
-            BW_TRY(number(1, cmd.dx));
-            BW_TRY(number(2, cmd.dy));
-            if (argc == 3) {
-                BW_TRY(number(3, cmd.seconds));
-                if (cmd.seconds < 0) return fail("'move' needs a time of 0 seconds or more");
-            }
+            BW_TRY(distance(1, cmd.dx));
+            BW_TRY(distance(2, cmd.dy));
+            if (argc == 3) BW_TRY(seconds(3, cmd.seconds, true));
         } else if (word == "up") {
             BW_TRY(needArgs(0, 0));
             cmd.kind = Command::Kind::Up;
@@ -273,12 +313,9 @@ std::variant<Script, ParseError> parse(std::string_view source) {
             BW_TRY(needArgs(3, 4));
             cmd.kind = Command::Kind::Drag;
             BW_TRY(target(1));
-            BW_TRY(number(2, cmd.dx));
-            BW_TRY(number(3, cmd.dy));
-            if (argc == 4) {
-                BW_TRY(number(4, cmd.seconds));
-                if (cmd.seconds < 0) return fail("'drag' needs a time of 0 seconds or more");
-            }
+            BW_TRY(distance(2, cmd.dx));
+            BW_TRY(distance(3, cmd.dy));
+            if (argc == 4) BW_TRY(seconds(4, cmd.seconds, true));
         } else if (word == "key" || word == "keydown" || word == "keyup") {
             BW_TRY(needArgs(1, 1));
             cmd.kind = word == "key"       ? Command::Kind::Key
@@ -287,13 +324,17 @@ std::variant<Script, ParseError> parse(std::string_view source) {
             cmd.text = tokens[1].text;
             const auto key = keyNamed(cmd.text);
             if (!key)
-                return fail("unknown key '" + cmd.text +
-                            "' (escape enter space left right up down f1 f2 f12)");
+                return fail("unknown key " + quote(cmd.text) +
+                            " (escape enter space left right up down f1 f2 f12)");
             cmd.key = *key;
         } else if (word == "lang") {
             BW_TRY(needArgs(1, 1));
             cmd.kind = Command::Kind::Lang;
             cmd.text = tokens[1].text;
+            const auto language = parseLanguageSwitch(cmd.text);
+            if (!language || *language == SystemLanguage::Unknown)
+                return fail("unknown language " + quote(cmd.text) +
+                            " (a code such as en, ru or pt_BR)");
         } else if (word == "scene") {
             BW_TRY(needArgs(1, 1));
             cmd.kind = Command::Kind::Scene;
@@ -321,8 +362,8 @@ std::variant<Script, ParseError> parse(std::string_view source) {
             cmd.kind = Command::Kind::Set;
             BW_TRY(target(1));
             if (cmd.target->kind != Target::Kind::Prefs && cmd.target->fields.empty())
-                return fail("'set' needs a field to write, such as " + tokens[1].text +
-                            ".activeSelf");
+                return fail("'set' needs a field to write, such as " +
+                            app::printable(tokens[1].text) + ".activeSelf");
             cmd.expected = tokens[2].text;
         } else if (word == "expect" || word == "waituntil") {
             const bool wait = word == "waituntil";
@@ -331,22 +372,18 @@ std::variant<Script, ParseError> parse(std::string_view source) {
             BW_TRY(target(1));
             auto op = toOp(tokens[2].text);
             if (!op || tokens[2].quoted)
-                return fail("'" + tokens[2].text +
-                            "' is not a comparison (== != < <= > >= contains)");
+                return fail(quote(tokens[2].text) +
+                            " is not a comparison (== != < <= > >= contains)");
             cmd.op = *op;
             cmd.expected = tokens[3].text;
             cmd.seconds = kDefaultWaitUntil;
-            if (argc == 4) {
-                BW_TRY(number(4, cmd.seconds));
-                if (cmd.seconds <= 0)
-                    return fail("'waituntil' needs a time of more than 0 seconds");
-            }
+            if (argc == 4) BW_TRY(seconds(4, cmd.seconds, false));
         } else if (word == "quit") {
             BW_TRY(needArgs(0, 0));
             cmd.kind = Command::Kind::Quit;
             quitLine = lineNo;
         } else {
-            return fail("unknown command '" + word + "'");
+            return fail("unknown command " + quote(word));
         }
 #undef BW_TRY
         stack.back().push_back(std::move(cmd));
@@ -354,7 +391,7 @@ std::variant<Script, ParseError> parse(std::string_view source) {
     if (!openRepeats.empty()) {
         return ParseError{openRepeats.back().line, "'repeat' without 'end'"};
     }
-    return Script{std::move(stack.front())};
+    return Script{std::move(stack.front()), {}};
 }
 
 bool compare(std::string_view actual, CompareOp op, std::string_view expected) {

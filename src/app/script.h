@@ -72,9 +72,18 @@ struct Command {
 constexpr int kMaxFinger = 31;
 // How long `waituntil` waits without a time of its own, game seconds.
 constexpr double kDefaultWaitUntil = 10;
+// `repeat` blocks open at once; deeper scripts are refused (running and freeing them recurses).
+constexpr int kMaxNesting = 64;
+// The largest time a command takes (wait, drag, move, waituntil), game seconds.
+constexpr double kMaxSeconds = 3600;
+// The largest `frames` and `repeat` count.
+constexpr long kMaxCount = 1'000'000;
+// The farthest a drag or a move goes, screen pixels each way.
+constexpr double kMaxDistance = 100'000;
 
 struct Script {
     std::vector<Command> commands;
+    std::string file;  // where it was read from, for messages; empty for text
 };
 
 struct ParseError {

@@ -28,6 +28,7 @@ TEST(Options, EverySwitchAndItsValue) {
     EXPECT_EQ(o.dataDir, std::filesystem::path("/tmp/x"));
     EXPECT_EQ(o.seed, 18446744073709551615ull);
     EXPECT_EQ(o.width, 1920);
+    EXPECT_EQ(parse({"--window", "8192x8192"}).options.height, 8192);
     EXPECT_EQ(o.height, 1080);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_EQ(o.scene, 3);
@@ -63,6 +64,11 @@ TEST(Options, BadSwitchesAndValuesAreOneLineNamingThem) {
         {{"--seed", "99999999999999999999"}, "bad value '99999999999999999999' for --seed"},
         {{"--window", "540"}, "bad value '540' for --window"},
         {{"--window", "0x960"}, "bad value '0x960' for --window"},
+        // Larger pictures than the renderer draws (these crashed inside SDL's triangles).
+        {{"--window", "8192x12000"},
+         "bad value '8192x12000' for --window: expected WIDTHxHEIGHT, each 64 to 8192"},
+        {{"--window", "12000x12000"}, "bad value '12000x12000' for --window"},
+        {{"--window", "16384x16384"}, "bad value '16384x16384' for --window"},
         {{"--scene", "one"}, "bad value 'one' for --scene"},
         {{"--lang", "xx"}, "bad value 'xx' for --lang"},
         {{"--ads", "sometimes"},
@@ -76,6 +82,10 @@ TEST(Options, BadSwitchesAndValuesAreOneLineNamingThem) {
         {{"--animal", "-2"}, "bad value '-2' for --animal"},
         {{"--animal", "2.5"}, "bad value '2.5' for --animal"},
         {{"--animal", "cow"}, "bad value 'cow' for --animal"},
+        {{"--lang", "r\nu"}, "bad value 'r\\nu' for --lang"},
+        {{"--bad\x1b[2J"}, "unknown switch '--bad\\x1b[2J' (see --help)"},
+        {{"--headless"}, "--headless needs --script FILE"},
+        {{"--headless", "--seed", "2"}, "--headless needs --script FILE"},
     };
     for (const Case& c : cases) {
         const auto p = parse(c.args);
@@ -85,8 +95,18 @@ TEST(Options, BadSwitchesAndValuesAreOneLineNamingThem) {
     }
 }
 
+TEST(Options, PrintableEscapesControlBytesAndCutsLongText) {
+    EXPECT_EQ(printable(std::string_view("a\0b\n\t\x7f", 6)), "a\\0b\\n\\t\\x7f");
+    EXPECT_EQ(printable("молоко"), "молоко");
+    EXPECT_EQ(printable(std::string(100, 'x'), 10), "xxxxxxxxxx...");
+    // A cut never splits a character: "мо" is four bytes, a cut at 3 keeps "м".
+    EXPECT_EQ(printable("молоко", 3), "м...");
+}
+
 TEST(Options, HelpListsEverySwitch) {
     EXPECT_EQ(parse({"--seed", "1", "--help"}).action, ParsedOptions::Action::Help);
+    EXPECT_EQ(parse({"-h"}).action, ParsedOptions::Action::Help);
+    EXPECT_EQ(parse({"--headless", "-h"}).action, ParsedOptions::Action::Help);
     EXPECT_EQ(parse({"--version"}).action, ParsedOptions::Action::Version);
     const std::string help = helpText();
     for (const char* s : {"--headless", "--script FILE", "--lang CODE", "--data-dir DIR",
@@ -123,9 +143,11 @@ TEST(Program, BadSwitchExitsWithTwoAndNamesIt) {
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.output.find("--script FILE"), std::string::npos);
 
-    const ProgramRun scene = runProgram("--headless --scene 77");
+    // Checked before any window opens, and worded like every other bad switch.
+    const ProgramRun scene = runProgram("--scene 77");
     EXPECT_EQ(scene.code, 2);
-    EXPECT_NE(scene.output.find("'77' for --scene"), std::string::npos) << scene.output;
+    EXPECT_EQ(scene.output,
+              "brindlewick: bad value '77' for --scene: there is no scene with that build index\n");
 
     const ProgramRun animal = runProgram("--headless --animal 0");
     EXPECT_EQ(animal.code, 2);

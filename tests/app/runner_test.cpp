@@ -224,8 +224,8 @@ TEST_F(RunnerTest, LangSetsTheDeviceLanguage) {
     EXPECT_EQ(language.systemLanguage(), SystemLanguage::English);
     EXPECT_EQ(tiny.run("lang ru\n").code, kExitOk);
     EXPECT_EQ(language.systemLanguage(), SystemLanguage::Russian);
-    const auto bad = tiny.run("lang klingon\n");
-    EXPECT_EQ(bad.code, kExitFailed);
+    const auto bad = tiny.run("lang klingon\n");  // refused before it runs
+    EXPECT_EQ(bad.code, kExitUsage);
     EXPECT_NE(bad.err.find("unknown language 'klingon'"), std::string::npos);
 }
 
@@ -556,6 +556,33 @@ ScriptResult runMainWith(std::vector<std::string> args) {
     return r;
 }
 
+TEST_F(RunnerTest, AScriptsWorkIsBoundedInFramesAndLoopPasses) {
+    struct Case {
+        const char* source;
+        const char* message;
+    };
+    // Nested repeats with nothing that runs a frame, and waits that would run for hours.
+    const Case cases[] = {
+        {"repeat 1000000\nrepeat 1000000\nend\nend\n",
+         "line 2: the script's repeat blocks have run 1000 times, the most one script may run "
+         "them\n"},
+        {"repeat 3\nwait 3600\nend\n",
+         "line 2: the script has run 200 frames, the most one script may run\n"},
+        {"frames 150\ndrag Canvas/Button 0 10 1\n",
+         "line 2: the script has run 200 frames, the most one script may run\n"},
+    };
+    for (const Case& c : cases) {
+        auto parsed = script::parse(c.source);
+        ASSERT_TRUE(std::holds_alternative<script::Script>(parsed)) << c.source;
+        std::ostringstream out, err;
+        ScriptRunner runner(tiny.app(), out, err);
+        runner.setLimits({200, 1000});
+        EXPECT_EQ(runner.run(std::get<script::Script>(parsed)), kExitFailed) << c.source;
+        EXPECT_EQ(err.str(), c.message);
+        EXPECT_LE(runner.framesRun(), 200);
+    }
+}
+
 TEST(RunMain, ParseErrorGivesUsageExitWithTheLineBeforeAnythingRuns) {
     TempDir dir("parse");
     const auto file = writeScript(dir, "frames 1\n\njump 3\n");
@@ -569,6 +596,43 @@ TEST(RunMain, ParseErrorGivesUsageExitWithTheLineBeforeAnythingRuns) {
     const auto missing = runMainWith({"--headless", "--script", (dir.path() / "no").string()});
     EXPECT_EQ(missing.code, kExitUsage);
     EXPECT_NE(missing.err.find("cannot read the script file"), std::string::npos);
+}
+
+TEST(RunMain, OnlyARegularFileOfModestSizeIsAScript) {
+    TempDir dir("files");
+    const auto big = dir.path() / "big.script";
+    {
+        std::ofstream out(big);
+        const std::string line(1023, '#');
+        for (std::uintmax_t i = 0; i <= kMaxScriptBytes / 1024; ++i)
+            out << line << "\n";
+    }
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "brindlewick: the script /dev/zero is not a regular file\n"},
+        {dir.path().string(),
+         "brindlewick: the script " + dir.path().string() + " is a folder, not a file\n"},
+        {big.string(), "brindlewick: the script " + big.string() + " is larger than 4 MB\n"},
+    };
+    for (const Case& c : cases) {
+        const auto r = runMainWith(
+            {"--headless", "--data-dir", (dir.path() / "data").string(), "--script", c.file});
+        EXPECT_EQ(r.code, kExitUsage) << c.file;
+        EXPECT_EQ(r.err, c.message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "data"));
+}
+
+TEST(RunMain, AFailedExpectNamesTheScriptsFile) {
+    TempDir dir("where");
+    const auto file = writeScript(dir, "frames 1\nexpect prefs:demo.taps == 5\n");
+    const auto r = runMainWith({"--headless", "--scene", "9", "--data-dir",
+                                (dir.path() / "data").string(), "--script", file.string()});
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_EQ(r.err.rfind(file.string() + ":2: expect prefs:demo.taps == 5", 0), 0u) << r.err;
 }
 
 TEST(RunMain, ACommandAfterQuitIsAParseError) {

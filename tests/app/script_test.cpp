@@ -164,6 +164,89 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
     }
 }
 
+TEST(ScriptParse, RepeatsNestOnlySoDeep) {
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "repeat 1\n";
+        text += "frames 1\n";
+        for (int i = 0; i < depth; ++i)
+            text += "end\n";
+        return text;
+    };
+    parseOk(nested(kMaxNesting));
+    // Deep enough to overflow the stack when run or destroyed, were it accepted.
+    for (const int depth : {kMaxNesting + 1, 1'000'000}) {
+        auto result = parse(nested(depth));
+        auto* err = std::get_if<ParseError>(&result);
+        ASSERT_NE(err, nullptr) << depth;
+        EXPECT_EQ(err->line, kMaxNesting + 1);
+        EXPECT_EQ(err->message,
+                  "'repeat' blocks nest more than " + std::to_string(kMaxNesting) + " deep");
+    }
+}
+
+TEST(ScriptParse, AbsurdTimesCountsAndDistancesAreRefused) {
+    const char* sources[] = {
+        "wait 1e300\n",
+        "wait 3601\n",
+        "frames 1000001\n",
+        "repeat 2000000\n",
+        "drag @Dug 0 1 1e17\n",
+        "drag @Dug 0 1 1e300\n",
+        "drag @Dug 1e39 0\n",
+        "drag @Dug 0 -2e5\n",
+        "move 1e7 0\n",
+        "move 0 0 5000\n",
+        "waituntil @P.x == 1 1e9\n",
+    };
+    for (const char* source : sources) {
+        auto result = parse(source);
+        auto* err = std::get_if<ParseError>(&result);
+        ASSERT_NE(err, nullptr) << source;
+        EXPECT_EQ(err->line, 1) << source;
+        EXPECT_NE(err->message.find("at most"), std::string::npos)
+            << source << " gave: " << err->message;
+    }
+    parseOk("wait 3600\nframes 1000000\ndrag @Dug 100000 -100000 3600\n");
+}
+
+TEST(ScriptParse, ByteOrderMarkAndEveryLineEndAreAccepted) {
+    const Script s = parseOk(
+        "\xEF\xBB\xBF"
+        "frames 1\rwait 0.5\r\nframes 2\nquit\r");
+    ASSERT_EQ(s.commands.size(), 4u);
+    EXPECT_EQ(s.commands[0].kind, Command::Kind::Frames);
+    EXPECT_EQ(s.commands[1].line, 2);
+    EXPECT_EQ(s.commands[2].line, 3);
+    EXPECT_EQ(s.commands[3].line, 4);
+}
+
+TEST(ScriptParse, EchoedTextIsEscapedAndCut) {
+    auto message = [](std::string_view source) {
+        auto result = parse(source);
+        auto* err = std::get_if<ParseError>(&result);
+        return err ? err->message : std::string("parsed");
+    };
+    EXPECT_EQ(message(std::string_view("fly\0\x01 1\n", 8)), "unknown command 'fly\\0\\x01'");
+    const std::string big(10'000'000, 'a');
+    const std::string cut = message(big + "\n");
+    EXPECT_LT(cut.size(), 120u);
+    EXPECT_NE(cut.find("unknown command 'aaaa"), std::string::npos) << cut;
+    EXPECT_NE(cut.find("..."), std::string::npos) << cut;
+    EXPECT_EQ(message("lang \"a\\nb\"\n"),
+              "unknown language 'a\\nb' (a code such as en, ru or pt_BR)");
+}
+
+TEST(ScriptParse, LanguagesAreCheckedWhenParsed) {
+    EXPECT_EQ(parseOk("lang ru\nlang pt_BR\n").commands.size(), 2u);
+    auto result = parse("frames 1\nlang xx\n");
+    auto* err = std::get_if<ParseError>(&result);
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(err->line, 2);
+    EXPECT_EQ(err->message, "unknown language 'xx' (a code such as en, ru or pt_BR)");
+}
+
 TEST(ScriptTarget, Forms) {
     auto path = parseTarget("Canvas/Panel/Play.Button.interactable");
     ASSERT_TRUE(path);

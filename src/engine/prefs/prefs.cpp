@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -77,6 +78,21 @@ std::optional<std::string> singleText(sqlite3* db, const char* sql) {
     return std::string(text ? text : "");
 }
 
+// A quick-check row as one line of a message: without the "*** in database main ***" heading
+// and with its line breaks turned into "; ".
+std::string oneLine(std::string row) {
+    const std::string heading = "*** in database main ***\n";
+    if (row.starts_with(heading)) row.erase(0, heading.size());
+    std::string out;
+    for (const char c : row) {
+        if (c == '\n')
+            out += "; ";
+        else if (c != '\r')
+            out += c;
+    }
+    return out;
+}
+
 enum class Verdict { Healthy, Damaged, Unreadable };
 
 struct Check {
@@ -111,7 +127,7 @@ Check checkFile(sqlite3* db) {
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
         std::string row = text ? text : "";
-        if (row != "ok" && firstProblem.empty()) firstProblem = row;
+        if (row != "ok" && firstProblem.empty()) firstProblem = oneLine(row);
     }
     if (rc != SQLITE_DONE) return failure(db, rc);
     if (!firstProblem.empty()) return damaged("quick check failed: " + firstProblem);
@@ -195,7 +211,7 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
     return target;
 }
 
-Connection openConnection(const fs::path& file, int flags, int& rc) {
+Connection openConnection(const std::string& file, int flags, int& rc) {
     sqlite3* raw = nullptr;
     rc = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     Connection db(raw);
@@ -222,15 +238,38 @@ void copyRows(sqlite3* from, sqlite3* to) {
     }
 }
 
-// Seeds a memory store from a file we may read but not write; anything unreadable is skipped.
-void seedFrom(const fs::path& file, sqlite3* memory) {
+// An sqlite URI for a file, with the characters a URI reserves escaped.
+std::string fileUri(const fs::path& file, const char* query) {
+    std::string uri = "file:";
+    for (const char c : fs::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?" + query;
+}
+
+// Seeds a memory store from a file we may read but not write; true when its rows were copied.
+// A WAL file needs a writable -shm beside it even to be read, which a folder we cannot write
+// refuses: then the file is read as immutable (what its last checkpoint holds).
+bool seedFrom(const fs::path& file, sqlite3* memory) {
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return;
-    int rc = 0;
-    Connection db = openConnection(file, SQLITE_OPEN_READONLY, rc);
-    if (rc != SQLITE_OK) return;
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (checkFile(db.get()).verdict == Verdict::Healthy) copyRows(db.get(), memory);
+    if (!fs::is_regular_file(file, ec)) return false;
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        int rc = 0;
+        Connection db =
+            openConnection(fileUri(file, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, rc);
+        if (rc != SQLITE_OK) continue;
+        sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (checkFile(db.get()).verdict != Verdict::Healthy) continue;
+        copyRows(db.get(), memory);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -337,9 +376,15 @@ Prefs Prefs::inMemory(Log& log) {
 
 Prefs Prefs::open(const fs::path& folder, Log& log) {
     const auto inMemoryWith = [&](const std::string& message, const fs::path& seed) {
-        log.error(message);
         auto impl = Impl::memory(log);
-        if (impl->db && !seed.empty()) seedFrom(seed, impl->db.get());
+        if (impl->db && !seed.empty() && seedFrom(seed, impl->db.get())) {
+            // The player's values are there; only changes are lost.
+            log.error(message.substr(0, message.rfind("; settings are kept")) +
+                      "; the stored settings are used, but changes will not be kept after this "
+                      "run.");
+        } else {
+            log.error(message);
+        }
         return Prefs(std::move(impl));
     };
 
@@ -352,14 +397,29 @@ Prefs Prefs::open(const fs::path& folder, Log& log) {
                             {});
     }
 
-    const fs::path file = folder / kFileName;
+    fs::path file = folder / kFileName;
+    // A linked settings file is the file it links to: its journal belongs beside that one.
+    if (fs::is_symlink(fs::symlink_status(file, ec))) {
+        fs::path target = fs::read_symlink(file, ec);
+        if (!ec && target.is_relative()) target = folder / target;
+        if (!ec) target = fs::weakly_canonical(target, ec);
+        if (ec || !fs::is_directory(target.parent_path(), ec)) {
+            return inMemoryWith("The settings file " + file.string() +
+                                    " is a link to a place that does not exist (" +
+                                    fs::read_symlink(file, ec).string() +
+                                    "); settings are kept in memory for this run.",
+                                {});
+        }
+        file = target;
+    }
     const auto unwritable = [&](const std::string& reason) {
         return "The settings folder " + folder.string() + " cannot be written (" + reason +
                "); settings are kept in memory for this run.";
     };
     for (int attempt = 0; attempt < 2; ++attempt) {
         int rc = 0;
-        Connection db = openConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, rc);
+        Connection db =
+            openConnection(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, rc);
         if (rc != SQLITE_OK) {
             std::string reason = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
             return inMemoryWith(unwritable(reason + " for " + file.filename().string()), file);
@@ -370,9 +430,11 @@ Prefs Prefs::open(const fs::path& folder, Log& log) {
 
         Check check = checkFile(db.get());
         if (check.verdict == Verdict::Unreadable) {
+            // Often a WAL file in a folder we cannot write: it can still be read on its own.
+            db.reset();
             return inMemoryWith("Could not read the settings file " + file.string() + " (" +
                                     check.reason + "); settings are kept in memory for this run.",
-                                {});
+                                file);
         }
         if (check.verdict == Verdict::Damaged) {
             db.reset();

@@ -153,8 +153,16 @@ struct SdlRenderer::Impl {
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(renderer.get(), &info) == 0)
             isSoftware = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        if (!refreshSize()) return false;
+        // A frame larger than the renderer's textures could not be kept or captured.
+        if ((info.max_texture_width > 0 && width > info.max_texture_width) ||
+            (info.max_texture_height > 0 && height > info.max_texture_height)) {
+            SDL_SetError("a picture of %dx%d is larger than its %dx%d textures", width, height,
+                         info.max_texture_width, info.max_texture_height);
+            return false;
+        }
         ttf = TtfFonts::open(log, options.fontFile);
-        return refreshSize();
+        return true;
     }
 
     // Follows the window's drawable size; the frame target is remade when it changes.
@@ -623,6 +631,12 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height,
     if (width <= 0 || height <= 0) {
         log.error("An offscreen renderer needs a positive size, not " + std::to_string(width) +
                   "x" + std::to_string(height) + ".");
+        return nullptr;
+    }
+    if (width > kMaxOffscreenSide || height > kMaxOffscreenSide) {
+        log.error("An offscreen picture of " + std::to_string(width) + "x" +
+                  std::to_string(height) + " is larger than the renderer can draw (at most " +
+                  std::to_string(kMaxOffscreenSide) + " pixels a side).");
         return nullptr;
     }
     auto impl = std::make_unique<Impl>(log, std::move(options));

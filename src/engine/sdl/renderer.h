@@ -34,8 +34,10 @@ struct RendererOptions {
 
 class SdlRenderer final : public RenderBackend {
   public:
+    // The largest picture side drawn offscreen: SDL's software triangles go wrong past it.
+    static constexpr int kMaxOffscreenSide = 8192;
     // The software renderer on a surface of width x height pixels; needs no video driver.
-    // Null, after one error line, when SDL refuses.
+    // Null, after one error line, when a side exceeds kMaxOffscreenSide or SDL refuses.
     static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height, Log& log,
                                                         RendererOptions options = {});
     // Draws into `window` (which must outlive the renderer): accelerated with vsync when the

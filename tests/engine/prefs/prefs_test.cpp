@@ -314,6 +314,14 @@ const DamageCase kDamageCases[] = {
      [](const fs::path& file) { runSql(file, "CREATE TABLE scores(name TEXT, points INT);"); }},
     {"wrong layout",
      [](const fs::path& file) { runSql(file, "CREATE TABLE prefs(name TEXT, number INT);"); }},
+    // A wrong free-list count in the header: the quick check's row spans two lines.
+    {"free-list count",
+     [](const fs::path& file) {
+         writeRealStore(file);
+         std::string bytes = readBytes(file);
+         bytes[39] = 5;
+         writeBytes(file, bytes);
+     }},
 };
 
 TEST(PrefsFile, DamagedFileIsMovedAsideWithOneErrorAndTheGameGoesOn) {
@@ -334,6 +342,7 @@ TEST(PrefsFile, DamagedFileIsMovedAsideWithOneErrorAndTheGameGoesOn) {
         EXPECT_EQ(readBytes(moved[0]), oldBytes);
         ASSERT_EQ(capture.lines.size(), 1u);
         EXPECT_EQ(capture.lines[0].level, LogLevel::Error);
+        EXPECT_EQ(capture.lines[0].text.find('\n'), std::string::npos) << capture.lines[0].text;
         EXPECT_NE(capture.lines[0].text.find(file.string()), std::string::npos);
         EXPECT_NE(capture.lines[0].text.find(moved[0].string()), std::string::npos);
 
@@ -388,6 +397,75 @@ TEST(PrefsFile, FolderThatCannotBeCreatedFallsBackToMemoryWithOneError) {
     prefs.setString("machine", "False");
     EXPECT_EQ(prefs.getString("machine"), "False");
     EXPECT_EQ(capture.lines.size(), 1u);
+}
+
+// A folder made unwritable for the test; restored so that it can be removed.
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(const fs::path& folder) : folder_(folder) {
+        fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    ~ReadOnlyFolder() { fs::permissions(folder_, fs::perms::owner_all); }
+    // Root writes anyway; such a run cannot show the fault.
+    bool holds() const {
+        const fs::path probe = folder_ / "probe";
+        const bool written = static_cast<bool>(std::ofstream(probe));
+        std::error_code ec;
+        fs::remove(probe, ec);
+        return !written;
+    }
+
+  private:
+    fs::path folder_;
+};
+
+TEST(PrefsFile, AReadableFileInAFolderThatCannotBeWrittenKeepsThePlayersValues) {
+    TempFolder folder;
+    {
+        Log quiet([](LogLevel, std::string_view) {});
+        Prefs prefs = Prefs::open(folder.path(), quiet);
+        prefs.setInt("sound", 0);
+        prefs.setString("cheese", "True");
+    }
+    ReadOnlyFolder readOnly(folder.path());
+    if (!readOnly.holds()) GTEST_SKIP() << "this user writes into read-only folders";
+    LogCapture capture;
+    Log log(capture.sink());
+    Prefs prefs = Prefs::open(folder.path(), log);
+    EXPECT_FALSE(prefs.isPersistent());
+    EXPECT_EQ(prefs.getInt("sound", 1), 0);
+    EXPECT_EQ(prefs.getString("cheese"), "True");
+    ASSERT_EQ(capture.lines.size(), 1u);
+    EXPECT_NE(capture.lines[0].text.find("changes will not be kept"), std::string::npos)
+        << capture.lines[0].text;
+    prefs.setInt("sound", 1);  // kept for the run
+    EXPECT_EQ(prefs.getInt("sound"), 1);
+}
+
+TEST(PrefsFile, ALinkedSettingsFileIsTheFileItLinksTo) {
+    TempFolder real, linked;
+    Log quiet([](LogLevel, std::string_view) {});
+    Prefs::open(real.path(), quiet).setInt("cow", 3);
+    fs::create_symlink(real.path() / "settings.db", linked.path() / "settings.db");
+    LogCapture capture;
+    Log log(capture.sink());
+    {
+        Prefs prefs = Prefs::open(linked.path(), log);
+        EXPECT_TRUE(prefs.isPersistent());
+        EXPECT_EQ(prefs.getInt("cow"), 3);
+        prefs.setInt("goat", 4);
+    }
+    EXPECT_EQ(capture.lines.size(), 0u) << capture.lines[0].text;
+    EXPECT_EQ(Prefs::open(real.path(), quiet).getInt("goat"), 4);
+
+    // A link to nowhere says so, rather than blaming the folder.
+    fs::remove(linked.path() / "settings.db");
+    fs::create_symlink(real.path() / "gone" / "settings.db", linked.path() / "settings.db");
+    Prefs lost = Prefs::open(linked.path(), log);
+    ASSERT_EQ(capture.lines.size(), 1u);
+    EXPECT_NE(capture.lines[0].text.find("is a link to a place that does not exist"),
+              std::string::npos)
+        << capture.lines[0].text;
 }
 
 TEST(PrefsFile, MovedStoreKeepsWorking) {

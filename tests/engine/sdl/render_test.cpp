@@ -431,6 +431,19 @@ TEST(WindowRender, CaptureReadsTheFrameAfterItWasPresented) {
     EXPECT_EQ(capture.count(LogLevel::Error), 0);
 }
 
+TEST(Offscreen, PicturesLargerThanTheRendererDrawsAreRefusedInOneLine) {
+    for (const auto& [w, h] : {std::pair{8192, 12000}, {12000, 12000}, {16384, 16384}}) {
+        LogCapture capture;
+        Log log(capture.sink());
+        EXPECT_EQ(SdlRenderer::createOffscreen(w, h, log), nullptr) << w << "x" << h;
+        ASSERT_EQ(capture.lines.size(), 1u);
+        EXPECT_EQ(capture.lines[0].text, "An offscreen picture of " + std::to_string(w) + "x" +
+                                             std::to_string(h) +
+                                             " is larger than the renderer can draw (at most "
+                                             "8192 pixels a side).");
+    }
+}
+
 TEST(FontFallback, UnopenableFontLogsOneErrorAndTextDrawsNothing) {
     LogCapture capture;
     Log log(capture.sink());
