@@ -204,6 +204,9 @@ App::StartError App::start(const SceneSetup& setupScenes) {
 
     UiSettings ui;
     ui.clearColor = kLetterboxColor;
+    // The scenes are laid out for 9:16: a narrower window gets bars above and below rather
+    // than losing the sides.
+    ui.minAspect = ui.maxAspect;
     ui_ = std::make_unique<UiSystem>(*engine_, backend_->render(), input_, ui);
 
     // The ad cards and the share notice's toast, above every scene.

@@ -6,13 +6,20 @@
 
 namespace bw {
 
-Rect screenViewport(Vec2 windowSize, float maxAspect) {
+Rect screenViewport(Vec2 windowSize, float maxAspect, float minAspect) {
     if (windowSize.x <= 0 || windowSize.y <= 0) return {0, 0, 0, 0};
-    if (maxAspect <= 0 || windowSize.x / windowSize.y <= maxAspect)
-        return {0, 0, windowSize.x, windowSize.y};
-    const float w = std::round(windowSize.y * maxAspect);
-    const float x = std::floor((windowSize.x - w) / 2);
-    return {x, 0, w, windowSize.y};
+    const float aspect = windowSize.x / windowSize.y;
+    if (maxAspect > 0 && aspect > maxAspect) {
+        const float w = std::round(windowSize.y * maxAspect);
+        const float x = std::floor((windowSize.x - w) / 2);
+        return {x, 0, w, windowSize.y};
+    }
+    if (minAspect > 0 && aspect < minAspect) {
+        const float h = std::round(windowSize.x / minAspect);
+        const float y = std::floor((windowSize.y - h) / 2);
+        return {0, y, windowSize.x, h};
+    }
+    return {0, 0, windowSize.x, windowSize.y};
 }
 
 float canvasScaleFactor(Vec2 screenSize, Vec2 reference, float match) {

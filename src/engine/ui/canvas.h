@@ -12,7 +12,9 @@ namespace bw {
 
 // Where the game's screen lies in the window: the whole window, or on a window wider than
 // `maxAspect` (width / height) the largest centred rectangle of that aspect, in whole pixels.
-Rect screenViewport(Vec2 windowSize, float maxAspect);
+// Likewise, on a window narrower than `minAspect` (0: no limit), the largest centred rectangle
+// of that aspect, with bars above and below.
+Rect screenViewport(Vec2 windowSize, float maxAspect, float minAspect = 0);
 // Screen pixels per reference pixel: 2^lerp(log2(w / refW), log2(h / refH), match).
 float canvasScaleFactor(Vec2 screenSize, Vec2 referenceResolution, float matchWidthOrHeight);
 

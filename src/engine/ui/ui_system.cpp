@@ -97,7 +97,7 @@ UiSystem::~UiSystem() {
 }
 
 Rect UiSystem::screenRect() const {
-    return screenViewport(windowSize(), settings_.maxAspect);
+    return screenViewport(windowSize(), settings_.maxAspect, settings_.minAspect);
 }
 
 float UiSystem::screenScale() const {

@@ -37,6 +37,7 @@ class Canvas;
 struct UiSettings {
     Vec2 referenceResolution{1080, 1920};
     float maxAspect = 9.0f / 16.0f;  // width / height of the game's screen at most
+    float minAspect = 0;             // and at least (0: any narrower window is used whole)
     Color clearColor = Color::black();
     float dragThreshold = 10;  // reference pixels
 };

@@ -89,6 +89,27 @@ TEST_F(CanvasTest, WideWindowIsLetterboxedWithTheClearColourOutside) {
     EXPECT_NEAR((lo + hi) / 2, 960, 0.5f) << "the strip is centred";
 }
 
+TEST(ScreenViewport, NarrowWindowsGetBarsAboveAndBelowOnlyWithAMinimumAspect) {
+    const float portrait = 9.0f / 16.0f;
+    struct Case {
+        Vec2 window;
+        float minAspect;
+        Rect expected;
+    };
+    for (const Case& c : {
+             Case{{540, 960}, portrait, {0, 0, 540, 960}},       // exactly 9:16
+             Case{{480, 1040}, portrait, {0, 93, 480, 853}},     // narrower: bars
+             Case{{480, 1040}, 0, {0, 0, 480, 1040}},            // no minimum: all of it
+             Case{{1920, 1080}, portrait, {656, 0, 608, 1080}},  // wider: side bars as before
+         }) {
+        const Rect r = screenViewport(c.window, portrait, c.minAspect);
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+        EXPECT_EQ(r.w, c.expected.w);
+        EXPECT_EQ(r.h, c.expected.h);
+    }
+}
+
 TEST_F(CanvasTest, ChildrenDrawAfterParentsInSiblingOrder) {
     GameObject& root = canvas();
     Image& back = image("Back", root, {0, 0}, {500, 500});
