@@ -364,7 +364,8 @@ TEST(TtfFonts, TextRunWidthMatchesTheSumOfAdvances) {
     auto fonts = TtfFonts::open(log);
     ASSERT_NE(fonts, nullptr) << "DejaVu Sans (fonts-dejavu-core) is needed";
     for (float px : {14.0f, 24.0f, 40.0f}) {
-        for (const char* text : {"Milk the cow!", "AVATAR Wave", "Подоить козу"}) {
+        for (const char* text : {"Milk the cow!", "AVATAR Wave", "Подоить козу",
+                                 "プライバシー Policy", "隐私政策。"}) {
             auto surface = fonts->render(text, px);
             ASSERT_NE(surface, nullptr);
             float sum = 0;
@@ -387,6 +388,19 @@ TEST(TtfFonts, TextRunWidthMatchesTheSumOfAdvances) {
         }
     }
     EXPECT_EQ(fonts->render("", 20), nullptr);
+}
+
+TEST(TtfFonts, ChineseAndJapaneseComeFromTheFallbackFace) {
+    Log log;
+    auto fonts = TtfFonts::open(log);
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_FALSE(fonts->hasFallback());  // looked for only when a character needs it
+    // A kana is a full-width glyph of the fallback, not the main face's narrow missing-glyph box.
+    EXPECT_GT(fonts->advance(U'あ', 40), 36.0f);
+    ASSERT_TRUE(fonts->hasFallback()) << "Droid Sans Fallback (fonts-droid-fallback) is needed";
+    EXPECT_LT(fonts->advance(U'A', 40), 30.0f);
+    // Only the main face: nothing to add from a face that lacks the kana.
+    EXPECT_FALSE(fonts->addFallback(fonts->file()));
 }
 
 TEST_F(OffscreenRender, TextDrawsWhiteTintedByVertexColour) {
