@@ -191,9 +191,10 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     if (headless_) s.provide<HeadlessBackend>(*headless_);
 
     // The local test ad networks run on the game's unscaled clock. With --ads off there is no
-    // banner or interstitial network at all, and rewarded videos never load.
+    // banner or interstitial network at all; rewarded videos stay, since the player asks for
+    // them.
     const LocalAdFill fill =
-        options_.ads == AdsMode::Filled ? LocalAdFill::Filled : LocalAdFill::Offline;
+        options_.ads == AdsMode::Offline ? LocalAdFill::Offline : LocalAdFill::Filled;
     const AdClock clock = [&engine = *engine_] { return engine.time().unscaledTime; };
     LocalRewardedVideo& rewarded = s.emplace<LocalRewardedVideo>(fill, clock, LocalAdTimings{});
     s.provide<RewardedVideoSdk>(rewarded);

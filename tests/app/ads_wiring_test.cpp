@@ -31,7 +31,7 @@ TEST(AdsWiring, TheAdsSwitchChoosesWhatLoadsAndWhetherBannersExist) {
     };
     for (const Case c :
          {Case{AdsMode::Filled, "loaded", true}, Case{AdsMode::Offline, "failed", true},
-          Case{AdsMode::Off, "failed", false}}) {
+          Case{AdsMode::Off, "loaded", false}}) {
         HeadlessApp game(registerGameScenes, withAds(c.mode));
         ASSERT_TRUE(game.ok());
         Services& s = game.app().engine().services();
