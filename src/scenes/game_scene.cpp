@@ -76,9 +76,9 @@ constexpr Box kMachineLock{994, 484, 76, 76};
 constexpr Box kProductsToggle{904, 574, 160, 160};
 
 // The bucket under the teats; splashes fall into it.
-constexpr Box kBucket{330, 1400, 420, 420};
+constexpr Box kBucket{350, 1340, 380, 380};  // its foot clear of the banner strip
 constexpr Box kSplash{0, 0, 120, 120};
-constexpr Box kStar{460, 1240, 160, 160};  // rises from above the bucket
+constexpr Box kStar{460, 1200, 160, 160};  // rises from above the bucket
 
 // The product picker's panel and one product button (grid cells).
 constexpr Box kProductPanel{90, 380, 900, 1180};
