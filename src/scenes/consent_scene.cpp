@@ -67,16 +67,9 @@ PolicyWindow& buildWindow(Engine& e, GameObject& parent, const char* name) {
 void buildConsentScene(Engine& engine, const ContentTables&) {
     ensureAdNetworkController(engine);
 
-    GameObject& cameraObject = engine.createObject("Main Camera");
-    cameraObject.setLocalPosition({0, 0, -10});
-    cameraObject.addComponent<Camera>().setBackgroundColor(kCameraColor);
+    kit::camera(engine, kCameraColor);
 
-    GameObject& canvas = engine.createObject("Canvas");
-    canvas.addRectTransform();
-    canvas.addComponent<Canvas>();
-    auto& scaler = canvas.addComponent<CanvasScaler>();
-    scaler.setReferenceResolution({kit::kReferenceWidth, kit::kReferenceHeight});
-    scaler.setMatchWidthOrHeight(1);
+    GameObject& canvas = kit::canvas(engine);
     kit::image(kit::filler(engine, canvas, "Background"), "ui/consent_bg.svg");
 
     // Everything but the background fades in with the scene.

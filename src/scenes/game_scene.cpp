@@ -479,9 +479,7 @@ void buildGameScene(Engine& engine, const ContentTables& tables) {
     ensureSurvivors(engine, tables);
     ensureAdNetworkController(engine);
 
-    GameObject& cameraObject = engine.createObject("Main Camera");
-    cameraObject.setLocalPosition({0, 0, -10});
-    cameraObject.addComponent<Camera>().setBackgroundColor(kCameraColor);
+    kit::camera(engine, kCameraColor);
 
     GameObject& game = engine.createObject("Game");
     Scene s{engine, tables, globals.actual_type == type_game::timer};
@@ -492,12 +490,7 @@ void buildGameScene(Engine& engine, const ContentTables& tables) {
     s.flavours = &game.addComponent<popupHandler>();
     s.tweens = &game.addComponent<MainSceneTweens>();
 
-    GameObject& canvas = engine.createObject("Canvas");
-    canvas.addRectTransform();
-    canvas.addComponent<Canvas>();
-    auto& scaler = canvas.addComponent<CanvasScaler>();
-    scaler.setReferenceResolution({kit::kReferenceWidth, kit::kReferenceHeight});
-    scaler.setMatchWidthOrHeight(1);
+    GameObject& canvas = kit::canvas(engine);
     s.canvas = &canvas;
     GameObject& menu = kit::filler(engine, canvas, "gameMenu");
     s.menu = &menu;

@@ -87,16 +87,9 @@ void buildMenuScene(Engine& engine, const ContentTables& tables) {
     ensureSurvivors(engine, tables);
     ensureAdNetworkController(engine);
 
-    GameObject& cameraObject = engine.createObject("Main Camera");
-    cameraObject.setLocalPosition({0, 0, -10});
-    cameraObject.addComponent<Camera>().setBackgroundColor(kCameraColor);
+    kit::camera(engine, kCameraColor);
 
-    GameObject& canvas = engine.createObject("Canvas");
-    canvas.addRectTransform();
-    canvas.addComponent<Canvas>();
-    auto& scaler = canvas.addComponent<CanvasScaler>();
-    scaler.setReferenceResolution({kit::kReferenceWidth, kit::kReferenceHeight});
-    scaler.setMatchWidthOrHeight(1);
+    GameObject& canvas = kit::canvas(engine);
 
     GameObject& menu = kit::filler(engine, canvas, "startMenu");
     kit::image(kit::filler(engine, menu, "Background"), "ui/menu_bg.svg");

@@ -1,5 +1,7 @@
 #include "scenes/scene_kit.h"
 
+#include "engine/ui/camera.h"
+
 namespace bw::kit {
 
 void place(GameObject& object, Box box, Box parentBox, Vec2 pivot) {
@@ -61,6 +63,23 @@ CanvasGroup& group(GameObject& object, float alpha, bool blocksRaycasts) {
     g.setAlpha(alpha);
     g.setBlocksRaycasts(blocksRaycasts);
     return g;
+}
+
+GameObject& camera(Engine& engine, Color background) {
+    GameObject& object = engine.createObject("Main Camera");
+    object.setLocalPosition({0, 0, -10});
+    object.addComponent<Camera>().setBackgroundColor(background);
+    return object;
+}
+
+GameObject& canvas(Engine& engine) {
+    GameObject& root = engine.createObject("Canvas");
+    root.addRectTransform();
+    root.addComponent<Canvas>();
+    auto& scaler = root.addComponent<CanvasScaler>();
+    scaler.setReferenceResolution({kReferenceWidth, kReferenceHeight});
+    scaler.setMatchWidthOrHeight(1);
+    return root;
 }
 
 }  // namespace bw::kit

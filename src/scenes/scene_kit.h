@@ -42,6 +42,11 @@ void stretch(GameObject& object);
 // A new UI object under `parent` (a root if null), placed at `box` within `parentBox`.
 GameObject& object(Engine& engine, GameObject* parent, std::string name, Box box,
                    Box parentBox = Box::screen(), Vec2 pivot = kCenter);
+// The scene's main camera (the teats read the screen through it), clearing to `background`.
+GameObject& camera(Engine& engine, Color background);
+// The scene's root canvas "Canvas", scaled from the reference canvas to the screen by height.
+GameObject& canvas(Engine& engine);
+
 // A new UI object that stretches over its parent.
 GameObject& filler(Engine& engine, GameObject& parent, std::string name);
 

@@ -188,9 +188,7 @@ void buildSelectionScene(Engine& engine, const ContentTables& tables) {
     ensureSurvivors(engine, tables);
     ensureAdNetworkController(engine);
 
-    GameObject& cameraObject = engine.createObject("Main Camera");
-    cameraObject.setLocalPosition({0, 0, -10});
-    cameraObject.addComponent<Camera>().setBackgroundColor(kCameraColor);
+    kit::camera(engine, kCameraColor);
 
     GameObject& selection = engine.createObject("Selection");
     Scene s{engine, tables};
@@ -198,12 +196,7 @@ void buildSelectionScene(Engine& engine, const ContentTables& tables) {
     s.modes = &selection.addComponent<Type_handler>();
     s.tweens = &selection.addComponent<SelectionTweens>();
 
-    GameObject& canvas = engine.createObject("Canvas");
-    canvas.addRectTransform();
-    canvas.addComponent<Canvas>();
-    auto& scaler = canvas.addComponent<CanvasScaler>();
-    scaler.setReferenceResolution({kit::kReferenceWidth, kit::kReferenceHeight});
-    scaler.setMatchWidthOrHeight(1);
+    GameObject& canvas = kit::canvas(engine);
     s.menu = &kit::filler(engine, canvas, "selectionMenu");
 
     s.background();
