@@ -31,11 +31,11 @@ using kit::Box;
 
 // --- look ------------------------------------------------------------------------------------
 
-constexpr Color kCream{1.0f, 0.957f, 0.863f, 1};
-constexpr Color kBrown{0.29f, 0.196f, 0.133f, 1};
-constexpr Color kDim{0.08f, 0.05f, 0.03f, 0.62f};
-constexpr Color kCameraColor{0.16f, 0.11f, 0.08f, 1};
-constexpr Color kInvisible{1, 1, 1, 0};
+using kit::kBrown;
+using kit::kCream;
+using kit::kDim;
+constexpr Color kCameraColor = kit::kLetterbox;
+using kit::kInvisible;
 
 // --- placement on the reference canvas --------------------------------------------------------
 // Named here rather than in a table: they belong to the structure this builder makes (which

@@ -14,7 +14,7 @@ namespace {
 
 using kit::Box;
 
-constexpr Color kCameraColor{0.16f, 0.11f, 0.08f, 1};
+constexpr Color kCameraColor = kit::kLetterbox;
 constexpr Color kCaption{0.29f, 0.196f, 0.133f, 1};  // dark brown, read on sky and grass
 
 // --- placement on the reference canvas --------------------------------------------------------

@@ -9,9 +9,9 @@ namespace {
 
 using kit::Box;
 
-constexpr Color kCream{1.0f, 0.957f, 0.863f, 1};
-constexpr Color kBrown{0.29f, 0.196f, 0.133f, 1};
-constexpr Color kDim{0.08f, 0.05f, 0.03f, 0.62f};
+using kit::kBrown;
+using kit::kCream;
+using kit::kDim;
 
 constexpr Box kWindow{90, 610, 900, 700};
 constexpr Box kText{160, 690, 760, 330};

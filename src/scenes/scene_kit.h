@@ -14,6 +14,14 @@
 
 namespace bw::kit {
 
+// The palette the scenes share: cream text on dark plates, dark brown on light ones, the dim
+// behind dialogs, the bars beside a letterboxed screen, and fully transparent.
+inline constexpr Color kCream{1.0f, 0.957f, 0.863f, 1};
+inline constexpr Color kBrown{0.29f, 0.196f, 0.133f, 1};
+inline constexpr Color kDim{0.08f, 0.05f, 0.03f, 0.62f};
+inline constexpr Color kLetterbox{0.16f, 0.11f, 0.08f, 1};
+inline constexpr Color kInvisible{1, 1, 1, 0};
+
 inline constexpr float kReferenceWidth = 1080;
 inline constexpr float kReferenceHeight = 1920;
 

@@ -21,8 +21,8 @@ namespace {
 
 using kit::Box;
 
-constexpr Color kCream{1.0f, 0.957f, 0.863f, 1};
-constexpr Color kCameraColor{0.16f, 0.11f, 0.08f, 1};
+using kit::kCream;
+constexpr Color kCameraColor = kit::kLetterbox;
 
 constexpr int kMenuScene = 1;
 

@@ -13,7 +13,7 @@ namespace {
 
 using kit::Box;
 
-constexpr Color kInvisible{1, 1, 1, 0};
+using kit::kInvisible;
 
 template <class T>
 Ref<T> ref(T& t) {
