@@ -53,6 +53,10 @@ TEST_F(Texts, EveryEntryHasEnglishAndRussianAndNoOtherColumns) {
         EXPECT_TRUE(keys.insert(name).second) << name << " is listed twice";
         for (const char* language : {"EN", "RU"})
             EXPECT_TRUE(*entry.attribute(language).value()) << name << " lacks " << language;
+        // A language without its attribute would have no such entry at all (an empty label on
+        // a German device); an empty attribute reads the English text.
+        for (const std::string& language : kLanguages)
+            EXPECT_TRUE(entry.attribute(language.c_str())) << name << " has no " << language;
         for (pugi::xml_attribute a : entry.attributes()) {
             EXPECT_NE(std::find(kLanguages.begin(), kLanguages.end(), a.name()), kLanguages.end())
                 << name << ": " << a.name() << " is not a language";
