@@ -58,5 +58,8 @@ class AdNetworkController final : public Component {
 
 // Makes the controller on a surviving object unless one is alive; every scene builder calls it.
 void ensureAdNetworkController(Engine& engine);
+// Puts the device language's words on the test ad cards (every scene builder does, through
+// ensureAdNetworkController).
+void localizeAdOverlay(Engine& engine);
 
 }  // namespace bw

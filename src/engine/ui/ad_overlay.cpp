@@ -46,6 +46,8 @@ Text& label(GameObject& o, std::string text, float size, Color color) {
     t.setColor(color);
     t.setAlignment(TextAnchor::MiddleCenter);
     t.setWrap(false);
+    // The game puts its own words on the cards: a longer translation shrinks to fit its plate.
+    t.setBestFit(true, static_cast<int>(size * 0.4f), static_cast<int>(size));
     t.setRaycastTarget(false);
     return t;
 }
@@ -131,7 +133,7 @@ AdOverlay& AdOverlay::create(Engine& engine) {
         overlay.countdown_ =
             &label(overArt(engine, card, "Countdown", kCardArt, {540, 1530}, {400, 160}), "", 128,
                    Color::white());
-        pillButton(engine, card, "Skip", {540, 1740}, {360, 144}, "Skip")
+        pillButton(engine, card, "Skip", {540, 1740}, {440, 144}, "Skip")
             .onClick()
             .addListener([self] {
                 if (AdOverlay* o = self.get()) {
