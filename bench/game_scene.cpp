@@ -146,9 +146,9 @@ double runGame(const std::string& script, double* rssMb = nullptr) {
     const auto begin = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        const char* argv[] = {BW_APP_BINARY, "--headless",       "--seed",
-                              "1",           "--data-dir",       dataDir.c_str(),
-                              "--script",    scriptPath.c_str(), nullptr};
+        const char* argv[] = {
+            BW_APP_BINARY,   "--headless", "--seed",           "1",    "--scene", "3", "--data-dir",
+            dataDir.c_str(), "--script",   scriptPath.c_str(), nullptr};
         std::freopen("/dev/null", "w", stdout);
         std::freopen("/dev/null", "w", stderr);
         execv(BW_APP_BINARY, const_cast<char* const*>(argv));
