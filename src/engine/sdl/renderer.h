@@ -65,6 +65,10 @@ class SdlRenderer final : public RenderBackend {
     bool software() const;
     std::size_t cachedTextures() const;
     std::size_t cachedBytes() const;
+    // Frames drawn anew, and frames whose list matched the previous one so the pixels already
+    // there were shown again without drawing.
+    std::size_t framesDrawn() const;
+    std::size_t framesKept() const;
 
   private:
     struct Impl;
