@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "engine/sdl/picture_cache.h"
 #include "engine/sdl/picture_io.h"
 #include "engine/sdl/picture_surface.h"
 #include "engine/sdl/sdl_handles.h"
@@ -80,6 +82,7 @@ struct SdlRenderer::Impl {
         bool opaque = false;
         std::size_t bytes = 0;
         std::int64_t lastUsed = 0;
+        bool loaded = false;
 
         // Software only: the pixels, and a copy resized to the size the texture is drawn at,
         // so that a steady picture is a plain blit instead of a stretch every frame.
@@ -92,6 +95,7 @@ struct SdlRenderer::Impl {
         std::int64_t seenFrame = -1;
 
         bool matches(const TextureSource& s) const {
+            if (!loaded) return false;
             if (s.kind != kind) return false;
             switch (kind) {
                 case TextureSource::Kind::Picture:
@@ -124,7 +128,19 @@ struct SdlRenderer::Impl {
         int first = 0, count = 0;  // indices (Geometry, Missing) or rectangles
     };
 
-    Impl(Log& l, RendererOptions o) : log(l), options(std::move(o)) {}
+    Impl(Log& l, RendererOptions o) : log(l), options(std::move(o)) {
+        if (options.pictureCacheDir && !options.pictureCacheDir->empty())
+            pictureCache = std::make_unique<PictureCache>(*options.pictureCacheDir, log);
+    }
+
+    // A picture rasterised ahead of its texture, on a worker thread.
+    struct Prepared {
+        TextureId id = kNoTexture;
+        const TextureSource* source = nullptr;
+        fs::path file;
+        sdl::SurfacePtr surface;
+        std::string error;
+    };
 
     Log& log;
     RendererOptions options;
@@ -138,6 +154,8 @@ struct SdlRenderer::Impl {
 
     std::unique_ptr<TtfFonts> ttf;
     ApproxFontMetrics approx;
+    std::unique_ptr<PictureCache> pictureCache;
+    std::vector<Prepared> prepared;
 
     std::unordered_map<TextureId, Entry> cache;
     std::size_t bytes = 0;
@@ -283,6 +301,7 @@ struct SdlRenderer::Impl {
 
     void load(Entry& e, const TextureSource& s) {
         forgetResized(e);
+        e.loaded = true;
         e.kind = s.kind;
         e.width = s.width;
         e.height = s.height;
@@ -290,9 +309,20 @@ struct SdlRenderer::Impl {
         e.key = s.kind == TextureSource::Kind::Pixels ? std::string() : s.path;
         switch (s.kind) {
             case TextureSource::Kind::Picture: {
-                const fs::path file = resolve(s.path);
+                fs::path file;
                 std::string error;
-                sdl::SurfacePtr surf = sdl::loadPictureSurface(file, s.width, s.height, error);
+                sdl::SurfacePtr surf;
+                auto ready = std::find_if(prepared.begin(), prepared.end(),
+                                          [&](const Prepared& p) { return p.source == &s; });
+                if (ready != prepared.end()) {
+                    file = std::move(ready->file);
+                    surf = std::move(ready->surface);
+                    error = std::move(ready->error);
+                } else {
+                    file = resolve(s.path);
+                    surf =
+                        sdl::loadPictureSurface(file, s.width, s.height, error, pictureCache.get());
+                }
                 if (!surf) reportOnce(file.string(), error);
                 store(e, std::move(surf));
                 break;
@@ -527,9 +557,49 @@ struct SdlRenderer::Impl {
         evict();
     }
 
+    // Rasterises the pictures this frame needs and has not got, on as many threads as there
+    // are cores (up to 8), when there are several; lookup() then finds them ready. The first
+    // frame of a scene needs dozens at once.
+    void rasteriseAhead(const DrawList& list, const TextureRegistry& textures) {
+        prepared.clear();
+        for (const DrawCommand& cmd : list.commands) {
+            if (cmd.texture == kNoTexture) continue;
+            const TextureSource* source = textures.source(cmd.texture);
+            if (!source || source->kind != TextureSource::Kind::Picture) continue;
+            if (auto it = cache.find(cmd.texture); it != cache.end() && it->second.matches(*source))
+                continue;
+            if (std::any_of(prepared.begin(), prepared.end(),
+                            [&](const Prepared& p) { return p.id == cmd.texture; }))
+                continue;
+            prepared.push_back({cmd.texture, source, resolve(source->path), nullptr, {}});
+        }
+        if (prepared.size() < 2) {
+            prepared.clear();
+            return;
+        }
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const auto workers = static_cast<unsigned>(
+            std::min<std::size_t>({prepared.size(), std::size_t{cores}, std::size_t{8}}));
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i; (i = next++) < prepared.size();) {
+                Prepared& p = prepared[i];
+                p.surface = sdl::loadPictureSurface(p.file, p.source->width, p.source->height,
+                                                    p.error, pictureCache.get());
+            }
+        };
+        std::vector<std::thread> threads;
+        for (unsigned i = 1; i < workers; ++i)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads)
+            t.join();
+    }
+
     // Sorts the list's commands into steps: what to skip, what to draw as rectangles and what
     // as triangles.
     void plan(const DrawList& list, const TextureRegistry& textures) {
+        rasteriseAhead(list, textures);
         prepareIndices(list);
         steps.clear();
         rectangles.clear();
@@ -567,6 +637,7 @@ struct SdlRenderer::Impl {
             }
             steps.push_back(st);
         }
+        prepared.clear();
     }
 
     // Appends the command's quads as rectangles when every one of them is an upright quad in
