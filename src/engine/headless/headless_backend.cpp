@@ -1,5 +1,7 @@
 #include "engine/headless/headless_backend.h"
 
+#include "engine/sdl/picture_cache.h"
+
 namespace bw {
 
 HeadlessBackend::HeadlessBackend(const BackendOptions& options, Log& log, Mixer& mixer)
@@ -15,7 +17,9 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const BackendOptions& o
     std::unique_ptr<HeadlessBackend> backend(new HeadlessBackend(options, log, mixer));
     const int w = options.width > 0 ? options.width : 540;
     const int h = options.height > 0 ? options.height : 960;
-    backend->renderer_ = SdlRenderer::createOffscreen(w, h, log, options.renderer);
+    RendererOptions drawing = options.renderer;
+    if (!drawing.pictureCacheDir) drawing.pictureCacheDir = defaultPictureCacheFolder();
+    backend->renderer_ = SdlRenderer::createOffscreen(w, h, log, drawing);
     if (!backend->renderer_) return nullptr;
     backend->screen_ = std::make_unique<RenderScreen>(*backend->renderer_, std::nullopt);
     return backend;

@@ -188,7 +188,8 @@ std::optional<Vec2> pictureFileSize(const fs::path& file) {
 
 namespace sdl {
 
-SurfacePtr loadPictureSurface(const fs::path& file, int width, int height, std::string& error) {
+SurfacePtr loadPictureSurface(const fs::path& file, int width, int height, std::string& error,
+                              const PictureCache* cache) {
     auto data = readFile(file);
     if (!data) {
         error = "Could not read the picture " + file.string() + ".";
@@ -211,6 +212,8 @@ SurfacePtr loadPictureSurface(const fs::path& file, int width, int height, std::
                     std::to_string(kMaxPictureSide) + ".";
             return nullptr;
         }
+        if (cache)
+            if (SurfacePtr kept = cache->find(*data, width, height)) return kept;
         RwPtr rw(memoryReader(*data));
         if (rw) loaded.reset(IMG_LoadSizedSVG_RW(rw.get(), width, height));
         // The rasteriser scales x and y alike; stretch when the asked proportions differ.
@@ -231,13 +234,16 @@ SurfacePtr loadPictureSurface(const fs::path& file, int width, int height, std::
         error = "Could not decode the picture " + file.string() + " (" + SDL_GetError() + ").";
         return nullptr;
     }
-    if (loaded->format->format == SDL_PIXELFORMAT_ARGB8888) return loaded;
-    SurfacePtr converted(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!converted) {
-        error = "Could not convert the picture " + file.string() + " (" + SDL_GetError() + ").";
-        return nullptr;
+    if (loaded->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SurfacePtr converted(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        if (!converted) {
+            error = "Could not convert the picture " + file.string() + " (" + SDL_GetError() + ").";
+            return nullptr;
+        }
+        loaded = std::move(converted);
     }
-    return converted;
+    if (cache && hasSvgExtension(file)) cache->keep(*data, *loaded);
+    return loaded;
 }
 
 Picture pictureFromSurface(SDL_Surface& surface) {

@@ -1,12 +1,17 @@
 #include "engine/sdl/renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "engine/sdl/picture_cache.h"
 #include "engine/sdl/picture_io.h"
 #include "engine/sdl/picture_surface.h"
 #include "engine/sdl/sdl_handles.h"
@@ -77,6 +82,7 @@ struct SdlRenderer::Impl {
         bool opaque = false;
         std::size_t bytes = 0;
         std::int64_t lastUsed = 0;
+        bool loaded = false;
 
         // Software only: the pixels, and a copy resized to the size the texture is drawn at,
         // so that a steady picture is a plain blit instead of a stretch every frame.
@@ -89,6 +95,7 @@ struct SdlRenderer::Impl {
         std::int64_t seenFrame = -1;
 
         bool matches(const TextureSource& s) const {
+            if (!loaded) return false;
             if (s.kind != kind) return false;
             switch (kind) {
                 case TextureSource::Kind::Picture:
@@ -121,7 +128,19 @@ struct SdlRenderer::Impl {
         int first = 0, count = 0;  // indices (Geometry, Missing) or rectangles
     };
 
-    Impl(Log& l, RendererOptions o) : log(l), options(std::move(o)) {}
+    Impl(Log& l, RendererOptions o) : log(l), options(std::move(o)) {
+        if (options.pictureCacheDir && !options.pictureCacheDir->empty())
+            pictureCache = std::make_unique<PictureCache>(*options.pictureCacheDir, log);
+    }
+
+    // A picture rasterised ahead of its texture, on a worker thread.
+    struct Prepared {
+        TextureId id = kNoTexture;
+        const TextureSource* source = nullptr;
+        fs::path file;
+        sdl::SurfacePtr surface;
+        std::string error;
+    };
 
     Log& log;
     RendererOptions options;
@@ -135,6 +154,8 @@ struct SdlRenderer::Impl {
 
     std::unique_ptr<TtfFonts> ttf;
     ApproxFontMetrics approx;
+    std::unique_ptr<PictureCache> pictureCache;
+    std::vector<Prepared> prepared;
 
     std::unordered_map<TextureId, Entry> cache;
     std::size_t bytes = 0;
@@ -147,6 +168,13 @@ struct SdlRenderer::Impl {
     std::vector<int> indices;
     std::vector<Step> steps;
     std::vector<Rectangle> rectangles;
+
+    // The list drawn last, to tell a frame that shows nothing new.
+    DrawList last;
+    int lastWidth = 0, lastHeight = 0;
+    // Set from SDL's event watch when the window needs its pixels again (shown, uncovered).
+    std::atomic<bool> exposed{false};
+    std::size_t redrawn = 0, kept = 0;
 
     bool setUp() {
         SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
@@ -170,7 +198,8 @@ struct SdlRenderer::Impl {
         int w = 0, h = 0;
         if (SDL_GetRendererOutputSize(renderer.get(), &w, &h) != 0 || w <= 0 || h <= 0)
             return false;
-        if (window && (w != width || h != height || !frame) &&
+        // A software window keeps its own pixels between presents, so it is drawn into directly.
+        if (window && !isSoftware && (w != width || h != height || !frame) &&
             SDL_RenderTargetSupported(renderer.get())) {
             frame.reset(
                 SDL_CreateTexture(renderer.get(), kTextureFormat, SDL_TEXTUREACCESS_TARGET, w, h));
@@ -272,6 +301,7 @@ struct SdlRenderer::Impl {
 
     void load(Entry& e, const TextureSource& s) {
         forgetResized(e);
+        e.loaded = true;
         e.kind = s.kind;
         e.width = s.width;
         e.height = s.height;
@@ -279,9 +309,20 @@ struct SdlRenderer::Impl {
         e.key = s.kind == TextureSource::Kind::Pixels ? std::string() : s.path;
         switch (s.kind) {
             case TextureSource::Kind::Picture: {
-                const fs::path file = resolve(s.path);
+                fs::path file;
                 std::string error;
-                sdl::SurfacePtr surf = sdl::loadPictureSurface(file, s.width, s.height, error);
+                sdl::SurfacePtr surf;
+                auto ready = std::find_if(prepared.begin(), prepared.end(),
+                                          [&](const Prepared& p) { return p.source == &s; });
+                if (ready != prepared.end()) {
+                    file = std::move(ready->file);
+                    surf = std::move(ready->surface);
+                    error = std::move(ready->error);
+                } else {
+                    file = resolve(s.path);
+                    surf =
+                        sdl::loadPictureSurface(file, s.width, s.height, error, pictureCache.get());
+                }
                 if (!surf) reportOnce(file.string(), error);
                 store(e, std::move(surf));
                 break;
@@ -348,9 +389,89 @@ struct SdlRenderer::Impl {
         }
     }
 
+    // True when `list` would draw exactly the pixels already on the target: the same list at
+    // the same size, every texture still holding the content it was drawn with.
+    bool unchanged(const DrawList& list, const TextureRegistry& textures) {
+        if (!hasFrame || width != lastWidth || height != lastHeight) return false;
+        if (!sameColour(list.clearColor, last.clearColor) ||
+            !sameItems(list.vertices, last.vertices) || !sameItems(list.indices, last.indices) ||
+            list.commands.size() != last.commands.size())
+            return false;
+        for (std::size_t i = 0; i < list.commands.size(); ++i) {
+            const DrawCommand& a = list.commands[i];
+            const DrawCommand& b = last.commands[i];
+            if (a.texture != b.texture || a.firstIndex != b.firstIndex ||
+                a.indexCount != b.indexCount)
+                return false;
+        }
+        for (const DrawCommand& cmd : list.commands) {
+            if (cmd.texture == kNoTexture) continue;
+            const TextureSource* source = textures.source(cmd.texture);
+            auto it = cache.find(cmd.texture);
+            if (!source || it == cache.end() || !it->second.matches(*source)) return false;
+            it->second.lastUsed = frameNumber;
+        }
+        return true;
+    }
+
+    template <typename T>
+    static bool sameItems(const std::vector<T>& a, const std::vector<T>& b) {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+    }
+    static bool sameColour(Color a, Color b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    }
+
+    // SDL event watch: notes when the window needs its pixels shown again.
+    static int watch(void* data, SDL_Event* e) {
+        auto* impl = static_cast<Impl*>(data);
+        if (e->type == SDL_WINDOWEVENT && impl->window &&
+            e->window.windowID == SDL_GetWindowID(impl->window)) {
+            switch (e->window.event) {
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    impl->exposed = true;
+                    break;
+                default:
+                    break;
+            }
+        }
+        return 1;
+    }
+
+    // Shows the kept frame again. A software window keeps its pixels on screen by itself, so it
+    // only presents when the system asked for them; a GPU's back buffers are undefined after a
+    // present, and presenting is also what paces the loop to the display there.
+    void presentAgain() {
+        if (!window) return;
+        if (!frame) {
+            if (exposed.exchange(false)) SDL_RenderPresent(renderer.get());
+            return;
+        }
+        SDL_RenderCopy(renderer.get(), frame.get(), nullptr, nullptr);
+        SDL_RenderPresent(renderer.get());
+    }
+
     void draw(const DrawList& list, const TextureRegistry& textures) {
         ++frameNumber;
         refreshSize();
+        if (unchanged(list, textures)) {
+            ++kept;
+            presentAgain();
+            evict();
+            return;
+        }
+        ++redrawn;
+        exposed = false;
+        last.vertices = list.vertices;
+        last.indices = list.indices;
+        last.commands = list.commands;
+        last.clearColor = list.clearColor;
+        lastWidth = width;
+        lastHeight = height;
         if (frame) SDL_SetRenderTarget(renderer.get(), frame.get());
 
         const auto h = static_cast<float>(height);
@@ -436,9 +557,49 @@ struct SdlRenderer::Impl {
         evict();
     }
 
+    // Rasterises the pictures this frame needs and has not got, on as many threads as there
+    // are cores (up to 8), when there are several; lookup() then finds them ready. The first
+    // frame of a scene needs dozens at once.
+    void rasteriseAhead(const DrawList& list, const TextureRegistry& textures) {
+        prepared.clear();
+        for (const DrawCommand& cmd : list.commands) {
+            if (cmd.texture == kNoTexture) continue;
+            const TextureSource* source = textures.source(cmd.texture);
+            if (!source || source->kind != TextureSource::Kind::Picture) continue;
+            if (auto it = cache.find(cmd.texture); it != cache.end() && it->second.matches(*source))
+                continue;
+            if (std::any_of(prepared.begin(), prepared.end(),
+                            [&](const Prepared& p) { return p.id == cmd.texture; }))
+                continue;
+            prepared.push_back({cmd.texture, source, resolve(source->path), nullptr, {}});
+        }
+        if (prepared.size() < 2) {
+            prepared.clear();
+            return;
+        }
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const auto workers = static_cast<unsigned>(
+            std::min<std::size_t>({prepared.size(), std::size_t{cores}, std::size_t{8}}));
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i; (i = next++) < prepared.size();) {
+                Prepared& p = prepared[i];
+                p.surface = sdl::loadPictureSurface(p.file, p.source->width, p.source->height,
+                                                    p.error, pictureCache.get());
+            }
+        };
+        std::vector<std::thread> threads;
+        for (unsigned i = 1; i < workers; ++i)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads)
+            t.join();
+    }
+
     // Sorts the list's commands into steps: what to skip, what to draw as rectangles and what
     // as triangles.
     void plan(const DrawList& list, const TextureRegistry& textures) {
+        rasteriseAhead(list, textures);
         prepareIndices(list);
         steps.clear();
         rectangles.clear();
@@ -476,6 +637,7 @@ struct SdlRenderer::Impl {
             }
             steps.push_back(st);
         }
+        prepared.clear();
     }
 
     // Appends the command's quads as rectangles when every one of them is an upright quad in
@@ -617,9 +779,46 @@ struct SdlRenderer::Impl {
     }
 };
 
-SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+namespace {
+
+// Whether OpenGL here would rasterise on the CPU: on Linux without a GPU device node (a
+// virtual display, a container) Mesa falls back to llvmpipe, which costs several times what
+// SDL's software renderer needs for the same 2D frame.
+bool noGpuDevice() {
+#ifdef __linux__
+    std::error_code ec;
+    return !fs::exists("/dev/dri", ec) && !fs::exists("/dev/nvidiactl", ec);
+#else
+    return false;
+#endif
+}
+
+// The same, asked of a GL renderer that already exists.
+bool rasterisesOnCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+        std::string_view(info.name).rfind("opengl", 0) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+    if (!name) return false;
+    const std::string_view n(name);
+    for (std::string_view soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (n.find(soft) != std::string_view::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+    if (impl_->window) SDL_AddEventWatch(Impl::watch, impl_.get());
+}
 SdlRenderer::~SdlRenderer() {
     if (impl_) {
+        if (impl_->window) SDL_DelEventWatch(Impl::watch, impl_.get());
         impl_->cache.clear();
         impl_->frame.reset();
         impl_->renderer.reset();
@@ -653,12 +852,24 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window& window, Lo
                                                           RendererOptions options) {
     auto impl = std::make_unique<Impl>(log, std::move(options));
     impl->window = &window;
-    impl->renderer.reset(SDL_CreateRenderer(
-        &window, -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
-    if (!impl->renderer) {
+    // A renderer asked for by name (SDL_RENDER_DRIVER) is SDL's choice to make, not ours.
+    const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    const bool tryGpu = chosen || !noGpuDevice();
+    if (tryGpu)
+        impl->renderer.reset(SDL_CreateRenderer(
+            &window, -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+    if (impl->renderer && !chosen && rasterisesOnCpu(impl->renderer.get())) {
+        log.info("OpenGL draws on the CPU here; drawing with the software renderer instead.");
+        impl->renderer.reset();
+    } else if (!impl->renderer && tryGpu) {
         log.info(std::string("No accelerated renderer (") + SDL_GetError() +
                  "); drawing in software.");
+    }
+    if (!impl->renderer) {
+        // The window's own framebuffer (shared memory on X11) rather than one SDL builds on
+        // OpenGL, which would bring back the CPU-side GL this renderer is here to avoid.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         impl->renderer.reset(SDL_CreateRenderer(&window, -1, SDL_RENDERER_SOFTWARE));
     }
     if (!impl->renderer || !impl->setUp()) {
@@ -724,6 +935,12 @@ std::size_t SdlRenderer::cachedTextures() const {
 }
 std::size_t SdlRenderer::cachedBytes() const {
     return impl_->bytes;
+}
+std::size_t SdlRenderer::framesDrawn() const {
+    return impl_->redrawn;
+}
+std::size_t SdlRenderer::framesKept() const {
+    return impl_->kept;
 }
 
 }  // namespace bw

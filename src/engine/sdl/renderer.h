@@ -5,7 +5,10 @@
 // Both flavours share one texture cache: pictures rasterised at the asked size, text runs in
 // white, captured pixels, and in software copies resized and tinted once a quad's size and
 // colour hold steady. Textures unused for a while are dropped, and the cache keeps to a byte
-// budget. A missing picture draws as a magenta box and is reported once per file.
+// budget. A missing picture draws as a magenta box and is reported once per file. Pictures are
+// rasterised when first drawn, those a frame needs at once on several threads, and kept on disk
+// when a picture cache folder is given. A frame whose list matches the last one is not drawn
+// again: the pixels already there are shown.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +28,9 @@ namespace bw {
 struct RendererOptions {
     std::filesystem::path artDir = BW_ASSET_DIR "/art";  // relative picture paths start here
     std::optional<std::filesystem::path> fontFile;       // default: fontconfig's DejaVu Sans
+    // Where rasterised SVGs are kept between runs (see picture_cache.h); unset: not kept. The
+    // backends fill in the user's cache folder when it is unset.
+    std::optional<std::filesystem::path> pictureCacheDir;
     std::size_t textureBudgetBytes = std::size_t{128} << 20;
     std::int64_t evictAfterFrames = 600;  // a texture not drawn for this many frames goes
     // Off: every command is drawn as triangles, with no shortcuts for upright rectangles or
@@ -65,6 +71,10 @@ class SdlRenderer final : public RenderBackend {
     bool software() const;
     std::size_t cachedTextures() const;
     std::size_t cachedBytes() const;
+    // Frames drawn anew, and frames whose list matched the previous one so the pixels already
+    // there were shown again without drawing.
+    std::size_t framesDrawn() const;
+    std::size_t framesKept() const;
 
   private:
     struct Impl;

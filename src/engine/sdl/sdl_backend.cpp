@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/sdl/backend.h"
+#include "engine/sdl/picture_cache.h"
 #include "engine/sdl/sdl_handles.h"
 #include "engine/sdl/sdl_input.h"
 #include "engine/sdl/window_state.h"
@@ -50,7 +51,9 @@ class SdlBackend final : public Backend {
             log_.error(std::string("Could not open the window (") + SDL_GetError() + ").");
             return false;
         }
-        renderer_ = SdlRenderer::createForWindow(*window_, log_, options_.renderer);
+        RendererOptions drawing = options_.renderer;
+        if (!drawing.pictureCacheDir) drawing.pictureCacheDir = defaultPictureCacheFolder();
+        renderer_ = SdlRenderer::createForWindow(*window_, log_, drawing);
         if (!renderer_) return false;
         if (options_.sound)
             audio_ = SdlAudioDevice::open(mixer, log_);

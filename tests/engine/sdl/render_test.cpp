@@ -212,6 +212,38 @@ TEST_F(OffscreenRender, PixelTexturesAreUploadedAgainWhenTheirContentChanges) {
     expectNear(pixel(draw(), 30, 20), {0, 255, 255, 255}, 0, "updated content");
 }
 
+TEST_F(OffscreenRender, AnUnchangedListKeepsTheFrameAndAnyChangeDrawsAgain) {
+    quad(list, kNoTexture, 0, 0, 32, 24, Color{1, 0, 0, 1});
+    const Picture first = draw();
+    const Picture again = draw();
+    EXPECT_EQ(renderer->framesDrawn(), 1u);
+    EXPECT_EQ(renderer->framesKept(), 1u);
+    EXPECT_EQ(again.rgba, first.rgba);
+
+    struct Change {
+        const char* what;
+        void (*apply)(DrawList&);
+    };
+    const Change changes[] = {
+        {"a moved corner", [](DrawList& l) { l.vertices[2].position.x += 8; }},
+        {"a colour", [](DrawList& l) { l.vertices[0].color.g = 1; }},
+        {"the clear colour",
+         [](DrawList& l) {
+             l.clearColor = Color{0, 1, 0, 1};
+         }},
+        {"one more quad", [](DrawList& l) { quad(l, kNoTexture, 40, 30, 60, 40, Color::white()); }},
+    };
+    std::size_t drawn = renderer->framesDrawn();
+    for (const Change& c : changes) {
+        const Picture before = draw();
+        c.apply(list);
+        const Picture after = draw();
+        EXPECT_EQ(renderer->framesDrawn(), drawn + 1) << c.what;
+        EXPECT_NE(after.rgba, before.rgba) << c.what;
+        drawn = renderer->framesDrawn();
+    }
+}
+
 TEST_F(OffscreenRender, TexturesUnusedForAWhileAreDropped) {
     folder.write("red.svg", kRedSvg);
     quad(list, textures.picture("red.svg", 32, 32), 0, 0, 20, 20, Color::white());
@@ -442,6 +474,11 @@ TEST(WindowRender, CaptureReadsTheFrameAfterItWasPresented) {
     ASSERT_EQ(shot->height, 200);
     expectNear(pixel(*shot, 60, 190), {255, 255, 0, 255}, 0, "bottom");
     expectNear(pixel(*shot, 60, 10), {0, 0, 255, 255}, 0, "top");
+    // The same list again shows the kept frame, which capture still reads.
+    render.render(list, textures);
+    const auto kept = render.capture();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->rgba, shot->rgba);
     EXPECT_EQ(capture.count(LogLevel::Error), 0);
 }
 

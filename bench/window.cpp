@@ -1,0 +1,274 @@
+// Costs of the game in a real window: the CPU a windowed game frame takes (animated, and with
+// nothing on screen changing) next to the same frame headless, and the time from process start
+// to the first frame in a window, next to what SDL alone needs to show a window with the
+// renderer it picks. Without a display the benchmarks start a virtual one (Xvfb) when it is
+// installed, and skip otherwise.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "common/summary.h"
+#include "engine/ui/image.h"
+#include "game/machine.h"
+#include "game/manager.h"
+#include "scenes/game_scenes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A virtual display for the run when there is no real one; stopped when the program ends.
+class VirtualDisplay {
+  public:
+    static VirtualDisplay& get() {
+        static VirtualDisplay display;
+        return display;
+    }
+    bool ok() const { return ok_; }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+  private:
+    VirtualDisplay() {
+        if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) {
+            ok_ = true;
+            return;
+        }
+        int number = 90;
+        while (number < 100 && fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+            ++number;
+        const std::string name = ":" + std::to_string(number);
+        pid_ = fork();
+        if (pid_ == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        for (int i = 0; i < 300 && pid_ > 0; ++i) {
+            if (fs::exists(socket)) {
+                setenv("DISPLAY", name.c_str(), 1);
+                ok_ = true;
+                return;
+            }
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;  // no Xvfb to run
+            usleep(10000);
+        }
+    }
+    pid_t pid_ = -1;
+    bool ok_ = false;
+};
+
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Wall time of a child process running `body`, in ms; negative when it failed.
+template <typename Body>
+double timeChild(Body body) {
+    const auto begin = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+// The game binary on the game scene, rendering one frame and checking it; an upper bound on the
+// time to the first frame (it includes the exit). A fresh data folder, the user's picture cache.
+double runGame(bool headless, const fs::path& dir) {
+    const std::string script = (dir / "one.script").string();
+    static int run = 0;
+    const std::string data = (dir / ("data-" + std::to_string(++run))).string();
+    return timeChild([&] {
+        std::vector<const char*> argv = {BW_APP_BINARY, "--scene",  "3",
+                                         "--seed",      "1",        "--data-dir",
+                                         data.c_str(),  "--script", script.c_str()};
+        if (headless) argv.push_back("--headless");
+        argv.push_back(nullptr);
+        execv(BW_APP_BINARY, const_cast<char* const*>(argv.data()));
+        return 127;
+    });
+}
+
+void startUp(benchmark::State& state, bool headless) {
+    if (!headless && !VirtualDisplay::get().ok()) {
+        state.SkipWithError("no display, and Xvfb could not be started");
+        return;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("bw-bench-start-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "one.script") << "frames 1\nexpect @Manager.mainScreen == false\n";
+    runGame(headless, dir);  // warms the file cache and the picture cache
+    std::vector<double> runs;
+    for (auto _ : state) {
+        const double ms = runGame(headless, dir);
+        if (ms < 0) {
+            state.SkipWithError("the game did not start");
+            break;
+        }
+        runs.push_back(ms);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (runs.empty()) return;
+    bw::bench::report(headless ? "start.headless" : "start.window", median(runs), "ms");
+}
+
+void BM_StartHeadless(benchmark::State& state) {
+    startUp(state, true);
+}
+BENCHMARK(BM_StartHeadless)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+void BM_StartWindow(benchmark::State& state) {
+    startUp(state, false);
+}
+BENCHMARK(BM_StartWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// SDL alone: video, a window of the game's size and the renderer SDL picks by default, one
+// presented frame.
+void BM_StartSdlWindow(benchmark::State& state) {
+    if (!VirtualDisplay::get().ok()) {
+        state.SkipWithError("no display, and Xvfb could not be started");
+        return;
+    }
+    std::vector<double> runs;
+    for (auto _ : state) {
+        const double ms = timeChild([] {
+            if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
+            SDL_Window* window =
+                SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+            SDL_Renderer* renderer =
+                window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
+            if (!renderer) return 1;
+            SDL_RenderClear(renderer);
+            SDL_RenderPresent(renderer);
+            SDL_DestroyRenderer(renderer);
+            SDL_DestroyWindow(window);
+            SDL_Quit();
+            return 0;
+        });
+        if (ms < 0) {
+            state.SkipWithError("SDL could not show a window");
+            return;
+        }
+        runs.push_back(ms);
+    }
+    bw::bench::report("start.sdl_window", median(runs), "ms");
+}
+BENCHMARK(BM_StartSdlWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// As in the game-scene benchmarks: the machine milking and ten splashes falling.
+void keepPlaying(bw::Engine& engine) {
+    bw::Manager* manager = bw::Manager::instance(engine);
+    if (!manager) return;
+    if (bw::Image* milk = manager->bucketImage()) milk->setFillAmount(0);
+    int falling = 0;
+    for (const auto& splash : manager->splashStack.objects)
+        if (splash && splash->activeSelf()) ++falling;
+    if (falling < 10) manager->AddScore({540, 1200, 0}, true);
+}
+
+// CPU per game frame in ms, over the benchmark's iterations; negative when the app failed.
+double frameCpu(benchmark::State& state, bool headless, bool animated) {
+    const fs::path data =
+        fs::temp_directory_path() / ("bw-bench-window-" + std::to_string(getpid()));
+    bw::Log log([](bw::LogLevel, std::string_view) {});
+    bw::app::AppOptions options;
+    options.headless = headless;
+    options.dataDir = data;
+    options.seed = 1;
+    options.scene = bw::kGameSceneIndex;
+    auto app = bw::app::App::create(options, log);
+    if (!app) return -1;
+    for (int i = 0; i < 10; ++i)
+        app->frame();
+    if (animated) {
+        if (bw::machineScript* machine = bw::machineScript::Instance(app->engine())) {
+            machine->isLock = false;
+            machine->StartApparat();
+        }
+        for (int i = 0; i < 30; ++i) {
+            keepPlaying(app->engine());
+            app->frame();
+        }
+    }
+    double total = 0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        if (animated) keepPlaying(app->engine());
+        const double begin = cpuMs();
+        app->frame();
+        total += cpuMs() - begin;
+        ++frames;
+    }
+    app.reset();
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    return frames ? total / static_cast<double>(frames) : -1;
+}
+
+double g_headlessCpu = 0;
+
+void BM_HeadlessFrameCpu(benchmark::State& state) {
+    g_headlessCpu = frameCpu(state, true, true);
+    if (g_headlessCpu < 0) return state.SkipWithError("the headless app could not start");
+    bw::bench::report("window.headless_cpu", g_headlessCpu, "ms");
+}
+BENCHMARK(BM_HeadlessFrameCpu)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// The same animated frame in a window; the loop is paced to 60 frames a second, so the wall
+// time says little and the CPU time is the figure.
+void BM_WindowFrameCpu(benchmark::State& state) {
+    if (!VirtualDisplay::get().ok())
+        return state.SkipWithError("no display, and Xvfb could not be started");
+    const double cpu = frameCpu(state, false, true);
+    if (cpu < 0) return state.SkipWithError("the windowed app could not start");
+    bw::bench::report("window.cpu", cpu, "ms");
+    if (g_headlessCpu > 0) bw::bench::report("window.cpu_ratio", cpu / g_headlessCpu, "x");
+}
+BENCHMARK(BM_WindowFrameCpu)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// A window where nothing on screen changes: the game scene before play starts.
+void BM_WindowIdleCpu(benchmark::State& state) {
+    if (!VirtualDisplay::get().ok())
+        return state.SkipWithError("no display, and Xvfb could not be started");
+    const double cpu = frameCpu(state, false, false);
+    if (cpu < 0) return state.SkipWithError("the windowed app could not start");
+    bw::bench::report("window.idle_cpu", cpu, "ms");
+}
+BENCHMARK(BM_WindowIdleCpu)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
