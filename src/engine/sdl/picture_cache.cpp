@@ -52,6 +52,13 @@ std::uint64_t PictureCache::hash(const void* data, std::size_t size) {
         b = (b ^ y) * 0x4cf5ad432745937fULL;
         b = (b << 29) | (b >> 35);
     }
+    // Up to 15 bytes are left: a whole 8-byte word, then the rest (under 8) in a zeroed one.
+    if (i + 8 <= size) {
+        std::uint64_t x;
+        std::memcpy(&x, p + i, 8);
+        a = mix(a ^ x);
+        i += 8;
+    }
     std::uint64_t tail = 0;
     std::memcpy(&tail, p + i, size - i);
     return mix(a ^ mix(b ^ mix(tail)));

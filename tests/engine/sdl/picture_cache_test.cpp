@@ -157,3 +157,23 @@ TEST(PicturesAtOnce, DrawTheSamePixelsAsOneAtATimeAndAreKept) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// Every length reads only its own bytes (a tail of 9 to 15 bytes once overran a word), and a
+// change in any byte changes the hash.
+TEST(PictureCacheHash, EveryLengthReadsItsOwnBytesAndEveryByteCounts) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+        std::vector<unsigned char> bytes(size, 0x5a);
+        const std::uint64_t base = PictureCache::hash(bytes.data(), bytes.size());
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] ^= 1;
+            EXPECT_NE(PictureCache::hash(bytes.data(), bytes.size()), base) << size << " " << i;
+            bytes[i] ^= 1;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bw
