@@ -77,8 +77,8 @@ class SdlBackend final : public Backend {
         screen_ = std::make_unique<RenderScreen>(
             *renderer_, displayDpi(SDL_GetWindowDisplayIndex(window_.get())));
         language_.setOverride(options_.language);
-        dataFolder_ = std::make_unique<DesktopDataFolder>(
-            log_, options_.dataDir ? *options_.dataDir : sdlDataFolderPath());
+        dataFolder_ = std::make_unique<DesktopDataFolder>(options_.dataDir ? *options_.dataDir
+                                                                           : sdlDataFolderPath());
         shareSheet_ = std::make_unique<DesktopShareSheet>(clipboard_, log_);
         last_ = SDL_GetPerformanceCounter();
         return true;
