@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace bw::app {
@@ -132,6 +137,24 @@ ProgramRun runProgram(const std::string& args) {
     const int status = pclose(pipe);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// The data folder and the settings store are one folder: its failure is told once.
+TEST(Program, ADataFolderThatCannotBeCreatedIsReportedInOneLine) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bw-blocked-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "file") << "x";
+    std::ofstream(dir / "test.script") << "tap Canvas/Counter/CountButton\n"
+                                          "expect prefs:demo.taps == 1\n";
+    const auto data = dir / "file" / "data";
+    const ProgramRun r = runProgram("--headless --seed 1 --scene 9 --data-dir \"" + data.string() +
+                                    "\" --script \"" + (dir / "test.script").string() + "\"");
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_NE(r.output.find(data.string()), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("kept in memory"), std::string::npos) << r.output;
 }
 
 TEST(Program, BadSwitchExitsWithTwoAndNamesIt) {

@@ -29,19 +29,11 @@ void expectColor(Color actual, Color expected, float tolerance, const std::strin
     EXPECT_NEAR(actual.b, expected.b, tolerance) << where;
 }
 
-TEST(Screenshot, DemoButtonShowsItsPictureWhereItIs) {
-    HeadlessApp demo(registerGameScenes, demoOptions());
-    ASSERT_TRUE(demo.ok());
-    TempDir dir("shot");
-    const auto file = dir.path() / "demo.png";
-    const auto r = demo.run("frames 3\nscreenshot " + file.string() + "\n");
-    ASSERT_EQ(r.code, kExitOk) << r.err;
-    const Picture shot = readPng(file);
+// The play button: its picture alone, rasterised at the size it has on the screen, sampled at
+// the same spots on its ring and on its arrow.
+void expectTheCountButtonIn(const Picture& shot, HeadlessApp& demo) {
     ASSERT_EQ(shot.width, 540);
     ASSERT_EQ(shot.height, 960);
-
-    // The play button: its picture alone, rasterised at the size it has on the screen, sampled
-    // at the same spots on its ring and on its arrow.
     GameObject* button = demo.app().engine().find("Canvas/Counter/CountButton");
     ASSERT_TRUE(button);
     const auto rect = demo.app().screenRect(*button);
@@ -60,6 +52,34 @@ TEST(Screenshot, DemoButtonShowsItsPictureWhereItIs) {
         ASSERT_GT(expected.a, 0.99f);  // an opaque spot of the picture
         expectColor(screenPixel(shot, at), expected, 0.08f, "offset " + formatVec(&offset.x, 2));
     }
+}
+
+TEST(Screenshot, DemoButtonShowsItsPictureWhereItIs) {
+    HeadlessApp demo(registerGameScenes, demoOptions());
+    ASSERT_TRUE(demo.ok());
+    TempDir dir("shot");
+    const auto file = dir.path() / "demo.png";
+    const auto r = demo.run("frames 3\nscreenshot " + file.string() + "\n");
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    expectTheCountButtonIn(readPng(file), demo);
+}
+
+// A script cannot look into the picture it wrote, so the e2e screenshot script is run here too
+// (writing into a folder of the test's own) and its picture checked.
+TEST(Screenshot, TheEndToEndScreenshotScriptDrawsTheDemo) {
+    std::ifstream in(BW_TEST_DATA_DIR "/../e2e/demo_screenshot.script");
+    std::string script{std::istreambuf_iterator<char>(in), {}};
+    const std::string written = "test-tmp/e2e/demo.png";
+    const auto at = script.find("screenshot " + written);
+    ASSERT_NE(at, std::string::npos) << "the script's screenshot line moved";
+    TempDir dir("e2e-shot");
+    const auto file = dir.path() / "demo.png";
+    script.replace(at + 11, written.size(), file.string());
+    HeadlessApp demo(registerGameScenes, demoOptions());
+    ASSERT_TRUE(demo.ok());
+    const auto r = demo.run(script);
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    expectTheCountButtonIn(readPng(file), demo);
 }
 
 TEST(Screenshot, WideWindowIsLetterboxedWithTheClearColour) {

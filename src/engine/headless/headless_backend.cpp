@@ -9,7 +9,7 @@ HeadlessBackend::HeadlessBackend(const BackendOptions& options, Log& log, Mixer&
       window_(mixer),
       audio_(mixer),
       language_(options.language.value_or(SystemLanguage::English)),
-      dataFolder_(log, options.dataDir ? *options.dataDir : sdlDataFolderPath()),
+      dataFolder_(options.dataDir ? *options.dataDir : sdlDataFolderPath()),
       shareSheet_(clipboard_, log) {}
 
 std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const BackendOptions& options, Log& log,

@@ -49,11 +49,10 @@ fs::path DesktopDataFolder::persistentDataPath() {
         fs::create_directories(folder_, ec);
         if (!ec && fs::is_directory(folder_, ec)) {
             created_ = true;
-        } else if (!reported_) {
-            reported_ = true;
+            error_.clear();
+        } else {
             if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
-            log_.error("Could not create the data folder " + folder_.string() + " (" +
-                       ec.message() + ").");
+            error_ = ec.message();
         }
     }
     return folder_;

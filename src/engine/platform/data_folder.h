@@ -2,8 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
-#include "engine/core/log.h"
 #include "engine/platform/environment.h"
 
 namespace bw {
@@ -21,19 +21,22 @@ class DataFolder {
 };
 
 // The desktop: the given folder (the --data-dir switch) or the default one. A folder that
-// cannot be created is reported once; its path is still returned, so writes fail plainly.
+// cannot be created is not reported here: its path is still returned, and whoever uses it (the
+// settings store, a shared picture) says in its own one line what it could not do, so the
+// player reads the failure once. error() tells why, for a caller that wants to say so.
 class DesktopDataFolder : public DataFolder {
   public:
-    explicit DesktopDataFolder(Log& log, std::filesystem::path folder = defaultDataFolder())
-        : log_(log), folder_(std::move(folder)) {}
+    explicit DesktopDataFolder(std::filesystem::path folder = defaultDataFolder())
+        : folder_(std::move(folder)) {}
     std::filesystem::path persistentDataPath() override;
     bool usable() const { return created_; }
+    // Why the folder could not be created at the last try, or empty.
+    const std::string& error() const { return error_; }
 
   private:
-    Log& log_;
     std::filesystem::path folder_;
     bool created_ = false;
-    bool reported_ = false;
+    std::string error_;
 };
 
 // Test double: a given folder, or a fresh one under the temporary folder that is removed again

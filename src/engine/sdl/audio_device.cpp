@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "engine/sdl/library_noise.h"
+
 #include <cstring>
 #include <string>
 
@@ -9,7 +11,10 @@ namespace bw {
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(Mixer& mixer, Log& log) {
     std::unique_ptr<SdlAudioDevice> device(new SdlAudioDevice(mixer));
+    // ALSA prints its own lines when there is no sound card; ours below says it once.
+    LibraryNoiseHold hold;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        hold.release();
         log.warning(std::string("No sound device (") + SDL_GetError() +
                     "); the game goes on silent.");
         return device;
@@ -17,6 +22,7 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(Mixer& mixer, Log& log) {
     device->subsystem_ = true;
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver && std::strcmp(driver, "dummy") == 0) {
+        hold.release();
         log.info("No sound device (the dummy audio driver is chosen); the game goes on silent.");
         return device;
     }
@@ -30,6 +36,7 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(Mixer& mixer, Log& log) {
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the hardware takes.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    hold.release();
     if (id == 0) {
         log.warning(std::string("No sound device (") + SDL_GetError() +
                     "); the game goes on silent.");

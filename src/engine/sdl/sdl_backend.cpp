@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/sdl/backend.h"
+#include "engine/sdl/library_noise.h"
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/sdl_handles.h"
 #include "engine/sdl/sdl_input.h"
@@ -27,7 +28,11 @@ class SdlBackend final : public Backend {
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         // The display sleeps as the system says until the game asks otherwise.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-        video_ = std::make_unique<sdl::Subsystem>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        {
+            // Probing for Wayland without a runtime folder prints to the terminal itself.
+            LibraryNoiseHold hold;
+            video_ = std::make_unique<sdl::Subsystem>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
         if (!video_->ok()) {
             log_.error(std::string("Could not start SDL's video system (") + SDL_GetError() + ").");
             return false;
@@ -42,11 +47,24 @@ class SdlBackend final : public Backend {
             return false;
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        const int w = options_.width > 0 ? options_.width : 540;
-        const int h = options_.height > 0 ? options_.height : 960;
-        window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                       SDL_WINDOWPOS_CENTERED, w, h, flags));
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        int w = options_.width > 0 ? options_.width : 540;
+        int h = options_.height > 0 ? options_.height : 960;
+        SDL_Rect desktop{};
+        if (options_.fullscreen) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            // Full screen is a request to the window manager; with none (a bare X server) the
+            // window would keep its portrait size while SDL draws for the desktop's. A window
+            // that already covers the desktop, without a frame, looks the same either way.
+            if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+                flags |= SDL_WINDOW_BORDERLESS;
+                x = desktop.x;
+                y = desktop.y;
+                w = desktop.w;
+                h = desktop.h;
+            }
+        }
+        window_.reset(SDL_CreateWindow(options_.title.c_str(), x, y, w, h, flags));
         if (!window_) {
             log_.error(std::string("Could not open the window (") + SDL_GetError() + ").");
             return false;
@@ -62,8 +80,8 @@ class SdlBackend final : public Backend {
         screen_ = std::make_unique<RenderScreen>(
             *renderer_, displayDpi(SDL_GetWindowDisplayIndex(window_.get())));
         language_.setOverride(options_.language);
-        dataFolder_ = std::make_unique<DesktopDataFolder>(
-            log_, options_.dataDir ? *options_.dataDir : sdlDataFolderPath());
+        dataFolder_ = std::make_unique<DesktopDataFolder>(options_.dataDir ? *options_.dataDir
+                                                                           : sdlDataFolderPath());
         shareSheet_ = std::make_unique<DesktopShareSheet>(clipboard_, log_);
         last_ = SDL_GetPerformanceCounter();
         return true;

@@ -66,7 +66,7 @@ void TextBase::populateMesh(UiMesh& mesh, const MeshContext& context) {
     for (const TextLine& line : l.lines) {
         for (const TextRun& run : line.runs) {
             if (run.blank) continue;
-            const TextStyle& style = st.styles[static_cast<std::size_t>(run.style)];
+            const TextStyle& style = st.styles[run.style];
             Color c = color();
             if (style.color)
                 c = {style.color->r, style.color->g, style.color->b, style.color->a * color().a};
@@ -97,7 +97,7 @@ std::optional<TextLink> RichText::linkAt(Vec2 screenPoint) {
     const StyledText& st = styled();
     for (const TextLine& line : l.lines) {
         for (const TextRun& run : line.runs) {
-            const int link = st.styles[static_cast<std::size_t>(run.style)].link;
+            const int link = st.styles[run.style].link;
             if (link >= 0 && l.runBox(line, run).contains(*local))
                 return TextLink{link, st.links[static_cast<std::size_t>(link)]};
         }

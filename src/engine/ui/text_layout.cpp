@@ -3,7 +3,10 @@
 #include "engine/core/utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <functional>
+#include <unordered_map>
 
 namespace bw {
 
@@ -36,16 +39,40 @@ std::string_view unquote(std::string_view s) {
     return s;
 }
 
+std::size_t hashFloat(float f) {
+    // 0 and -0 are equal styles, so they must hash alike.
+    return f == 0.0f ? 0 : std::hash<std::uint32_t>{}(std::bit_cast<std::uint32_t>(f));
+}
+
+struct StyleHash {
+    std::size_t operator()(const TextStyle& s) const {
+        std::size_t h = std::hash<int>{}(s.link);
+        const auto mix = [&h](std::size_t v) {
+            h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        };
+        mix(s.color.has_value());
+        if (s.color) {
+            mix(hashFloat(s.color->r));
+            mix(hashFloat(s.color->g));
+            mix(hashFloat(s.color->b));
+            mix(hashFloat(s.color->a));
+        }
+        return h;
+    }
+};
+
 struct Builder {
     StyledText out;
-    std::uint16_t styleIndex(const TextStyle& style) {
-        for (std::size_t i = 0; i < out.styles.size(); ++i)
-            if (out.styles[i] == style) return static_cast<std::uint16_t>(i);
-        out.styles.push_back(style);
-        return static_cast<std::uint16_t>(out.styles.size() - 1);
+    // Every link makes a new style, so a scan of the styles so far would be quadratic.
+    std::unordered_map<TextStyle, std::uint32_t, StyleHash> known;
+    std::uint32_t styleIndex(const TextStyle& style) {
+        const auto [it, added] =
+            known.try_emplace(style, static_cast<std::uint32_t>(out.styles.size()));
+        if (added) out.styles.push_back(style);
+        return it->second;
     }
     void append(std::u32string_view chars, const TextStyle& style) {
-        const std::uint16_t s = styleIndex(style);
+        const std::uint32_t s = styleIndex(style);
         out.chars.append(chars);
         out.styleOf.insert(out.styleOf.end(), chars.size(), s);
     }
@@ -273,7 +300,7 @@ TextLayout layoutText(const StyledText& text, const FontMetrics& fonts,
         float x = line.x;
         std::size_t i = span.begin;
         while (i < span.end) {
-            const std::uint16_t style = text.styleOf[i];
+            const std::uint32_t style = text.styleOf[i];
             std::size_t j = i;
             bool blank = true;
             float w = 0;

@@ -44,10 +44,11 @@ struct TextStyle {
     bool operator==(const TextStyle&) const = default;
 };
 
-// Characters with a style index each.
+// Characters with a style index each. The index is 32 bits wide: a long text with a link per
+// word can hold more than 65,535 styles.
 struct StyledText {
     std::u32string chars;
-    std::vector<std::uint16_t> styleOf;  // one per character
+    std::vector<std::uint32_t> styleOf;  // one per character
     std::vector<TextStyle> styles;       // styles[0] is the plain style
     std::vector<std::string> links;      // link ids in order of appearance
 };
@@ -63,8 +64,8 @@ struct TextRun {
     std::string utf8;
     float x = 0;  // left edge, in the rectangle's space
     float width = 0;
-    int style = 0;
-    bool blank = false;  // only spaces: nothing to draw
+    std::uint32_t style = 0;  // index into StyledText::styles
+    bool blank = false;       // only spaces: nothing to draw
 };
 
 struct TextLine {

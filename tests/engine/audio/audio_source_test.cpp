@@ -88,6 +88,22 @@ TEST_F(AudioSourceTest, SettingsWrittenThroughTheFieldsReachTheVoiceInRange) {
     EXPECT_EQ(mixPeak(), 0.0f) << "the voice was muted too";
 }
 
+TEST_F(AudioSourceTest, AOneShotTakesTheSourcesPitch) {
+    AudioClip clip;
+    clip.name = "ramp";
+    clip.sampleRate = 48000;
+    clip.channels = 1;
+    clip.samples = {0.1f, 0.2f, 0.3f, 0.4f};
+    AudioSource& s = engine.createObject("Speaker").addComponent<AudioSource>();
+    s.setPitch(2.0f);
+    s.playOneShot(std::make_shared<const AudioClip>(std::move(clip)));
+    std::vector<float> out(2 * 3);
+    mixer.mix(out.data(), 3);
+    EXPECT_NEAR(out[0], 0.1f, 1e-6f);
+    EXPECT_NEAR(out[2], 0.3f, 1e-6f) << "every other frame at pitch 2";
+    EXPECT_NEAR(out[4], 0.0f, 1e-6f) << "over after two frames";
+}
+
 TEST_F(AudioSourceTest, NaNVolumeOrPitchIsRefusedWithAnErrorLine) {
     AudioSource& s = source("idle");
     s.setVolume(0.25f);

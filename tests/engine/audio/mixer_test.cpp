@@ -405,6 +405,29 @@ TEST_F(MixerTest, SourceOneShotsFollowTheSource) {
     EXPECT_EQ(mixer.activeVoices(), 0u);
 }
 
+TEST_F(MixerTest, ASourcesOneShotPlaysAtTheSourcesPitch) {
+    MixerChannel src = mixer.createSource();
+    src.setPitch(2.0f);
+    src.playOneShot(ramp(8));
+    expectSamples(next(3), {0.01f, 0.03f, 0.05f});
+    expectSamples(next(2), {0.07f, 0.0f});
+    EXPECT_EQ(mixer.activeVoices(), 0u) << "over in half the clip's frames";
+}
+
+// Muted is silent, not stopped: a loop goes on round past the clip's end.
+TEST_F(MixerTest, AMutedLoopPlaysOnSilentlyPastTheClipsEnd) {
+    MixerChannel src = mixer.createSource();
+    src.setClip(ramp(3));
+    src.setLoop(true);
+    src.setMute(true);
+    src.play();
+    expectSamples(next(7), {0, 0, 0, 0, 0, 0, 0});
+    EXPECT_TRUE(src.isPlaying());
+    EXPECT_DOUBLE_EQ(src.time(), 1.0 / kRate) << "seven frames into a three-frame loop";
+    src.setMute(false);
+    expectSamples(next(3), {0.02f, 0.03f, 0.01f});
+}
+
 TEST_F(MixerTest, DestroyedSourceFallsSilentAndItsVoiceIsReused) {
     {
         MixerChannel src = mixer.createSource();

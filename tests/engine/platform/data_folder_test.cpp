@@ -45,29 +45,30 @@ TEST(DefaultDataFolder, XdgDataHomeWhenAbsoluteElseHomeShare) {
 
 TEST(DesktopDataFolder, CreatedOnFirstUse) {
     fs::path root = scratch("create");
-    LogCapture capture;
-    Log log(capture.sink());
-    DesktopDataFolder folder(log, root / "a" / "b");
+    DesktopDataFolder folder(root / "a" / "b");
     EXPECT_FALSE(fs::exists(root / "a"));
     EXPECT_EQ(folder.persistentDataPath(), root / "a" / "b");
     EXPECT_TRUE(fs::is_directory(root / "a" / "b"));
     EXPECT_TRUE(folder.usable());
-    EXPECT_TRUE(capture.lines.empty());
+    EXPECT_EQ(folder.error(), "");
     fs::remove_all(root);
 }
 
-TEST(DesktopDataFolder, FolderThatCannotBeCreatedIsReportedOnce) {
+// The folder says nothing itself: its users each say what they could not do.
+TEST(DesktopDataFolder, FolderThatCannotBeCreatedKeepsItsPathAndTellsWhy) {
     fs::path root = scratch("blocked");
     std::ofstream(root / "file") << "x";
-    LogCapture capture;
-    Log log(capture.sink());
-    DesktopDataFolder folder(log, root / "file" / "data");
+    DesktopDataFolder folder(root / "file" / "data");
     EXPECT_EQ(folder.persistentDataPath(), root / "file" / "data");
-    folder.persistentDataPath();
     EXPECT_FALSE(folder.usable());
-    ASSERT_EQ(capture.lines.size(), 1u);
-    EXPECT_EQ(capture.lines[0].level, LogLevel::Error);
-    EXPECT_TRUE(capture.contains((root / "file" / "data").string()));
+    EXPECT_EQ(folder.error(), std::make_error_code(std::errc::not_a_directory).message());
+
+    // Once the way is clear, the next use creates it.
+    fs::remove(root / "file");
+    EXPECT_EQ(folder.persistentDataPath(), root / "file" / "data");
+    EXPECT_TRUE(folder.usable());
+    EXPECT_EQ(folder.error(), "");
+    EXPECT_TRUE(fs::is_directory(root / "file" / "data"));
     fs::remove_all(root);
 }
 

@@ -244,6 +244,125 @@ TEST(PrefsFile, AWriteSurvivesTheProcessBeingKilledRightAfterIt) {
     EXPECT_TRUE(capture.lines.empty());
 }
 
+// Stands in front of SQLite's default file system while it lives and counts the syncs asked of
+// the files opened through it; every other call goes straight through.
+class SyncCountingVfs {
+  public:
+    SyncCountingVfs() {
+        shim_.base = sqlite3_vfs_find(nullptr);
+        shim_.vfs = *shim_.base;
+        shim_.vfs.pNext = nullptr;
+        shim_.vfs.zName = "bw-count-syncs";
+        shim_.vfs.szOsFile = static_cast<int>(sizeof(File)) + shim_.base->szOsFile;
+        shim_.vfs.xOpen = &openFile;
+        registered_ = sqlite3_vfs_register(&shim_.vfs, 1) == SQLITE_OK;
+    }
+    ~SyncCountingVfs() {
+        if (registered_) sqlite3_vfs_unregister(&shim_.vfs);
+    }
+    SyncCountingVfs(const SyncCountingVfs&) = delete;
+    SyncCountingVfs& operator=(const SyncCountingVfs&) = delete;
+
+    bool registered() const { return registered_; }
+    int syncs() const { return shim_.syncs; }
+    void reset() { shim_.syncs = 0; }
+
+  private:
+    struct Shim {
+        sqlite3_vfs vfs;  // first, so SQLite's pointer to it is a pointer to the shim
+        sqlite3_vfs* base = nullptr;
+        std::atomic<int> syncs{0};
+    };
+    struct File {
+        sqlite3_file header;  // first, for the same reason
+        Shim* shim;
+        sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+    };
+    static File& of(sqlite3_file* f) { return *reinterpret_cast<File*>(f); }
+    static sqlite3_file* real(sqlite3_file* f) { return of(f).real(); }
+
+    static int openFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags,
+                        int* outFlags) {
+        Shim* shim = reinterpret_cast<Shim*>(vfs);
+        File& f = of(file);
+        f.shim = shim;
+        const int rc = shim->base->xOpen(shim->base, name, f.real(), flags, outFlags);
+        f.header.pMethods = f.real()->pMethods ? &kMethods : nullptr;
+        return rc;
+    }
+
+    static constexpr sqlite3_io_methods kMethods = {
+        3,
+        [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); },
+        [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
+            return real(f)->pMethods->xRead(real(f), b, n, at);
+        },
+        [](sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
+            return real(f)->pMethods->xWrite(real(f), b, n, at);
+        },
+        [](sqlite3_file* f, sqlite3_int64 size) {
+            return real(f)->pMethods->xTruncate(real(f), size);
+        },
+        [](sqlite3_file* f, int flags) {
+            ++of(f).shim->syncs;
+            return real(f)->pMethods->xSync(real(f), flags);
+        },
+        [](sqlite3_file* f, sqlite3_int64* size) {
+            return real(f)->pMethods->xFileSize(real(f), size);
+        },
+        [](sqlite3_file* f, int lock) { return real(f)->pMethods->xLock(real(f), lock); },
+        [](sqlite3_file* f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); },
+        [](sqlite3_file* f, int* out) {
+            return real(f)->pMethods->xCheckReservedLock(real(f), out);
+        },
+        [](sqlite3_file* f, int op, void* arg) {
+            return real(f)->pMethods->xFileControl(real(f), op, arg);
+        },
+        [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); },
+        [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
+        [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+            return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
+        },
+        [](sqlite3_file* f, int offset, int n, int flags) {
+            return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+        },
+        [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); },
+        [](sqlite3_file* f, int remove) { return real(f)->pMethods->xShmUnmap(real(f), remove); },
+        [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+            return real(f)->pMethods->xFetch(real(f), at, n, out);
+        },
+        [](sqlite3_file* f, sqlite3_int64 at, void* p) {
+            return real(f)->pMethods->xUnfetch(real(f), at, p);
+        },
+    };
+
+    Shim shim_;
+    bool registered_ = false;
+};
+
+// A write that returns has reached the disk: each one syncs, not only the checkpoints.
+TEST(PrefsFile, EveryWriteIsSyncedBeforeItReturns) {
+    TempFolder folder;
+    SyncCountingVfs vfs;
+    ASSERT_TRUE(vfs.registered());
+    Log log([](LogLevel, std::string_view) {});
+    Prefs prefs = Prefs::open(folder.path(), log);
+    ASSERT_TRUE(prefs.isPersistent());
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"setInt", [&] { prefs.setInt("cow", 1); }},
+        {"setFloat", [&] { prefs.setFloat("volume", 0.5f); }},
+        {"setString", [&] { prefs.setString("machine", "False"); }},
+        {"setInt again", [&] { prefs.setInt("cow", 2); }},
+        {"deleteKey", [&] { prefs.deleteKey("cow"); }},
+        {"deleteAll", [&] { prefs.deleteAll(); }},
+    };
+    for (const auto& [name, write] : writes) {
+        vfs.reset();
+        write();
+        EXPECT_GE(vfs.syncs(), 1) << name;
+    }
+}
+
 // Runs body in a child process and returns its exit code (or -signal).
 int inChild(const std::function<int()>& body) {
     pid_t child = ::fork();

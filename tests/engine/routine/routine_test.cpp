@@ -103,11 +103,21 @@ TEST_F(RoutineTest, WaitForSecondsEndsOnTheFirstFrameWithEnoughTimePassed) {
         float seconds;
         int startFrame;  // frame in whose Update the wait begins
         std::int64_t resumeFrame;
+        float step = 1.0f / 60.0f;
     };
     const Case cases[] = {
-        {0.3f, 0, 18},     {0.3f, 5, 23},  {1.0f, 0, 60},
-        {1.0f / 60, 0, 1}, {0.25f, 3, 18}, {0.01f, 0, 1},  // 0.01 s: the next frame
-        {0.0f, 2, 2},      {-1.0f, 2, 2},  // nothing to wait: this frame's resumeFrame
+        {0.3f, 0, 18},
+        {0.3f, 5, 23},
+        {1.0f, 0, 60},
+        {1.0f / 60, 0, 1},
+        {0.25f, 3, 18},
+        {0.01f, 0, 1},  // 0.01 s: the next frame
+        {0.0f, 2, 2},
+        {-1.0f, 2, 2},  // nothing to wait: this frame's resumeFrame
+        // Three steps of 0.1 s add up to a hair under 0.3 s in floating point: still enough.
+        {0.3f, 0, 3, 0.1f},
+        {0.3f, 2, 5, 0.1f},
+        {0.5f, 1, 6, 0.1f},
     };
     for (const Case& c : cases) {
         RoutineScheduler s(log);
@@ -115,13 +125,14 @@ TEST_F(RoutineTest, WaitForSecondsEndsOnTheFirstFrameWithEnoughTimePassed) {
         s.beginFrame(t.time, t.frameCount);
         std::int64_t resumedAt = -1;
         for (int f = 0; f <= 80 && resumedAt < 0; ++f) {
-            if (f > 0) t.advance(1.0f / 60.0f);
+            if (f > 0) t.advance(c.step);
             s.beginFrame(t.time, t.frameCount);
             if (f == c.startFrame) s.start(1, waitSeconds(c.seconds, t, resumedAt));
             s.resumeFrame();
             s.resumeEndOfFrame();
         }
-        EXPECT_EQ(resumedAt, c.resumeFrame) << c.seconds << " s from frame " << c.startFrame;
+        EXPECT_EQ(resumedAt, c.resumeFrame)
+            << c.seconds << " s from frame " << c.startFrame << " in steps of " << c.step;
     }
 }
 

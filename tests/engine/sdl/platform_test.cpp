@@ -8,34 +8,11 @@
 
 #include "engine/sdl/backend.h"
 #include "engine/sdl/desktop_platform.h"
+#include "engine/sdl/scoped_env.h"
 #include "engine/sdl/temp_folder.h"
 
 namespace bw {
 namespace {
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
-  public:
-    void set(const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first.c_str());
-        }
-    }
-
-  private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 TEST(SdlPlatform, ClipboardRoundTripsThroughSdl) {
     Log log;
@@ -60,14 +37,14 @@ TEST(SdlPlatform, DataFolderOverrideWins) {
 
 TEST(SdlPlatform, DefaultDataFolderIsSdlsPreferenceFolderForTheGame) {
     test::TempFolder folder("xdg");
-    ScopedEnv env;
+    test::ScopedEnv env;
     env.set("XDG_DATA_HOME", folder.path().c_str());
     const std::filesystem::path path = sdlDataFolderPath();
     EXPECT_EQ(path.lexically_normal(), (folder.path() / "brindlewick/").lexically_normal());
 }
 
 TEST(SdlPlatform, LanguageComesFromThePreferredLocaleUnlessOverridden) {
-    ScopedEnv env;
+    test::ScopedEnv env;
     env.set("LANGUAGE", nullptr);
     env.set("LC_ALL", nullptr);
     env.set("LC_MESSAGES", nullptr);

@@ -46,7 +46,19 @@ INSTANTIATE_TEST_SUITE_P(
         MidValue{Ease::OutCirc, 0.5f, 0.86602540f}, MidValue{Ease::InBack, 0.5f, -0.0876975f},
         MidValue{Ease::OutBack, 0.5f, 1.0876975f}, MidValue{Ease::OutBounce, 0.5f, 0.765625f},
         MidValue{Ease::InBounce, 0.5f, 0.234375f}, MidValue{Ease::OutElastic, 0.5f, 1.015625f},
-        MidValue{Ease::InOutElastic, 0.5f, 0.5f}));
+        MidValue{Ease::InOutElastic, 0.5f, 0.5f}, MidValue{Ease::OutQuart, 0.5f, 0.9375f},
+        MidValue{Ease::InQuint, 0.5f, 0.03125f},
+        // The in-out curves at a quarter and three quarters, so each half is pinned.
+        MidValue{Ease::InOutQuart, 0.25f, 0.03125f}, MidValue{Ease::InOutQuart, 0.75f, 0.96875f},
+        MidValue{Ease::InOutQuint, 0.25f, 0.015625f}, MidValue{Ease::InOutQuint, 0.75f, 0.984375f},
+        MidValue{Ease::InOutExpo, 0.25f, 0.015625f}, MidValue{Ease::InOutExpo, 0.75f, 0.984375f},
+        MidValue{Ease::InOutCirc, 0.25f, 0.06698730f},
+        MidValue{Ease::InOutCirc, 0.75f, 0.93301270f},
+        MidValue{Ease::InOutBack, 0.25f, -0.09968184f},
+        MidValue{Ease::InOutBack, 0.75f, 1.09968184f}, MidValue{Ease::InElastic, 0.5f, -0.015625f},
+        MidValue{Ease::InElastic, 0.75f, 0.08838835f},
+        MidValue{Ease::InOutBounce, 0.25f, 0.1171875f},
+        MidValue{Ease::InOutBounce, 0.75f, 0.8828125f}));
 
 TEST(Ease, BackAndElasticLeaveTheRangeOthersDoNot) {
     for (int i = 0; i < kEaseCount; ++i) {

@@ -58,6 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
         RaycastCase{"parent group passes through for its whole subtree",
                     [](Stack& s) { s.root.addComponent<CanvasGroup>().setBlocksRaycasts(false); },
                     kCentre, ""},
+        RaycastCase{"a nested group that blocks cannot undo a parent that passes through",
+                    [](Stack& s) {
+                        s.root.addComponent<CanvasGroup>().setBlocksRaycasts(false);
+                        s.front.gameObject().addComponent<CanvasGroup>().setBlocksRaycasts(true);
+                    },
+                    kCentre, ""},
         RaycastCase{"a group that ignores its parents blocks again",
                     [](Stack& s) {
                         s.root.addComponent<CanvasGroup>().setBlocksRaycasts(false);

@@ -77,6 +77,31 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"Мой", Color(1, 0, 0), -1}, {" результат", std::nullopt, -1}},
                    {}}));
 
+// A link per character: more styles than a 16-bit index can tell apart.
+TEST(Markup, EveryLinkKeepsItsOwnStylePastSixtyFiveThousand) {
+    constexpr int kLinks = 70000;
+    std::string text;
+    for (int i = 0; i < kLinks; ++i)
+        text += "<link=L" + std::to_string(i) + ">x</link>";
+    const StyledText t = parseRichText(text);
+    ASSERT_EQ(t.chars.size(), static_cast<std::size_t>(kLinks));
+    ASSERT_EQ(t.links.size(), static_cast<std::size_t>(kLinks));
+    EXPECT_EQ(t.styles.size(), static_cast<std::size_t>(kLinks) + 1) << "plain plus one per link";
+    for (int i = 0; i < kLinks; ++i) {
+        ASSERT_EQ(t.styles[t.styleOf[static_cast<std::size_t>(i)]].link, i) << "character " << i;
+    }
+
+    ApproxFontMetrics fonts;
+    TextLayoutSettings s;
+    s.rect = {0, 0, 100, 100};
+    s.wrap = false;
+    const TextLayout l = layoutText(t, fonts, s);
+    ASSERT_EQ(l.lines.size(), 1u);
+    ASSERT_EQ(l.lines[0].runs.size(), static_cast<std::size_t>(kLinks));
+    const TextRun& last = l.lines[0].runs.back();
+    EXPECT_EQ(t.links[static_cast<std::size_t>(t.styles[last.style].link)], "L69999");
+}
+
 TEST(Utf8, CyrillicRoundTripsAndDamageShowsAsReplacement) {
     const std::u32string s = decodeUtf8("Мой 19");
     ASSERT_EQ(s.size(), 6u);
