@@ -60,7 +60,7 @@ std::uint64_t PictureCache::hash(const void* data, std::size_t size) {
         i += 8;
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, p + i, size - i);
+    if (size > i) std::memcpy(&tail, p + i, size - i);
     return mix(a ^ mix(b ^ mix(tail)));
 }
 
