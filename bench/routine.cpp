@@ -83,8 +83,8 @@ void BM_StartAllocations(benchmark::State& state) {
         scheduler.beginFrame(time, ++frame);
         scheduler.resumeFrame();
     };
-    for (int i = 0; i < 4; ++i)
-        round();  // warm-up: frames, slots, queues, owner nodes
+    for (int i = 0; i < 300; ++i)
+        round();  // warm-up: frames, slots, queues, owner nodes, a whole turn of the time wheel
     std::uint64_t starts = 0;
     const std::uint64_t before = bw::bench::allocations();
     for (auto _ : state) {
