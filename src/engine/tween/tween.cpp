@@ -1013,24 +1013,38 @@ void TweenManager::update(float dt) {
     updating_ = true;
     // Tweens started by callbacks during this pass land beyond `count` and wait for the next.
     const std::size_t count = active_.size();
+    constexpr std::size_t kAhead = 6;  // pool order is not start order once slots are reused
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const char* ahead = reinterpret_cast<const char*>(&node(active_[i + kAhead].index));
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
         const ActiveEntry e = active_[i];
         Node& n = node(e.index);
         if (n.generation != e.generation || (n.flags & (kPaused | kNested))) continue;
-        // Most tweens are a started, single-loop move of a value that stays short of its end
-        // this frame; that case is done here without the general machinery.
-        if (n.kind == Kind::Value && n.loops == 1 && n.delayLeft <= 0 &&
+        // Most frames of a value tween stay inside one loop: that case is done here without the
+        // general machinery; loop ends, delays, blends and rotations take the long way.
+        if (n.kind == Kind::Value && n.delayLeft <= 0 &&
             (n.flags & (kStarted | kRunning | kBlend | kShortest)) == (kStarted | kRunning)) {
             const float pos = n.pos + dt;
             if (pos < n.duration) {
                 n.pos = pos;
-                const float t = pos / n.duration;
+                float t = pos / n.duration;
+                if (n.loopType == LoopType::Yoyo && (n.loopsDone & 1)) t = 1 - t;
                 const float eased = n.ease == Ease::OutQuad  ? 1 - (1 - t) * (1 - t)
                                     : n.ease == Ease::Linear ? t
                                                              : ease(n.ease, t);
+                const float k =
+                    n.loopType == LoopType::Incremental ? static_cast<float>(n.loopsDone) : 0.f;
                 float v[4];
-                for (int k = 0; k < n.dims; ++k)
-                    v[k] = n.a[k] + (n.b[k] - n.a[k]) * eased;
+                if (k == 0 && eased >= 1) {
+                    for (int d = 0; d < n.dims; ++d)
+                        v[d] = n.b[d];
+                } else {
+                    for (int d = 0; d < n.dims; ++d)
+                        v[d] = n.a[d] + (n.b[d] - n.a[d]) * (k + eased);
+                }
                 n.set(v);
                 continue;
             }
