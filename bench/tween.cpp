@@ -78,7 +78,7 @@ BENCHMARK(BM_TweenUpdate)->Arg(1000)->Arg(10000);
 void BM_TweenStart(benchmark::State& state) {
     constexpr std::size_t kCount = 10000;
     Rig rig(kCount);
-    rig.startFloats(0.5f);  // warm-up round: fills the pools
+    const std::uint32_t warmHighest = rig.startFloats(0.5f);  // warm-up round: fills the pools
     rig.tweens.update(1.0f);
     std::uint64_t allocations = 0;
     std::uint64_t started = 0;
@@ -88,7 +88,10 @@ void BM_TweenStart(benchmark::State& state) {
         allocations += bw::bench::allocations() - before;
         started += kCount;
         // Pool chunks are over-aligned, which the allocation counter does not see; check them.
-        if (highest >= kCount) state.SkipWithError("the tween pool grew after warm-up");
+        // Slots come in chunks of 256: past the warm round's last chunk means the pool grew.
+        if (highest / 256 > warmHighest / 256) {
+            state.SkipWithError("the tween pool grew after warm-up");
+        }
         state.PauseTiming();
         rig.tweens.update(1.0f);
         state.ResumeTiming();

@@ -1,6 +1,7 @@
 #include "engine/tween/tween.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -116,7 +117,6 @@ struct alignas(64) TweenManager::Node {
                       // jump: power, jumps
     std::uint32_t parent = kNone;  // the sequence that drives it
     std::uint32_t seq = kNone;
-    std::uint32_t nextFree = kNone;
     TargetId target = 0;
     std::uint64_t serial = 0;
     std::uint64_t seed = 0;
@@ -155,8 +155,7 @@ class TweenManager::BusyScope {
     TweenManager& m_;
 };
 
-TweenManager::TweenManager(Log& log, Random& random)
-    : log_(log), random_(random), freeHead_(kNone) {}
+TweenManager::TweenManager(Log& log, Random& random) : log_(log), random_(random) {}
 
 TweenManager::~TweenManager() = default;
 
@@ -202,14 +201,7 @@ float TweenManager::checkedDuration(float duration, const char* what) const {
 std::uint32_t TweenManager::create(Kind kind, TargetId target, int dims, float duration,
                                    tween_detail::Getter getter, tween_detail::Setter setter,
                                    const float* value) {
-    std::uint32_t index;
-    if (freeHead_ != kNone) {
-        index = freeHead_;
-        freeHead_ = node(index).nextFree;
-    } else {
-        if (slotCount_ % kChunkSize == 0) chunks_.push_back(std::make_unique<Chunk>());
-        index = slotCount_++;
-    }
+    const std::uint32_t index = takeSlot();
     Node& n = node(index);
     n.parent = kNone;
     n.flags = kAlive;
@@ -232,7 +224,6 @@ std::uint32_t TweenManager::create(Kind kind, TargetId target, int dims, float d
     n.target = target;
     n.serial = ++serial_;
     n.seed = 0;
-    n.nextFree = kNone;
     n.seq = kNone;
     if (kind == Kind::Sequence) {
         if (freeSequences_.empty()) {
@@ -245,6 +236,40 @@ std::uint32_t TweenManager::create(Kind kind, TargetId target, int dims, float d
     }
     active_.push_back({index, n.generation});
     ++alive_;
+    return index;
+}
+
+// Slots are handed out by a cursor sweeping the pool (the next free slot after the last one
+// taken), not from a free list: tweens started one after another then lie one after another in
+// memory, in the order the frame walks them, however the slots were freed. The pool grows when
+// the sweep comes round and finds it more than seven-eighths full.
+std::uint32_t TweenManager::takeSlot() {
+    if (freeCount_ == slotCount_) cursor_ = 0;  // an empty pool fills from the front again
+    const auto words = static_cast<std::uint32_t>(freeBits_.size());
+    for (int pass = 0; pass < 2 && freeCount_ > 0; ++pass) {
+        std::uint32_t w = cursor_ >> 6;
+        std::uint64_t bits = w < words ? freeBits_[w] & (~std::uint64_t{0} << (cursor_ & 63)) : 0;
+        for (;;) {
+            if (bits) {
+                const auto index = (w << 6) + static_cast<std::uint32_t>(std::countr_zero(bits));
+                freeBits_[w] &= ~(std::uint64_t{1} << (index & 63));
+                --freeCount_;
+                cursor_ = index + 1;
+                return index;
+            }
+            if (++w >= words) break;
+            bits = freeBits_[w];
+        }
+        if (freeCount_ < slotCount_ / 8) break;
+        cursor_ = 0;
+    }
+    const std::uint32_t index = slotCount_;
+    chunks_.push_back(std::make_unique<Chunk>());
+    slotCount_ += kChunkSize;
+    freeBits_.resize(slotCount_ / 64, ~std::uint64_t{0});
+    freeBits_[index >> 6] &= ~std::uint64_t{1};
+    freeCount_ += kChunkSize - 1;
+    cursor_ = index + 1;
     return index;
 }
 
@@ -986,8 +1011,8 @@ void TweenManager::release(std::uint32_t index) {
     n.onComplete.reset();
     n.onKill.reset();
     n.parent = kNone;
-    n.nextFree = freeHead_;
-    freeHead_ = index;
+    freeBits_[index >> 6] |= std::uint64_t{1} << (index & 63);
+    ++freeCount_;
 }
 
 void TweenManager::flush() {
