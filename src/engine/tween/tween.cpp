@@ -539,7 +539,6 @@ void TweenManager::seqInsert(std::uint32_t s, std::uint32_t sg, float at, std::u
     sd.items.insert(pos, std::move(item));
     c->parent = s;
     c->flags |= kNested;
-    ++stale_;
     sn.duration = std::max(sn.duration, at + spanOf(*c));
     if (remember) sd.lastStart = at;
 }
@@ -809,7 +808,11 @@ bool TweenManager::rewindSequence(Node& n, float amount) {
 // callbacks passed on the way; false as soon as the sequence (or one around it) died.
 bool TweenManager::moveItems(Node& n, float from, float to, bool inclusive) {
     const std::uint32_t gen = n.generation;
-    const auto stillHere = [&] { return n.generation == gen && chainAlive(n); };
+    // Only a death can take the sequence away, so the walk up its chain is needed only then.
+    const std::uint64_t deaths = deaths_;
+    const auto stillHere = [&] {
+        return deaths == deaths_ || (n.generation == gen && chainAlive(n));
+    };
     const std::size_t count = seqOf(n).items.size();
     if (to >= from) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -847,8 +850,10 @@ bool TweenManager::moveItems(Node& n, float from, float to, bool inclusive) {
 
 // Puts a nested tween at `local` seconds into its span; false when it is no longer there.
 bool TweenManager::seekChild(std::uint32_t child, std::uint32_t generation, float local) {
-    Node* c = live(child, generation);
-    if (!c) return false;
+    // Its sequence is alive (the caller checks), so the tween itself is all there is to check.
+    if (child >= slotCount_) return false;
+    Node* c = &node(child);
+    if (c->generation != generation || !(c->flags & kAlive)) return false;
     if (!(c->flags & kStarted)) startup(*c);
     c->flags |= kRunning;
     const float d = c->duration;
@@ -975,7 +980,7 @@ void TweenManager::killNode(std::uint32_t index) {
 
 void TweenManager::retire(std::uint32_t index) {
     Node& n = node(index);
-    if (!(n.flags & kNested)) ++stale_;  // its entry in active_ goes at the next compaction
+    ++deaths_;
     n.flags = 0;
     if (++n.generation == 0) n.generation = 1;
     --alive_;
@@ -1037,7 +1042,10 @@ void TweenManager::update(float dt) {
     BusyScope busy(*this);
     updating_ = true;
     // Tweens started by callbacks during this pass land beyond `count` and wait for the next.
+    // The walk also drops the entries of tweens that died or joined a sequence, keeping the
+    // order of the rest.
     const std::size_t count = active_.size();
+    std::size_t kept = 0;
     constexpr std::size_t kAhead = 6;  // pool order is not start order once slots are reused
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
@@ -1047,7 +1055,11 @@ void TweenManager::update(float dt) {
         }
         const ActiveEntry e = active_[i];
         Node& n = node(e.index);
-        if (n.generation != e.generation || (n.flags & (kPaused | kNested))) continue;
+        if (n.generation != e.generation || (n.flags & kNested)) continue;  // its entry goes
+        if (n.flags & kPaused) {
+            active_[kept++] = e;
+            continue;
+        }
         // Most frames of a value tween stay inside one loop: that case is done here without the
         // general machinery; loop ends, delays, blends and rotations take the long way.
         if (n.kind == Kind::Value && n.delayLeft <= 0 &&
@@ -1071,19 +1083,17 @@ void TweenManager::update(float dt) {
                         v[d] = n.a[d] + (n.b[d] - n.a[d]) * (k + eased);
                 }
                 n.set(v);
+                active_[kept++] = e;  // a setter that kills its tween leaves an entry for later
                 continue;
             }
         }
         advanceTop(n, e.index, dt);
+        const Node& after = node(e.index);
+        if (after.generation == e.generation && !(after.flags & kNested)) active_[kept++] = e;
     }
     updating_ = false;
-    if (stale_ > 0) {
-        std::erase_if(active_, [this](const ActiveEntry& e) {
-            const Node& n = node(e.index);
-            return n.generation != e.generation || (n.flags & kNested);
-        });
-        stale_ = 0;
-    }
+    active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept),
+                  active_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 bool TweenManager::ancestorHasTarget(const Node& n, TargetId target, std::uint64_t serial) const {

@@ -344,8 +344,8 @@ class TweenManager {
     std::vector<std::unique_ptr<SequenceData>> sequences_;
     std::vector<std::uint32_t> freeSequences_;
     std::size_t alive_ = 0;
-    std::size_t stale_ = 0;  // entries of active_ that no longer run
     std::uint64_t serial_ = 0;
+    std::uint64_t deaths_ = 0;  // tweens retired so far: a walk that saw none needs no re-check
     int busy_ = 0;
     bool updating_ = false;
 };
