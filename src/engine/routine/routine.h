@@ -21,8 +21,8 @@ class RoutineScheduler;
 
 // Waits in scaled time, as the frame's Time::time counts it. Ends on the first frame whose start
 // time lies at least `seconds` after the start time of the frame in which the wait began.
-// Routines whose waits end in the same frame resume in the order their waits came due (to the
-// millisecond), then in the order they began waiting.
+// Routines whose waits end in the same frame resume in the order their waits came due (to
+// 1/128 s), then in the order they began waiting.
 struct WaitForSeconds {
     float seconds = 0;
 };
@@ -210,12 +210,12 @@ class RoutineScheduler {
         std::uint32_t index, generation;
         void* frame;  // the suspended coroutine, prefetched before it resumes
     };
-    // Time waits sit in a wheel of buckets, each a slice of kTicksPerSecond of a second by due
-    // time, so a frame looks only at the slices it passed: a waiting routine costs nothing until
-    // it is due. A wait longer than one turn of the wheel stays in its bucket and is passed over
-    // once a turn.
-    static constexpr double kTicksPerSecond = 1024;
-    static constexpr std::size_t kWheelSize = 4096;  // four seconds a turn
+    // Time waits sit in a wheel of buckets, each a 1/kTicksPerSecond slice of due time (about
+    // half a frame), so a frame looks only at the slices it passed: a waiting routine costs nothing
+    // until it is due. A wait longer than one turn of the wheel stays in its bucket and is passed
+    // over once a turn.
+    static constexpr double kTicksPerSecond = 128;
+    static constexpr std::size_t kWheelSize = 512;  // four seconds a turn
     struct ConditionEntry {
         std::uint32_t index, generation;
         bool (*test)(void*);
