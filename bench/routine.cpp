@@ -1,8 +1,10 @@
-// Routine scheduler costs: resuming many routines that wait on time, and allocations per start.
+// Routine scheduler costs: many routines that wait on time, per waiting routine and per actual
+// resume, and allocations per start.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "common/summary.h"
 #include "engine/core/log.h"
@@ -22,8 +24,9 @@ bw::Routine waitOnce(float seconds) {
     co_await bw::WaitForSeconds{seconds};
 }
 
-// 10,000 routines waiting 0.1 to 1 s at 60 frames a second: most frames resume nothing, some
-// resume the routines that came due, which then begin their next wait.
+// Routines waiting 0.1 to 1 s at 60 frames a second, at 10,000 and 100,000: most frames resume
+// a few percent of them, which then begin their next wait. per_waiting is the frame's cost
+// shared out over every routine; per_resume the same cost over the routines that resumed.
 void BM_ResumeTimeWaits(benchmark::State& state) {
     const auto count = static_cast<int>(state.range(0));
     bw::Log log([](bw::LogLevel, std::string_view) {});
@@ -36,6 +39,13 @@ void BM_ResumeTimeWaits(benchmark::State& state) {
     }
     double time = 0;
     std::int64_t frame = 0;
+    for (int i = 0; i < 120; ++i) {  // two seconds, so that the waits are spread out
+        time += 1.0 / 60.0;
+        scheduler.beginFrame(time, ++frame);
+        scheduler.resumeFrame();
+        scheduler.resumeEndOfFrame();
+    }
+    const std::uint64_t ticksBefore = ticks;
     std::int64_t frames = 0;
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -47,14 +57,16 @@ void BM_ResumeTimeWaits(benchmark::State& state) {
     }
     const std::chrono::duration<double, std::nano> elapsed =
         std::chrono::steady_clock::now() - begin;
-    benchmark::DoNotOptimize(ticks);
+    const auto resumes = static_cast<double>(ticks - ticksBefore);
     state.SetItemsProcessed(frames * count);
-    if (count == 10000) {
-        bw::bench::report("routine.resume", elapsed.count() / static_cast<double>(frames * count),
-                          "ns");
-    }
+    state.counters["resumes_per_frame"] = resumes / static_cast<double>(frames);
+    const std::string suffix = count >= 100000 ? ".large" : "";
+    bw::bench::report("routine.per_waiting" + suffix,
+                      elapsed.count() / static_cast<double>(frames * count), "ns");
+    if (resumes > 0)
+        bw::bench::report("routine.per_resume" + suffix, elapsed.count() / resumes, "ns");
 }
-BENCHMARK(BM_ResumeTimeWaits)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_ResumeTimeWaits)->Arg(10000)->Arg(100000);
 
 // Starts and ends routines in steady state; after warm-up no start should reach the heap.
 void BM_StartAllocations(benchmark::State& state) {
@@ -71,8 +83,8 @@ void BM_StartAllocations(benchmark::State& state) {
         scheduler.beginFrame(time, ++frame);
         scheduler.resumeFrame();
     };
-    for (int i = 0; i < 4; ++i)
-        round();  // warm-up: frames, slots, queues, owner nodes
+    for (int i = 0; i < 300; ++i)
+        round();  // warm-up: frames, slots, queues, owner nodes, a whole turn of the time wheel
     std::uint64_t starts = 0;
     const std::uint64_t before = bw::bench::allocations();
     for (auto _ : state) {

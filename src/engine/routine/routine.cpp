@@ -120,7 +120,7 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) const noe
 
 // --- scheduler -----------------------------------------------------------------------------
 
-RoutineScheduler::RoutineScheduler(Log& log) : log_(log) {}
+RoutineScheduler::RoutineScheduler(Log& log) : log_(log), wheel_(kWheelSize) {}
 
 RoutineScheduler::~RoutineScheduler() {
     destroying_ = true;
@@ -224,21 +224,36 @@ void RoutineScheduler::resumeFrame() {
     }
     frameScratch_.clear();
 
-    // Time waits that are due. The slack absorbs float frame steps (a 0.3 s wait at 1/60 s ends
-    // after exactly 18 steps). Waits begun while these resume are left for later frames.
+    // Time waits that are due: the buckets from the first slice not yet passed up to now. The
+    // slack absorbs float frame steps (a 0.3 s wait at 1/60 s ends after exactly 18 steps).
+    // Waits begun while these resume are left for later frames.
     constexpr double kSlack = 1e-5;
-    const auto later = [](const TimeEntry& a, const TimeEntry& b) {
-        return a.due > b.due || (a.due == b.due && a.order > b.order);
-    };
+    const double limit = time_ + kSlack;
+    const std::int64_t last = tickOf(limit);
+    if (last < cursor_) cursor_ = last;  // time went back: start again from here
+    const std::int64_t first =
+        std::max(cursor_, last - static_cast<std::int64_t>(kWheelSize) + 1);  // one turn at most
     dueScratch_.clear();
-    while (!timeHeap_.empty() && timeHeap_.front().due <= time_ + kSlack) {
-        std::pop_heap(timeHeap_.begin(), timeHeap_.end(), later);
-        const TimeEntry& e = timeHeap_.back();
-        dueScratch_.push_back({e.index, e.generation});
-        timeHeap_.pop_back();
+    for (std::int64_t tick = first; tick <= last; ++tick) {
+        std::vector<TimeEntry>& bucket = wheel_[static_cast<std::size_t>(tick) % kWheelSize];
+        std::size_t kept = 0;
+        for (const TimeEntry& e : bucket) {
+            if (e.due <= limit) {
+                dueScratch_.push_back(e);
+            } else {
+                bucket[kept++] = e;  // later in this slice, or a turn or more away
+            }
+        }
+        bucket.resize(kept);
     }
+    cursor_ = last;  // the last slice may still hold waits due later in it
+    constexpr std::size_t kAhead = 8;
     for (std::size_t k = 0; k < dueScratch_.size(); ++k) {
-        const Entry e = dueScratch_[k];
+        if (k + kAhead < dueScratch_.size()) {
+            __builtin_prefetch(&slots_[dueScratch_[k + kAhead].index]);
+            __builtin_prefetch(dueScratch_[k + kAhead].frame);
+        }
+        const TimeEntry& e = dueScratch_[k];
         if (isWaiting(e.index, e.generation)) resume(e.index);
     }
 
@@ -291,17 +306,24 @@ bool RoutineScheduler::beginWait(std::uint32_t index, std::coroutine_handle<> le
 
 void RoutineScheduler::waitTime(std::uint32_t index, std::coroutine_handle<> leaf, float seconds) {
     if (!beginWait(index, leaf)) return;
-    if (std::isnan(seconds)) {  // would break the heap's order
+    if (std::isnan(seconds)) {
         log_.error("A routine of owner " + std::to_string(slots_[index].owner) +
                    " asked to wait NaN seconds; it waits none.");
         seconds = 0;
     }
-    const auto later = [](const TimeEntry& a, const TimeEntry& b) {
-        return a.due > b.due || (a.due == b.due && a.order > b.order);
-    };
-    timeHeap_.push_back(
-        {time_ + static_cast<double>(seconds), order_++, index, slots_[index].generation});
-    std::push_heap(timeHeap_.begin(), timeHeap_.end(), later);
+    const double due = time_ + static_cast<double>(seconds);
+    const std::int64_t tick = std::max(cursor_, tickOf(due));  // a past time is due at once
+    wheel_[static_cast<std::size_t>(tick) % kWheelSize].push_back(
+        {due, index, slots_[index].generation, leaf.address()});
+}
+
+std::int64_t RoutineScheduler::tickOf(double time) {
+    const double ticks = std::floor(time * kTicksPerSecond);
+    // Far beyond any game's run (or infinite): any bucket will do, the due time decides.
+    constexpr double kFar = 4e15;
+    if (!(ticks < kFar)) return static_cast<std::int64_t>(kFar);
+    if (!(ticks > -kFar)) return static_cast<std::int64_t>(-kFar);
+    return static_cast<std::int64_t>(ticks);
 }
 
 void RoutineScheduler::waitFrame(std::uint32_t index, std::coroutine_handle<> leaf) {

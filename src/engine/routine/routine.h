@@ -21,6 +21,8 @@ class RoutineScheduler;
 
 // Waits in scaled time, as the frame's Time::time counts it. Ends on the first frame whose start
 // time lies at least `seconds` after the start time of the frame in which the wait began.
+// Routines whose waits end in the same frame resume in the order their waits came due (to
+// 1/128 s), then in the order they began waiting.
 struct WaitForSeconds {
     float seconds = 0;
 };
@@ -205,9 +207,15 @@ class RoutineScheduler {
     };
     struct TimeEntry {
         double due;
-        std::uint64_t order;
         std::uint32_t index, generation;
+        void* frame;  // the suspended coroutine, prefetched before it resumes
     };
+    // Time waits sit in a wheel of buckets, each a 1/kTicksPerSecond slice of due time (about
+    // half a frame), so a frame looks only at the slices it passed: a waiting routine costs nothing
+    // until it is due. A wait longer than one turn of the wheel stays in its bucket and is passed
+    // over once a turn.
+    static constexpr double kTicksPerSecond = 128;
+    static constexpr std::size_t kWheelSize = 512;  // four seconds a turn
     struct ConditionEntry {
         std::uint32_t index, generation;
         bool (*test)(void*);
@@ -217,6 +225,7 @@ class RoutineScheduler {
     // Called by the waits of a routine that is suspending.
     bool beginWait(std::uint32_t index, std::coroutine_handle<> leaf);
     void waitTime(std::uint32_t index, std::coroutine_handle<> leaf, float seconds);
+    static std::int64_t tickOf(double time);  // the wheel slice a time falls in
     void waitFrame(std::uint32_t index, std::coroutine_handle<> leaf);
     void waitEndOfFrame(std::uint32_t index, std::coroutine_handle<> leaf);
     void waitCondition(std::uint32_t index, std::coroutine_handle<> leaf, bool (*test)(void*),
@@ -236,7 +245,6 @@ class RoutineScheduler {
     std::size_t active_ = 0;
     double time_ = 0;
     std::int64_t frame_ = 0;
-    std::uint64_t order_ = 0;
     bool destroying_ = false;
 
     std::unordered_map<OwnerId, std::uint32_t> owners_;  // owner -> first slot of its list
@@ -244,8 +252,9 @@ class RoutineScheduler {
 
     std::vector<FrameEntry> frameWaits_, frameScratch_;
     std::vector<Entry> endWaits_, endScratch_;
-    std::vector<TimeEntry> timeHeap_;
-    std::vector<Entry> dueScratch_;
+    std::vector<std::vector<TimeEntry>> wheel_;
+    std::int64_t cursor_ = 0;  // first tick not yet fully passed
+    std::vector<TimeEntry> dueScratch_;
     std::vector<ConditionEntry> conditions_, conditionScratch_;
     std::vector<RoutineHandle> stopScratch_;
 };

@@ -1,6 +1,7 @@
 #include "engine/tween/tween.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -116,7 +117,6 @@ struct alignas(64) TweenManager::Node {
                       // jump: power, jumps
     std::uint32_t parent = kNone;  // the sequence that drives it
     std::uint32_t seq = kNone;
-    std::uint32_t nextFree = kNone;
     TargetId target = 0;
     std::uint64_t serial = 0;
     std::uint64_t seed = 0;
@@ -155,8 +155,7 @@ class TweenManager::BusyScope {
     TweenManager& m_;
 };
 
-TweenManager::TweenManager(Log& log, Random& random)
-    : log_(log), random_(random), freeHead_(kNone) {}
+TweenManager::TweenManager(Log& log, Random& random) : log_(log), random_(random) {}
 
 TweenManager::~TweenManager() = default;
 
@@ -202,14 +201,7 @@ float TweenManager::checkedDuration(float duration, const char* what) const {
 std::uint32_t TweenManager::create(Kind kind, TargetId target, int dims, float duration,
                                    tween_detail::Getter getter, tween_detail::Setter setter,
                                    const float* value) {
-    std::uint32_t index;
-    if (freeHead_ != kNone) {
-        index = freeHead_;
-        freeHead_ = node(index).nextFree;
-    } else {
-        if (slotCount_ % kChunkSize == 0) chunks_.push_back(std::make_unique<Chunk>());
-        index = slotCount_++;
-    }
+    const std::uint32_t index = takeSlot();
     Node& n = node(index);
     n.parent = kNone;
     n.flags = kAlive;
@@ -232,7 +224,6 @@ std::uint32_t TweenManager::create(Kind kind, TargetId target, int dims, float d
     n.target = target;
     n.serial = ++serial_;
     n.seed = 0;
-    n.nextFree = kNone;
     n.seq = kNone;
     if (kind == Kind::Sequence) {
         if (freeSequences_.empty()) {
@@ -245,6 +236,40 @@ std::uint32_t TweenManager::create(Kind kind, TargetId target, int dims, float d
     }
     active_.push_back({index, n.generation});
     ++alive_;
+    return index;
+}
+
+// Slots are handed out by a cursor sweeping the pool (the next free slot after the last one
+// taken), not from a free list: tweens started one after another then lie one after another in
+// memory, in the order the frame walks them, however the slots were freed. The pool grows when
+// the sweep comes round and finds it more than seven-eighths full.
+std::uint32_t TweenManager::takeSlot() {
+    if (freeCount_ == slotCount_) cursor_ = 0;  // an empty pool fills from the front again
+    const auto words = static_cast<std::uint32_t>(freeBits_.size());
+    for (int pass = 0; pass < 2 && freeCount_ > 0; ++pass) {
+        std::uint32_t w = cursor_ >> 6;
+        std::uint64_t bits = w < words ? freeBits_[w] & (~std::uint64_t{0} << (cursor_ & 63)) : 0;
+        for (;;) {
+            if (bits) {
+                const auto index = (w << 6) + static_cast<std::uint32_t>(std::countr_zero(bits));
+                freeBits_[w] &= ~(std::uint64_t{1} << (index & 63));
+                --freeCount_;
+                cursor_ = index + 1;
+                return index;
+            }
+            if (++w >= words) break;
+            bits = freeBits_[w];
+        }
+        if (freeCount_ < slotCount_ / 8) break;
+        cursor_ = 0;
+    }
+    const std::uint32_t index = slotCount_;
+    chunks_.push_back(std::make_unique<Chunk>());
+    slotCount_ += kChunkSize;
+    freeBits_.resize(slotCount_ / 64, ~std::uint64_t{0});
+    freeBits_[index >> 6] &= ~std::uint64_t{1};
+    freeCount_ += kChunkSize - 1;
+    cursor_ = index + 1;
     return index;
 }
 
@@ -514,7 +539,6 @@ void TweenManager::seqInsert(std::uint32_t s, std::uint32_t sg, float at, std::u
     sd.items.insert(pos, std::move(item));
     c->parent = s;
     c->flags |= kNested;
-    ++stale_;
     sn.duration = std::max(sn.duration, at + spanOf(*c));
     if (remember) sd.lastStart = at;
 }
@@ -784,7 +808,11 @@ bool TweenManager::rewindSequence(Node& n, float amount) {
 // callbacks passed on the way; false as soon as the sequence (or one around it) died.
 bool TweenManager::moveItems(Node& n, float from, float to, bool inclusive) {
     const std::uint32_t gen = n.generation;
-    const auto stillHere = [&] { return n.generation == gen && chainAlive(n); };
+    // Only a death can take the sequence away, so the walk up its chain is needed only then.
+    const std::uint64_t deaths = deaths_;
+    const auto stillHere = [&] {
+        return deaths == deaths_ || (n.generation == gen && chainAlive(n));
+    };
     const std::size_t count = seqOf(n).items.size();
     if (to >= from) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -822,8 +850,10 @@ bool TweenManager::moveItems(Node& n, float from, float to, bool inclusive) {
 
 // Puts a nested tween at `local` seconds into its span; false when it is no longer there.
 bool TweenManager::seekChild(std::uint32_t child, std::uint32_t generation, float local) {
-    Node* c = live(child, generation);
-    if (!c) return false;
+    // Its sequence is alive (the caller checks), so the tween itself is all there is to check.
+    if (child >= slotCount_) return false;
+    Node* c = &node(child);
+    if (c->generation != generation || !(c->flags & kAlive)) return false;
     if (!(c->flags & kStarted)) startup(*c);
     c->flags |= kRunning;
     const float d = c->duration;
@@ -950,7 +980,7 @@ void TweenManager::killNode(std::uint32_t index) {
 
 void TweenManager::retire(std::uint32_t index) {
     Node& n = node(index);
-    if (!(n.flags & kNested)) ++stale_;  // its entry in active_ goes at the next compaction
+    ++deaths_;
     n.flags = 0;
     if (++n.generation == 0) n.generation = 1;
     --alive_;
@@ -986,8 +1016,8 @@ void TweenManager::release(std::uint32_t index) {
     n.onComplete.reset();
     n.onKill.reset();
     n.parent = kNone;
-    n.nextFree = freeHead_;
-    freeHead_ = index;
+    freeBits_[index >> 6] |= std::uint64_t{1} << (index & 63);
+    ++freeCount_;
 }
 
 void TweenManager::flush() {
@@ -1012,39 +1042,58 @@ void TweenManager::update(float dt) {
     BusyScope busy(*this);
     updating_ = true;
     // Tweens started by callbacks during this pass land beyond `count` and wait for the next.
+    // The walk also drops the entries of tweens that died or joined a sequence, keeping the
+    // order of the rest.
     const std::size_t count = active_.size();
+    std::size_t kept = 0;
+    constexpr std::size_t kAhead = 6;  // pool order is not start order once slots are reused
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const char* ahead = reinterpret_cast<const char*>(&node(active_[i + kAhead].index));
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
         const ActiveEntry e = active_[i];
         Node& n = node(e.index);
-        if (n.generation != e.generation || (n.flags & (kPaused | kNested))) continue;
-        // Most tweens are a started, single-loop move of a value that stays short of its end
-        // this frame; that case is done here without the general machinery.
-        if (n.kind == Kind::Value && n.loops == 1 && n.delayLeft <= 0 &&
+        if (n.generation != e.generation || (n.flags & kNested)) continue;  // its entry goes
+        if (n.flags & kPaused) {
+            active_[kept++] = e;
+            continue;
+        }
+        // Most frames of a value tween stay inside one loop: that case is done here without the
+        // general machinery; loop ends, delays, blends and rotations take the long way.
+        if (n.kind == Kind::Value && n.delayLeft <= 0 &&
             (n.flags & (kStarted | kRunning | kBlend | kShortest)) == (kStarted | kRunning)) {
             const float pos = n.pos + dt;
             if (pos < n.duration) {
                 n.pos = pos;
-                const float t = pos / n.duration;
+                float t = pos / n.duration;
+                if (n.loopType == LoopType::Yoyo && (n.loopsDone & 1)) t = 1 - t;
                 const float eased = n.ease == Ease::OutQuad  ? 1 - (1 - t) * (1 - t)
                                     : n.ease == Ease::Linear ? t
                                                              : ease(n.ease, t);
+                const float k =
+                    n.loopType == LoopType::Incremental ? static_cast<float>(n.loopsDone) : 0.f;
                 float v[4];
-                for (int k = 0; k < n.dims; ++k)
-                    v[k] = n.a[k] + (n.b[k] - n.a[k]) * eased;
+                if (k == 0 && eased >= 1) {
+                    for (int d = 0; d < n.dims; ++d)
+                        v[d] = n.b[d];
+                } else {
+                    for (int d = 0; d < n.dims; ++d)
+                        v[d] = n.a[d] + (n.b[d] - n.a[d]) * (k + eased);
+                }
                 n.set(v);
+                active_[kept++] = e;  // a setter that kills its tween leaves an entry for later
                 continue;
             }
         }
         advanceTop(n, e.index, dt);
+        const Node& after = node(e.index);
+        if (after.generation == e.generation && !(after.flags & kNested)) active_[kept++] = e;
     }
     updating_ = false;
-    if (stale_ > 0) {
-        std::erase_if(active_, [this](const ActiveEntry& e) {
-            const Node& n = node(e.index);
-            return n.generation != e.generation || (n.flags & kNested);
-        });
-        stale_ = 0;
-    }
+    active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept),
+                  active_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 bool TweenManager::ancestorHasTarget(const Node& n, TargetId target, std::uint64_t serial) const {

@@ -266,6 +266,7 @@ class TweenManager {
     friend class SequenceHandle;
 
     // Creation: a new live node in the pool, queued to run from the next update.
+    std::uint32_t takeSlot();
     std::uint32_t create(Kind kind, TargetId target, int dims, float duration,
                          tween_detail::Getter getter, tween_detail::Setter setter,
                          const float* value);
@@ -334,15 +335,17 @@ class TweenManager {
     Log& log_;
     Random& random_;
     std::vector<std::unique_ptr<Chunk>> chunks_;  // fixed-size chunks: nodes never move
-    std::uint32_t slotCount_ = 0;
-    std::uint32_t freeHead_;
+    std::uint32_t slotCount_ = 0;                 // slots in the chunks, free or not
+    std::vector<std::uint64_t> freeBits_;         // one bit per slot, set when free
+    std::uint32_t freeCount_ = 0;
+    std::uint32_t cursor_ = 0;         // where the search for the next free slot begins
     std::vector<ActiveEntry> active_;  // nodes the manager drives, in start order
     std::vector<std::uint32_t> pendingFree_;
     std::vector<std::unique_ptr<SequenceData>> sequences_;
     std::vector<std::uint32_t> freeSequences_;
     std::size_t alive_ = 0;
-    std::size_t stale_ = 0;  // entries of active_ that no longer run
     std::uint64_t serial_ = 0;
+    std::uint64_t deaths_ = 0;  // tweens retired so far: a walk that saw none needs no re-check
     int busy_ = 0;
     bool updating_ = false;
 };

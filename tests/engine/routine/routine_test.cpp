@@ -167,6 +167,55 @@ TEST_F(RoutineTest, WaitForSecondsFollowsScaledTime) {
     EXPECT_EQ(resumedAt, 60);
 }
 
+// Waits longer than a turn of the time wheel, frames longer than a turn, and waits that never end.
+TEST_F(RoutineTest, LongWaitsAndLongFramesEndOnTheirFrame) {
+    struct Case {
+        float seconds;
+        float step;  // every frame's length
+        std::int64_t resumeFrame;
+    };
+    const Case cases[] = {
+        {10.0f, 1.0f / 60, 600}, {100.0f, 1.0f / 60, 6000}, {4.0f, 1.0f / 60, 240},
+        {9.5f, 10.0f, 1},        {25.0f, 10.0f, 3},         {4.5f, 0.5f, 9},
+        {3600.0f, 60.0f, 60},
+    };
+    for (const Case& c : cases) {
+        RoutineScheduler s(log);
+        Time t;
+        s.beginFrame(t.time, t.frameCount);
+        std::int64_t resumedAt = -1;
+        s.start(1, waitSeconds(c.seconds, t, resumedAt));
+        for (int f = 0; f < 7000 && resumedAt < 0; ++f) {
+            t.advance(c.step);
+            s.beginFrame(t.time, t.frameCount);
+            s.resumeFrame();
+        }
+        EXPECT_EQ(resumedAt, c.resumeFrame) << c.seconds << " s in frames of " << c.step << " s";
+    }
+
+    std::int64_t never = -1;
+    scheduler.start(1, waitSeconds(INFINITY, time, never));
+    frames(300);
+    EXPECT_EQ(never, -1);
+    EXPECT_EQ(scheduler.activeCount(), 1u);
+}
+
+TEST_F(RoutineTest, WaitsEndingInOneFrameResumeInTheOrderTheyCameDue) {
+    std::vector<int> order;
+    auto wait = [](float seconds, int id, std::vector<int>& seen) -> Routine {
+        co_await WaitForSeconds{seconds};
+        seen.push_back(id);
+    };
+    scheduler.start(1, wait(0.30f, 1, order));
+    scheduler.start(1, wait(0.25f, 2, order));
+    scheduler.start(1, wait(0.25f, 3, order));
+    scheduler.start(1, wait(0.01f, 4, order));
+    time.advance(0.5f);  // one long frame passes them all
+    scheduler.beginFrame(time.time, time.frameCount);
+    scheduler.resumeFrame();
+    EXPECT_EQ(order, (std::vector<int>{4, 2, 3, 1}));
+}
+
 TEST_F(RoutineTest, WaitUntilTestsOncePerFrameAndNeverInsideStart) {
     auto waiter = [](int& tests, bool& open, bool& resumed) -> Routine {
         co_await WaitUntil{[&] {

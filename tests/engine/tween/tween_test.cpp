@@ -490,5 +490,25 @@ TEST_F(TweenTest, ManyTweensReuseTheirSlots) {
     }
 }
 
+// The frame walks tweens in the order they started, not in the order of their slots, so the
+// later of two tweens on one value wins even when it got a slot before the earlier one's.
+TEST_F(TweenTest, TheLaterOfTwoTweensOnOneValueWinsWhicheverSlotsTheyGot) {
+    std::vector<float> others(255, 0);
+    std::vector<TweenHandle> fill;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        float* v = &others[i];
+        fill.push_back(tweens.to(
+            i + 100, [v] { return *v; }, [v](float a) { *v = a; }, 1.0f, 5.0f));
+    }
+    TweenHandle first = tweens.to(kTarget, getX(), setX(), 10.0f, 1.0f).setEase(Ease::Linear);
+    for (std::size_t i = 0; i < 100; ++i)
+        fill[i].kill();
+    TweenHandle second = tweens.to(kTarget, getX(), setX(), -10.0f, 1.0f).setEase(Ease::Linear);
+    ASSERT_LT(second.index(), first.index());  // the premise: slot order is not start order
+    run(0.5f);
+    EXPECT_LT(x, -4.0f);
+    EXPECT_EQ(tweens.activeCount(), 155u + 2u);
+}
+
 }  // namespace
 }  // namespace bw::test
