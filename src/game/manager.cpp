@@ -18,12 +18,6 @@
 
 namespace bw {
 
-namespace {
-
-constexpr const char* kSoundKey = "sound";
-
-}  // namespace
-
 // --- GOStack -----------------------------------------------------------------------------
 
 GOStack::GOStack(Engine& engine, GameObject* parent_, const GameObject& templ_, int size)

@@ -50,6 +50,9 @@ class Manager final : public Component {
     static Manager* instance(Engine& engine);
     static Manager* GetInstance(Engine& engine) { return instance(engine); }
 
+    // The stored sound switch: 1 while the player has the game muted.
+    static constexpr const char* kSoundKey = "sound";
+
     static constexpr float kFillPerStroke = 0.02f;
     static constexpr float kFillPerTestStroke = 0.2f;
     static constexpr float kFillDuration = 0.2f;

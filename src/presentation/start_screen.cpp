@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "audio/resource_sounds.h"
 #include "engine/core/engine.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/graphic.h"
@@ -15,6 +16,7 @@ void StartScreenTweens::FlyingDrop::visit(FieldVisitor& v) {
     v.field("to", to);
     v.field("jumpForce", jumpForce);
     v.field("duration", duration);
+    v.field("landingSound", landingSound);
 }
 
 void StartScreenTweens::Start() {
@@ -55,7 +57,8 @@ void StartScreenTweens::Start() {
         SequenceHandle flight = t.sequence(id());
         bool pulsePlaced = false;
         const Ref<StartScreenTweens> self(*this);
-        for (const FlyingDrop& drop : drops) {
+        for (std::size_t i = 0; i < drops.size(); ++i) {
+            const FlyingDrop& drop = drops[i];
             if (!drop.from || !drop.to) {
                 log().error(
                     "StartScreenTweens: a flying drop lacks its \"from\" or \"to\"; it "
@@ -81,12 +84,12 @@ void StartScreenTweens::Start() {
                 flight.insert(drop.duration, pulse);
                 pulsePlaced = true;
             }
-            flight.insertCallback(drop.duration, [self, copyRef] {
-                if (!self) return;
-                if (copyRef) {
-                    self->engine().destroy(*copyRef);
-                    --self->dropsInFlight_;
-                }
+            // The drop is found again by its place in the list: the callback's room is small.
+            flight.insertCallback(drop.duration, [self, copyRef, i] {
+                if (!self || !copyRef) return;
+                self->engine().destroy(*copyRef);
+                --self->dropsInFlight_;
+                self->landed(i);
             });
         }
         glass.append(flight);
@@ -96,6 +99,12 @@ void StartScreenTweens::Start() {
     for (const Ref<Image>& spot : dotSpots)
         if (spot) spot->gameObject().setLocalScale({0, 0, 0});
     startRoutine(DotRoutine());
+}
+
+void StartScreenTweens::landed(std::size_t drop) {
+    if (drop >= drops.size() || drops[drop].landingSound.empty()) return;
+    if (auto* sounds = SoundManager::instance(engine()))
+        sounds->Play(drops[drop].landingSound, false, true);
 }
 
 int StartScreenTweens::freeSpot() {

@@ -1,6 +1,7 @@
 // The start menu's intro: the buttons fade in, the glass of milk swings upright while it grows,
 // then drops fly from the glass in arcs and the logo pulses when the first lands; all the while
-// small dots pop up at free spots and shrink away, for as long as the screen exists.
+// small dots pop up at free spots and shrink away, for as long as the screen exists. A drop may
+// splash as it lands.
 #pragma once
 
 #include <string>
@@ -19,6 +20,8 @@ class StartScreenTweens final : public Component {
         Ref<GameObject> to;    // its anchored position and local rotation are the targets
         float jumpForce = 0;   // arc height, reference px
         float duration = 0;    // flight time, seconds
+        // Played through the scene's SoundManager when the drop lands; empty for none.
+        std::string landingSound;
         void visit(FieldVisitor& v);
     };
 
@@ -47,6 +50,8 @@ class StartScreenTweens final : public Component {
 
   private:
     Routine DotRoutine();
+    // Drop `drop` of `drops` has landed: its splash, if it has one.
+    void landed(std::size_t drop);
     // A uniformly chosen spot that shows no dot, or -1 when every spot is taken.
     int freeSpot();
     // Spot `spot` shows `picture` at its native size; the picture leaves the free list.

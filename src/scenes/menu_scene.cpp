@@ -1,7 +1,10 @@
 #include "scenes/menu_scene.h"
 
 #include "ads/ad_network_controller.h"
+#include "audio/resource_sounds.h"
+#include "engine/prefs/prefs.h"
 #include "engine/ui/camera.h"
+#include "game/manager.h"
 #include "localization/localized_labels.h"
 #include "presentation/start_screen.h"
 #include "scenes/scene_kit.h"
@@ -35,15 +38,17 @@ constexpr float kPlayCaptionSize = 72;
 
 // Drops leave the glass's rim and land on the logo, each in its own time; the first lands first
 // and sets the logo pulsing.
+// Each lands with a splash of its own.
 struct DropPath {
     Box from, to;
     float angle;  // the landing rotation, degrees about z
     float jumpForce, duration;
+    const char* splash;
 };
 constexpr DropPath kDrops[] = {
-    {{507, 600, 66, 88}, {250, 420, 66, 88}, 24, 260, 0.75f},
-    {{507, 600, 66, 88}, {760, 400, 66, 88}, -28, 300, 0.95f},
-    {{507, 600, 66, 88}, {500, 470, 66, 88}, 0, 340, 1.15f},
+    {{507, 600, 66, 88}, {250, 420, 66, 88}, 24, 260, 0.75f, "splash_1"},
+    {{507, 600, 66, 88}, {760, 400, 66, 88}, -28, 300, 0.95f, "splash_2"},
+    {{507, 600, 66, 88}, {500, 470, 66, 88}, 0, 340, 1.15f, "splash_3"},
 };
 
 // Where the dots may pop up: round the glass and the logo, clear of the buttons' middles.
@@ -118,6 +123,12 @@ void buildMenuScene(Engine& engine, const ContentTables& tables) {
     menuControl._More = ref(more);
     menuControl._PrivPolice = ref(policy);
 
+    // The splashes load on their first landing and go with the menu; they keep quiet while the
+    // player has the game muted.
+    auto& sounds = engine.createObject("SoundManager").addComponent<SoundManager>();
+    if (const Prefs* prefs = engine.services().get<Prefs>())
+        sounds.isMute = prefs->getInt(Manager::kSoundKey, 0) != 0;
+
     auto& intro = controller.addComponent<StartScreenTweens>();
     intro.mainLogo = ref(logo);
     intro.glassOfMilk = ref(glass);
@@ -128,7 +139,7 @@ void buildMenuScene(Engine& engine, const ContentTables& tables) {
         kit::image(from, "ui/drop.svg");
         GameObject& to = kit::object(engine, &flight, "dropTarget_" + suffix, d.to);
         to.setLocalRotation({0, 0, d.angle});
-        intro.drops.push_back({ref(from), ref(to), d.jumpForce, d.duration});
+        intro.drops.push_back({ref(from), ref(to), d.jumpForce, d.duration, d.splash});
     }
     n = 0;
     for (Vec2 p : kDotSpots) {

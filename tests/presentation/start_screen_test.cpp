@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "audio/resource_sounds.h"
 #include "engine/ui/text.h"
 #include "support/game_fixture.h"
 
@@ -31,12 +32,14 @@ struct Intro {
         playImage.setColor({1, 1, 1, 0.8f});
         hiddenLabel.gameObject().setActive(false);
     }
-    GameObject& drop(const std::string& name, Vec2 from, Vec2 to, float angle, float duration) {
+    GameObject& drop(const std::string& name, Vec2 from, Vec2 to, float angle, float duration,
+                     std::string sound = {}) {
         GameObject& start = f.box(name, root, from, {60, 80});
         start.addComponent<Image>();
         GameObject& target = f.box(name + "Target", root, to, {60, 80});
         target.setLocalRotation({0, 0, angle});
-        intro->drops.push_back({Ref<GameObject>(start), Ref<GameObject>(target), 200, duration});
+        intro->drops.push_back(
+            {Ref<GameObject>(start), Ref<GameObject>(target), 200, duration, std::move(sound)});
         return start;
     }
     void spots(int n) {
@@ -127,6 +130,23 @@ TEST(StartScreen, DropsFlyAfterTheGlassAndTheFirstLandingPulsesTheLogo) {
     EXPECT_EQ(t.root.children().size(), children - 2) << "the copies are gone";
     EXPECT_FALSE(first->activeSelf());
     EXPECT_FALSE(second->activeSelf());
+}
+
+TEST(StartScreen, ADropWithASplashPlaysItThroughTheSoundManagerAsItLands) {
+    Intro t;
+    auto& sounds = t.f.engine.createObject("SoundManager").addComponent<SoundManager>();
+    t.start([&] {
+        t.drop("drop1", {0, 200}, {-300, 600}, 20, 1.0f, "splash_1");
+        t.drop("drop2", {0, 200}, {300, 600}, -30, 0.5f);  // a silent one
+    });
+    t.until(1.45f);  // the silent drop has landed, the other flies
+    EXPECT_TRUE(sounds.sounds.empty());
+    t.until(1.88f);
+    EXPECT_TRUE(sounds.sounds.empty());
+    t.until(2.0f);
+    ASSERT_EQ(sounds.sounds.size(), 1u);
+    EXPECT_EQ(sounds.sounds[0]->gameObject().name(), "s_splash_1");
+    EXPECT_TRUE(sounds.IsPlaying("splash_1"));
 }
 
 TEST(StartScreen, WithoutDropsTheLogoPulsesAtOnce) {
