@@ -9,6 +9,7 @@
 #include "engine/ui/layout_group.h"
 #include "engine/ui/sprite_renderer.h"
 #include "engine/ui/ui_tweens.h"
+#include "presentation/view_effects.h"
 
 namespace bw::app {
 
@@ -232,6 +233,9 @@ void buildDemoScene(Engine& e) {
 
     GameObject& background = e.createObject("Background");
     background.addComponent<SpriteRenderer>("ui/menu_bg.svg").setPixelsPerUnit(100);
+    // Drawn by a child at world scale 1, the way the world's backdrops are.
+    background.addComponent<RepeatImage>();
+    background.addComponent<bgChanger>();
     GameObject& sun = e.createObject("Sun");
     sun.setLocalPosition({-4.4f, 3.8f, 0});
     sun.setLocalScale({0.6f, 0.6f, 1});

@@ -1,5 +1,7 @@
 #include "scenes/game_scene.h"
 
+#include <utility>
+
 #include "ads/ad_network_controller.h"
 #include "ads/show_reward_ad.h"
 #include "audio/sound_controller.h"
@@ -49,17 +51,18 @@ constexpr Box kRightPlate{372, 34, 340, 104};
 constexpr Box kBackButton{768, 10, 140, 140};
 constexpr Box kSoundButton{916, 10, 140, 140};
 // Timed mode: the bucket counter and the stars on the left, the countdown on the right.
+// The readouts' font is their box's height (a FontFitter on each), so a box says both.
+constexpr float kReadoutHeight = 56;
 constexpr Box kCounterIcon{38, 52, 60, 60};
-constexpr Box kCounterText{100, 40, 112, 88};
+constexpr Box kCounterText{100, 56, 112, kReadoutHeight};
 constexpr Box kStarIcon{214, 52, 60, 60};
-constexpr Box kStarText{276, 40, 64, 88};
+constexpr Box kStarText{276, 56, 64, kReadoutHeight};
 // Right slot: the clock, in both modes.
 constexpr Box kClockIcon{400, 40, 80, 80};
-constexpr Box kClockText{490, 40, 200, 80};
+constexpr Box kClockText{490, 52, 200, kReadoutHeight};
 constexpr Box kFreePlate{190, 34, 400, 104};
 constexpr Box kFreeClockIcon{230, 46, 80, 80};
-constexpr Box kFreeClockText{320, 40, 230, 92};
-constexpr float kReadoutSize = 56;
+constexpr Box kFreeClockText{320, 58, 230, kReadoutHeight};
 
 // Left column: the flavour panel's button and the panel that slides out under it.
 constexpr Box kFlavourButton{16, 214, 160, 160};
@@ -110,10 +113,11 @@ constexpr Box kShareButton{580, 1560, 200, 200};
 
 // --- helpers ---------------------------------------------------------------------------------
 
-// A number on the bar: one line, however narrow its box.
+// A number on the bar: one line, however narrow its box, as high as its box.
 Text& readout(GameObject& o, std::string text) {
-    Text& t = kit::label(o, std::move(text), kReadoutSize, kCream);
+    Text& t = kit::label(o, std::move(text), kReadoutHeight, kCream);
     t.setWrap(false);
+    o.addComponent<FontFitter>();
     return t;
 }
 
@@ -171,6 +175,7 @@ struct Scene {
     void background() {
         GameObject& bg = layer("bg_");
         manager->bg_ = ref(bg);
+        bg.addComponent<bgChanger>();  // the animal's background changes on this layer
         manager->backgroundImage = ref(kit::image(bg, ""));
     }
 
@@ -212,11 +217,16 @@ struct Scene {
         controller->TimerInfoPanel = ref(timer);
 
         // Free mode: the clock alone, in the middle of the bar's free space.
-        kit::image(kit::object(e, &free, "plate", kFreePlate), "ui/toast.svg");
+        GameObject& freePlate = kit::object(e, &free, "plate", kFreePlate);
+        kit::image(freePlate, "ui/toast.svg");
+        kit::shade(freePlate);
         kit::image(kit::object(e, &free, "clock", kFreeClockIcon), "ui/clock.svg");
         // Timed mode: the bucket counter and stars, and the countdown.
-        kit::image(kit::object(e, &timer, "leftPlate", kLeftPlate), "ui/toast.svg");
-        kit::image(kit::object(e, &timer, "rightPlate", kRightPlate), "ui/toast.svg");
+        for (auto [name, box] : {std::pair{"leftPlate", kLeftPlate}, {"rightPlate", kRightPlate}}) {
+            GameObject& plate = kit::object(e, &timer, name, box);
+            kit::image(plate, "ui/toast.svg");
+            kit::shade(plate);
+        }
         kit::image(kit::object(e, &timer, "clock", kClockIcon), "ui/clock.svg");
         manager->timeText = ref(readout(
             kit::object(e, timed ? &timer : &free, "timeText", timed ? kClockText : kFreeClockText),
@@ -373,6 +383,7 @@ struct Scene {
         iconImage.setPreserveAspect(true);
         GameObject& plate = kit::object(e, &t, "plate", kProductName, cell);
         kit::image(plate, "ui/toast.svg");
+        kit::shade(plate);
         Text& name = kit::label(kit::filler(e, plate, "Name_Text"), "", 30, kCream);
         name.setBestFit(true, 18, 30);  // two-line names get smaller
         GameObject& lock = kit::object(e, &t, "Lock_Object", kProductLock, cell);

@@ -4,6 +4,11 @@
 
 namespace bw::kit {
 
+namespace {
+// The foot of a shaded plate: well under half as bright as its top.
+constexpr Gradient::Color32 kPlateFoot{96, 84, 78, 255};
+}  // namespace
+
 void place(GameObject& object, Box box, Box parentBox, Vec2 pivot) {
     RectTransform& rt = object.addRectTransform();
     rt.setAnchors({0, 1}, {0, 1});
@@ -80,6 +85,14 @@ GameObject& canvas(Engine& engine) {
     scaler.setReferenceResolution({kReferenceWidth, kReferenceHeight});
     scaler.setMatchWidthOrHeight(1);
     return root;
+}
+
+Gradient& shade(GameObject& plate) {
+    Gradient& g = plate.addComponent<Gradient>();
+    g.color1 = kPlateFoot;
+    g.color2 = {255, 255, 255, 255};
+    g.anchor2 = {0, 2};  // bottom to top, the full blend at the top edge
+    return g;
 }
 
 }  // namespace bw::kit

@@ -11,6 +11,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "presentation/view_effects.h"
 
 namespace bw::kit {
 
@@ -66,5 +67,7 @@ Text& label(GameObject& object, std::string text, float size, Color color,
 // A button whose picture is its target graphic.
 Button& button(GameObject& object, std::string picture);
 CanvasGroup& group(GameObject& object, float alpha = 1, bool blocksRaycasts = true);
+// The light from above on a dark plate's image: its foot darkened, its top as drawn.
+Gradient& shade(GameObject& plate);
 
 }  // namespace bw::kit

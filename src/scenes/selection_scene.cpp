@@ -73,6 +73,7 @@ GameObject& plate(Engine& e, GameObject& parent, std::string name, Box box, cons
                   const char* english, float size) {
     GameObject& o = kit::object(e, &parent, std::move(name), box);
     kit::image(o, "ui/toast.svg");
+    kit::shade(o);
     localized(kit::filler(e, o, "Text"), key, english, size, kCream);
     return o;
 }
@@ -85,7 +86,11 @@ struct Scene {
     selector_handler* animals = nullptr;
     Type_handler* modes = nullptr;
 
-    void background() { kit::image(kit::filler(e, *menu, "bg"), "ui/selection_bg.svg"); }
+    void background() {
+        GameObject& bg = kit::filler(e, *menu, "bg");
+        kit::image(bg, "ui/selection_bg.svg");
+        bg.addComponent<bgChanger>();
+    }
 
     void top() {
         GameObject& back = kit::object(e, menu, "backButton", kBackButton);
@@ -113,6 +118,7 @@ struct Scene {
             icon.setPreserveAspect(true);
             GameObject& name = kit::object(e, &b, "name", kAnimalNamePlate, kAnimalCell);
             kit::image(name, "ui/toast.svg");
+            kit::shade(name);
             const std::string key = "sel_animal_" + a.id;
             std::string english = a.id;
             english[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(english[0])));
@@ -141,6 +147,7 @@ struct Scene {
         kit::button(o, picture);
         GameObject& caption = kit::object(e, &o, "caption", kModeCaption, kModeCell);
         kit::image(caption, "ui/toast.svg");
+        kit::shade(caption);
         localized(kit::filler(e, caption, "Text"), key, english, kCaptionSize, kCream);
         GameObject& selected = kit::object(e, &o, "selected", kModeSelected, kModeCell);
         kit::image(selected, "ui/selected.svg");

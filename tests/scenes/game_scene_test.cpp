@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "game/global_observer.h"
 #include "game/manager.h"
 #include "game/teats.h"
+#include "presentation/view_effects.h"
 #include "scenes/game_scenes.h"
 #include "screens/main_controller.h"
 #include "support/game_fixture.h"
@@ -88,6 +90,30 @@ TEST(GameScene, EveryAnimalInBothModesBuildsWithoutErrors) {
             // The clock lives in the panel that is shown.
             EXPECT_TRUE(manager->timeText->gameObject().activeInHierarchy()) << what;
         }
+    }
+}
+
+TEST(GameScene, TheBarsReadoutsFitTheirBoxesOnShadedPlates) {
+    GameSceneFixture f;
+    f.start(1, type_game::timer);
+    Manager* manager = Manager::instance(f.engine);
+    ASSERT_NE(manager, nullptr);
+    for (Text* readout :
+         {manager->timeText.get(), manager->counterText.get(), manager->starsText.get()}) {
+        ASSERT_NE(readout, nullptr);
+        const float height = readout->rectTransform().rect().h;
+        EXPECT_GE(height, 1);
+        EXPECT_EQ(readout->fontSize(), std::trunc(height)) << readout->gameObject().name();
+        EXPECT_NE(readout->getComponent<FontFitter>(), nullptr);
+    }
+    // The plates behind them are darker at the foot than at the top.
+    for (const char* plate : {"leftPlate", "rightPlate"}) {
+        GameObject* o = manager->timeText->gameObject().parent()->findChild(plate);
+        ASSERT_NE(o, nullptr) << plate;
+        const Gradient* shade = o->getComponent<Gradient>();
+        ASSERT_NE(shade, nullptr) << plate;
+        EXPECT_LT(shade->blend(0).r, shade->blend(1).r);
+        EXPECT_GT(shade->yMax, shade->yMin) << plate << " was drawn";
     }
 }
 
