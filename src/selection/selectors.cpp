@@ -1,5 +1,6 @@
 #include "selection/selectors.h"
 
+#include <cstddef>
 #include <string>
 
 #include "ads/ad_network_controller.h"
