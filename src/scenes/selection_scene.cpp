@@ -9,6 +9,7 @@
 #include "game/global_observer.h"
 #include "localization/localized_labels.h"
 #include "presentation/selection_tweens.h"
+#include "presentation/swipe.h"
 #include "scenes/question_dialog.h"
 #include "scenes/scene_kit.h"
 #include "scenes/survivors.h"
@@ -25,6 +26,10 @@ using kit::kCream;
 constexpr Color kCameraColor = kit::kLetterbox;
 
 constexpr int kMenuScene = 1;
+
+// Screen pixels a sideways stroke must cover to step the animal choice: far beyond a tap's
+// wobble, yet a short flick of the thumb on a phone.
+constexpr float kSwipeLength = 100;
 
 // --- placement on the reference canvas (1080x1920, y down) ------------------------------------
 // From the top: the back button and the title, three rows of animals (left and right column),
@@ -202,6 +207,9 @@ void buildSelectionScene(Engine& engine, const ContentTables& tables) {
     s.animals = &selection.addComponent<selector_handler>();
     s.modes = &selection.addComponent<Type_handler>();
     s.tweens = &selection.addComponent<SelectionTweens>();
+    SwipeManager& swipes = selection.addComponent<SwipeManager>();
+    swipes.minSwipeLength = kSwipeLength;
+    selection.addComponent<SwipeChoice>().swipes = Ref<SwipeManager>(swipes);
 
     GameObject& canvas = kit::canvas(engine);
     s.menu = &kit::filler(engine, canvas, "selectionMenu");

@@ -1,5 +1,6 @@
 #include "selection/selectors.h"
 
+#include <cstddef>
 #include <string>
 
 #include "ads/ad_network_controller.h"
@@ -198,6 +199,63 @@ void selector_handler::GoGame() {
 
 void selector_handler::visit(FieldVisitor& v) {
     v.field("selectorsList", selectorsList);
+}
+
+// --- SwipeChoice -------------------------------------------------------------------------------
+
+void SwipeChoice::Start() {
+    before_ = GlobalObserver::of(engine()).numeric_value;
+    if (!swipes)
+        log().error("SwipeChoice on \"" + gameObject().name() +
+                    "\": no SwipeManager in swipes, so swipes cannot move the animal choice.");
+}
+
+void SwipeChoice::LateUpdate() {
+    GlobalObserver& globals = GlobalObserver::of(engine());
+    const std::int32_t from = before_;
+    before_ = globals.numeric_value;
+    if (!swipes || !swipes->swipedThisFrame()) return;
+    const Swipe direction = swipes->result().swipeDirection;
+    if (direction != Swipe::Left && direction != Swipe::Right) return;
+    if (const popup* question = popup::inst(engine());
+        question && question->StatObj && question->StatObj->activeInHierarchy())
+        return;
+    selector_handler* handler = selector_handler::Instance(engine());
+    if (!handler) return;
+
+    const auto& list = handler->selectorsList;
+    const auto count = static_cast<std::ptrdiff_t>(list.size());
+    const std::ptrdiff_t step = direction == Swipe::Right ? 1 : -1;
+    std::ptrdiff_t at = -1;
+    for (std::ptrdiff_t i = 0; i < count; ++i)
+        if (list[static_cast<std::size_t>(i)] &&
+            list[static_cast<std::size_t>(i)]->numberBag == from)
+            at = i;
+    // With no animal chosen, a right swipe starts at the first and a left one at the last.
+    if (at < 0) at = step > 0 ? -1 : count;
+    for (std::ptrdiff_t i = at + step; i >= 0 && i < count; i += step) {
+        Selector* next = list[static_cast<std::size_t>(i)].get();
+        if (!next || next->isLock) continue;
+        playClick(engine());
+        globals.numeric_value = next->numberBag;
+        handler->SetStatus(*next);
+        before_ = next->numberBag;
+        return;
+    }
+    // Nothing unlocked that way: the choice stays where it was before the stroke.
+    if (globals.numeric_value != from) {
+        for (const Ref<Selector>& s : list)
+            if (s && s->numberBag == from) {
+                globals.numeric_value = from;
+                handler->SetStatus(*s);
+                before_ = from;
+                return;
+            }
+    }
+}
+
+void SwipeChoice::visit(FieldVisitor& v) {
+    v.field("swipes", swipes);
 }
 
 }  // namespace bw

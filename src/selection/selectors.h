@@ -1,7 +1,8 @@
 // The selection scene's choices: mode buttons (type_call, grouped by Type_handler) that write
 // the game mode, and animal buttons (Selector, grouped by selector_handler) that write the
 // animal number and keep the animal's stored lock, lifted by a finished rewarded video. Both
-// choices live in GlobalObserver, so they outlast the load of the game scene.
+// choices live in GlobalObserver, so they outlast the load of the game scene. A sideways swipe
+// steps through the animals (SwipeChoice).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/pointer_events.h"
 #include "game/global_observer.h"
+#include "presentation/swipe.h"
 
 namespace bw {
 
@@ -116,6 +118,26 @@ class selector_handler final : public Component {
   protected:
     void Awake() override;
     void Start() override;
+};
+
+// A left or right swipe on the selection screen moves the animal choice to the previous or next
+// unlocked animal of selector_handler's list, as a tap on that animal would; at either end of
+// the list, or while the question is open, it stays. Reads `swipes` after its step (LateUpdate).
+class SwipeChoice final : public Component {
+    BW_COMPONENT(SwipeChoice)
+
+    Ref<SwipeManager> swipes;
+
+    void visit(FieldVisitor& v) override;
+
+  protected:
+    void Start() override;
+    void LateUpdate() override;
+
+  private:
+    // The choice as the previous frame left it: the release that ends a swipe also reaches the
+    // animal under the finger, and the swipe moves on from the choice before that.
+    std::int32_t before_ = 0;
 };
 
 }  // namespace bw

@@ -253,5 +253,91 @@ TEST(Selectors, TheBackButtonGoesToTheMenuAndCounts) {
     EXPECT_EQ(s.sceneChanges(), before + 1);
 }
 
+// --- swipes ------------------------------------------------------------------------------------
+
+// A stroke of `finger` (0 the mouse) from `from` by `by` screen pixels over six frames.
+void swipe(Selection& s, int finger, Vec2 from, Vec2 by) {
+    s.down(finger, from);
+    s.frame();
+    for (int i = 1; i <= 5; ++i) {
+        s.move(finger, from + by * (static_cast<float>(i) / 6));
+        s.frame();
+    }
+    s.up(finger, from + by);
+    s.frame();
+}
+
+// Between the two columns of animals, on the background.
+constexpr Vec2 kGap{540, 1400};
+
+bool marked(Selection& s, const std::string& lockKey) {
+    return s.selector(lockKey).selectedObject->activeSelf();
+}
+
+TEST(Selectors, SidewaysSwipesStepThroughTheUnlockedAnimals) {
+    Selection s;
+    s.open();
+    s.wait(2);
+    ASSERT_EQ(s.globals().numeric_value, 1);
+    swipe(s, 1, kGap, {300, 0});
+    EXPECT_EQ(s.globals().numeric_value, 2);
+    EXPECT_TRUE(marked(s, "animal_goat"));
+    EXPECT_FALSE(marked(s, "animal_cow"));
+    swipe(s, 1, kGap, {300, 0});  // the rest are locked: it stays
+    EXPECT_EQ(s.globals().numeric_value, 2);
+    EXPECT_TRUE(marked(s, "animal_goat"));
+    swipe(s, 0, kGap, {-300, 20});  // the mouse, where no finger is down
+    EXPECT_EQ(s.globals().numeric_value, 1);
+    EXPECT_TRUE(marked(s, "animal_cow"));
+    swipe(s, 0, kGap, {-300, 0});  // the first: it stays
+    EXPECT_EQ(s.globals().numeric_value, 1);
+    EXPECT_FALSE(marked(s, "animal_goat"));
+}
+
+TEST(Selectors, ASwipeSkipsLockedAnimals) {
+    Selection s;
+    s.prefs.setInt("animal_camel", 1);
+    s.open();
+    s.globals().numeric_value = 2;
+    s.frame();
+    swipe(s, 1, kGap, {300, 0});
+    EXPECT_EQ(s.globals().numeric_value, 4);
+    EXPECT_TRUE(marked(s, "animal_camel"));
+    EXPECT_FALSE(marked(s, "animal_sheep"));
+}
+
+TEST(Selectors, ShortUprightOrDiagonalStrokesLeaveTheChoice) {
+    Selection s;
+    s.open();
+    s.wait(2);
+    for (const Vec2 by : {Vec2{60, 0}, Vec2{0, 300}, Vec2{0, -300}, Vec2{250, -250}}) {
+        swipe(s, 1, kGap, by);
+        EXPECT_EQ(s.globals().numeric_value, 1) << by.x << ", " << by.y;
+    }
+}
+
+TEST(Selectors, ASwipeThatStartsOnAnAnimalMovesFromTheChoiceBeforeIt) {
+    Selection s;
+    s.prefs.setInt("animal_sheep", 1);
+    s.open();
+    s.wait(2);
+    // Its release reaches the sheep under the finger, but the stroke leads on from the cow.
+    swipe(s, 1, Selection::centre(s.animal("animal_sheep")), {300, 0});
+    EXPECT_EQ(s.globals().numeric_value, 2);
+    EXPECT_TRUE(marked(s, "animal_goat"));
+    EXPECT_FALSE(marked(s, "animal_sheep"));
+    EXPECT_FALSE(marked(s, "animal_cow"));
+}
+
+TEST(Selectors, ASwipeFromALockedAnimalOnlyAsksItsQuestion) {
+    Selection s;
+    s.open();
+    s.wait(2);
+    swipe(s, 1, Selection::centre(s.animal("animal_sheep")), {-300, 0});
+    EXPECT_TRUE(s.question().StatObj->activeSelf());
+    EXPECT_EQ(s.globals().numeric_value, 1);
+    EXPECT_TRUE(marked(s, "animal_cow"));
+}
+
 }  // namespace
 }  // namespace bw::test
