@@ -261,11 +261,10 @@ void Manager::CleaThis() {
 
 void Manager::CheckSound(bool isStart) {
     Prefs* prefs = engine().services().get<Prefs>();
-    const std::int32_t stored = prefs ? prefs->getInt(kSoundKey, 0) : 0;
-    bool muted = stored != 0;
+    bool muted = prefs && MyUtils::LoadBool(*prefs, kSoundKey);
     if (!isStart) {
         muted = !muted;
-        if (prefs) prefs->setInt(kSoundKey, muted ? 1 : 0);
+        if (prefs) MyUtils::SaveBool(*prefs, kSoundKey, muted);
     }
     if (GameObject* icon = soundIcon.get())
         if (auto* image = icon->getComponent<Image>())

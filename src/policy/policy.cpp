@@ -9,6 +9,7 @@
 #include "engine/platform/url_opener.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/input_state.h"
+#include "util/my_utils.h"
 
 namespace bw::PolicyPopup {
 
@@ -188,7 +189,7 @@ bool PolicyManager::IsPolicyAccepted() {
 
 void PolicyManager::setIsPolicyAccepted(bool accepted) {
     if (Prefs* prefs = engine().services().get<Prefs>())
-        prefs->setInt(PREFS_KEY, accepted ? 1 : 0);
+        MyUtils::SaveBool(*prefs, PREFS_KEY, accepted);
     else
         log().error("PolicyManager: no settings store; the consent lasts for this run only.");
     m_isPolicyAccepted = accepted;

@@ -13,6 +13,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/ui/button.h"
 #include "util/instances.h"
+#include "util/my_utils.h"
 
 namespace bw {
 
@@ -121,12 +122,18 @@ void Selector::Loadgame(int chooseBag) {
 }
 
 void Selector::onPointerDown(const PointerEventData&) {
-    if (img) img->setColor(kPressedTint);
+    if (img) {
+        img->setColor(Color::white());
+        MyUtils::ToGray(*img, 0.2f);
+    }
 }
 
 void Selector::onPointerUp(const PointerEventData&) {
     playClick(engine());
-    if (img) img->setColor(kReleasedTint);
+    if (img) {
+        img->setColor(MyUtils::kMidGrey);
+        MyUtils::ToWhite(*img, 0.2f);
+    }
     if (isLock) {
         if (auto* question = popup::inst(engine()))
             question->Init(gameObject().name());

@@ -17,6 +17,9 @@ class RectTransform {
   public:
     explicit RectTransform(GameObject& owner) : owner_(&owner) {}
 
+    // The object whose rectangle this is (its scale and z live there).
+    GameObject& owner() const { return *owner_; }
+
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
     Vec2 pivot() const { return pivot_; }
