@@ -13,6 +13,7 @@
 #include "game/teats.h"
 #include "scenes/game_scenes.h"
 #include "screens/main_controller.h"
+#include "share/native_features.h"
 #include "support/game_fixture.h"
 
 namespace bw {
@@ -206,6 +207,8 @@ TEST(GameScene, SurvivorsAreBuiltOnceAcrossReloads) {
     f.frames(3);
     EXPECT_EQ(Animals::Instance(f.engine), animals);
     EXPECT_EQ(f.engine.findObjectsOfType<Animals>(true).size(), 1u);
+    EXPECT_EQ(f.engine.findObjectsOfType<NativeFeatues>(true).size(), 1u);
+    EXPECT_TRUE(NativeFeatues::inst(f.engine)->gameObject().survivesSceneLoad());
     EXPECT_EQ(f.engine.findObjectsOfType<DugController>().size(), 4u);
     EXPECT_EQ(f.errorLines(), std::vector<std::string>{});
 }
