@@ -17,6 +17,7 @@
 #include "game/global_observer.h"
 #include "scenes/content_tables.h"
 #include "scenes/game_scenes.h"
+#include "share/native_features.h"
 
 namespace bw::app {
 
@@ -210,9 +211,16 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     ui.minAspect = ui.maxAspect;
     ui_ = std::make_unique<UiSystem>(*engine_, backend_->render(), input_, ui);
 
-    // The ad cards and the share notice's toast, above every scene.
+    // The ad cards and the share notice's toast, above every scene. The notice is a long toast
+    // of the device features once the first scene has made them; before that, the overlay's own.
     AdOverlay& overlay = AdOverlay::create(*engine_);
-    backend_->shareSheet().setNoticeHandler(overlay.noticeHandler());
+    backend_->shareSheet().setNoticeHandler(
+        [&engine = *engine_, overlayNotice = overlay.noticeHandler()](const std::string& notice) {
+            if (NativeFeatues* device = NativeFeatues::inst(engine))
+                device->ShowLongToast(notice);
+            else
+                overlayNotice(notice);
+        });
 
     engine_->scenes().loadSceneNow(options_.scene);
     return StartError::None;

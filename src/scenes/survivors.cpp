@@ -5,6 +5,7 @@
 #include "catalogue/animals.h"
 #include "game/teats.h"
 #include "scenes/scene_kit.h"
+#include "share/native_features.h"
 #include "share/share.h"
 
 namespace bw {
@@ -91,6 +92,7 @@ void ensureSurvivors(Engine& e, const ContentTables& tables) {
         e.createObject("SoundController").addComponent<SoundController>().clip =
             tables.allSoundNames();
     if (!Share::Instance(e)) e.createObject("Share").addComponent<Share>();
+    if (!NativeFeatues::inst(e)) e.createObject("NativeFeatues").addComponent<NativeFeatues>();
     if (!ShowRewardAd::inst(e)) e.createObject("ShowRewardAd").addComponent<ShowRewardAd>();
 }
 

@@ -1,5 +1,6 @@
-// The objects that outlive scene loads (the catalogue, the sound player, the share component
-// and the rewarded-video component), made by whichever scene the player reaches first.
+// The objects that outlive scene loads (the catalogue, the sound player, the share component,
+// the device features and the rewarded-video component), made by whichever scene the player reaches
+// first.
 #pragma once
 
 #include "engine/core/engine.h"

@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 #include "engine/platform/local_ads.h"
 #include "engine/sdl/desktop_platform.h"
+#include "share/native_features.h"
 
 namespace bw::app::test {
 namespace {
@@ -82,6 +83,32 @@ TEST(AdsWiring, AShareNoticeShowsAsAToastNamingTheFile) {
         "expect AdOverlay/Toast.activeSelf == false\n");
     EXPECT_EQ(r.code, kExitOk) << r.out << r.err;
     EXPECT_EQ(game.app().backend().clipboard().text(), "Look at my cow!");
+}
+
+// Once a scene has made the device features, the notice is their toast: a long one, shown by
+// the overlay since the desktop knows no native class (one line at creation says so).
+TEST(AdsWiring, AfterTheMenuTheShareNoticeIsTheDeviceFeaturesLongToast) {
+    AppOptions options;
+    options.scene = 1;
+    HeadlessApp game(registerGameScenes, options);
+    ASSERT_TRUE(game.ok());
+    ASSERT_EQ(game.run("frames 1\n").code, kExitOk);
+    const auto file = game.dataDir() / "share.png";
+    std::ofstream(file) << "png";
+    game.app().engine().services().get<ShareSheet>()->share({"Look at my cow!", file});
+    const auto r = game.run(
+        "frames 1\n"
+        "expect NativeFeatues.activeSelf == true\n"
+        "expect AdOverlay/Toast/Label.Text.text contains share.png\n"
+        "wait 3.2\n"
+        "expect AdOverlay/Toast.activeSelf == true\n"
+        "wait 0.5\n"
+        "expect AdOverlay/Toast.activeSelf == false\n");
+    EXPECT_EQ(r.code, kExitOk) << r.out << r.err;
+    int lines = 0;
+    for (const auto& line : game.log().lines)
+        if (line.text.find(NativeFeatues::kDefaultClassName) != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "presentation/view_effects.h"
 #include "scenes/game_scenes.h"
 #include "screens/main_controller.h"
+#include "share/native_features.h"
 #include "support/game_fixture.h"
 
 namespace bw {
@@ -232,6 +233,8 @@ TEST(GameScene, SurvivorsAreBuiltOnceAcrossReloads) {
     f.frames(3);
     EXPECT_EQ(Animals::Instance(f.engine), animals);
     EXPECT_EQ(f.engine.findObjectsOfType<Animals>(true).size(), 1u);
+    EXPECT_EQ(f.engine.findObjectsOfType<NativeFeatues>(true).size(), 1u);
+    EXPECT_TRUE(NativeFeatues::inst(f.engine)->gameObject().survivesSceneLoad());
     EXPECT_EQ(f.engine.findObjectsOfType<DugController>().size(), 4u);
     EXPECT_EQ(f.errorLines(), std::vector<std::string>{});
 }
