@@ -261,10 +261,13 @@ void Manager::CleaThis() {
 
 void Manager::CheckSound(bool isStart) {
     Prefs* prefs = engine().services().get<Prefs>();
-    bool muted = prefs && MyUtils::LoadBool(*prefs, kSoundKey);
+    // Any stored value but 0 is muted, and a fresh install stores nothing until the first
+    // press: not the stored booleans' rule (exactly 1, created on first read).
+    const std::int32_t stored = prefs ? prefs->getInt(kSoundKey, 0) : 0;
+    bool muted = stored != 0;
     if (!isStart) {
         muted = !muted;
-        if (prefs) MyUtils::SaveBool(*prefs, kSoundKey, muted);
+        if (prefs) prefs->setInt(kSoundKey, muted ? 1 : 0);
     }
     if (GameObject* icon = soundIcon.get())
         if (auto* image = icon->getComponent<Image>())

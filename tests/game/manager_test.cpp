@@ -214,7 +214,8 @@ TEST(ManagerSound, TheSwitchFollowsTheStoredValue) {
     };
     for (const Case c :
          {Case{false, 0, "on.svg", 1, "off.svg"}, Case{true, 1, "off.svg", 0, "on.svg"},
-          Case{true, 0, "on.svg", 1, "off.svg"}}) {
+          Case{true, 0, "on.svg", 1, "off.svg"},
+          Case{true, 2, "off.svg", 0, "on.svg"}}) {  // any value but 0 is muted
         MilkingScene s;
         if (c.stored) s.prefs.setInt("sound", c.value);
         GameObject& icon = s.box("soundIcon", s.upPanel, {}, {10, 10});
@@ -225,6 +226,7 @@ TEST(ManagerSound, TheSwitchFollowsTheStoredValue) {
         m.soundOff = "off.svg";
         s.frame();
         EXPECT_EQ(picture.picture(), c.atStart);
+        EXPECT_EQ(s.prefs.hasKey("sound"), c.stored);  // the start only reads
         m.CheckSound(false);
         EXPECT_EQ(s.prefs.getInt("sound", -1), c.afterPress);
         EXPECT_EQ(picture.picture(), c.afterPicture);
