@@ -12,6 +12,7 @@
 #include "common/summary.h"
 #include "engine/audio/audio_source.h"
 #include "engine/ui/ui_system.h"
+#include "scenes/game_scenes.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ void BM_FrameRender(benchmark::State& state) {
     options.headless = true;
     options.dataDir = data;
     options.seed = 1;
+    options.scene = bw::kDemoSceneIndex;
     auto app = bw::app::App::create(options, log);
     if (!app) {
         state.SkipWithError("the headless app could not start");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "common/game_play.h"
 #include "common/null_render.h"
 #include "common/summary.h"
 #include "engine/audio/audio_source.h"
@@ -28,28 +29,12 @@
 
 namespace {
 
+using bw::bench::keepPlaying;
+using bw::bench::startMachine;
+
 namespace fs = std::filesystem;
 
 using bw::bench::NullRender;
-
-// Keeps the machine milking and ten splashes falling; the bucket never fills up, so no popup
-// stops the play.
-void keepPlaying(bw::Engine& engine) {
-    bw::Manager* manager = bw::Manager::instance(engine);
-    if (!manager) return;
-    if (bw::Image* milk = manager->bucketImage()) milk->setFillAmount(0);
-    int falling = 0;
-    for (const auto& splash : manager->splashStack.objects)
-        if (splash && splash->activeSelf()) ++falling;
-    if (falling < 10) manager->AddScore({540, 1200, 0}, true);
-}
-
-void startMachine(bw::Engine& engine) {
-    if (bw::machineScript* machine = bw::machineScript::Instance(engine)) {
-        machine->isLock = false;
-        machine->StartApparat();
-    }
-}
 
 void BM_GameUpdate(benchmark::State& state) {
     bw::Log log([](bw::LogLevel, std::string_view) {});

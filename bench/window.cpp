@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "common/game_play.h"
 #include "common/summary.h"
 #include "engine/ui/image.h"
 #include "game/machine.h"
@@ -26,6 +27,8 @@
 #include "scenes/game_scenes.h"
 
 namespace {
+
+using bw::bench::keepPlaying;
 
 namespace fs = std::filesystem;
 
@@ -189,17 +192,6 @@ void BM_StartSdlWindow(benchmark::State& state) {
     bw::bench::report("start.sdl_window", median(runs), "ms");
 }
 BENCHMARK(BM_StartSdlWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
-
-// As in the game-scene benchmarks: the machine milking and ten splashes falling.
-void keepPlaying(bw::Engine& engine) {
-    bw::Manager* manager = bw::Manager::instance(engine);
-    if (!manager) return;
-    if (bw::Image* milk = manager->bucketImage()) milk->setFillAmount(0);
-    int falling = 0;
-    for (const auto& splash : manager->splashStack.objects)
-        if (splash && splash->activeSelf()) ++falling;
-    if (falling < 10) manager->AddScore({540, 1200, 0}, true);
-}
 
 // CPU per game frame in ms, over the benchmark's iterations; negative when the app failed.
 double frameCpu(benchmark::State& state, bool headless, bool animated) {

@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/ui/render_backend.h"
 #include "engine/ui/fonts.h"
+#include "engine/ui/render_backend.h"
 
 namespace bw::bench {
 
