@@ -1,15 +1,12 @@
 #include "screens/main_controller.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-
 #include "ads/ad_network_controller.h"
 #include "audio/sound_controller.h"
 #include "catalogue/animals.h"
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/input_state.h"
+#include "engine/ui/pictures.h"
 #include "engine/ui/ui_system.h"
 #include "game/manager.h"
 #include "localization/string_tables.h"
@@ -111,27 +108,6 @@ void MainController::Share() {
     startRoutine(CreateTextureAndShare(shareText(), std::move(filename)));
 }
 
-Picture MainController::cutRegion(const Picture& frame, float x, float y, int width, int height) {
-    Picture out(std::max(width, 0), std::max(height, 0));
-    if (frame.empty() || out.empty()) return out;
-    const int left = static_cast<int>(std::lround(x));
-    const int bottom = static_cast<int>(std::lround(y));
-    for (int row = 0; row < out.height; ++row) {
-        // Output row `row` (from the top) is screen row bottom + height - 1 - row (from the
-        // bottom), which is frame row frame.height - 1 - that (from the top).
-        const int screenRow = bottom + out.height - 1 - row;
-        const int frameRow = frame.height - 1 - screenRow;
-        if (frameRow < 0 || frameRow >= frame.height) continue;
-        const int from = std::max(left, 0);
-        const int to = std::min(left + out.width, frame.width);
-        if (from >= to) continue;
-        std::memcpy(&out.rgba[(static_cast<std::size_t>(row) * out.width + (from - left)) * 4],
-                    &frame.rgba[(static_cast<std::size_t>(frameRow) * frame.width + from) * 4],
-                    static_cast<std::size_t>(to - from) * 4);
-    }
-    return out;
-}
-
 Routine MainController::CreateTextureAndShare(std::string text, std::string filename) {
     co_await EndOfFrame{};
     co_await WaitUntil{[this] {
@@ -150,11 +126,10 @@ Routine MainController::CreateTextureAndShare(std::string text, std::string file
     const float w = size.x * s;
     const float h = size.y * s;
     const Vec3 p = region->position();
-    Picture frame;
-    if (auto* ui = engine().services().get<UiSystem>())
-        if (auto captured = ui->backend().capture()) frame = std::move(*captured);
-    tex_ =
-        cutRegion(frame, p.x - w * 0.5f, p.y - h * 0.5f, static_cast<int>(w), static_cast<int>(h));
+    // A picture of the region's size, read from the screen at its lower-left corner.
+    std::optional<Picture> frame;
+    if (auto* ui = engine().services().get<UiSystem>()) frame = ui->backend().capture();
+    tex_ = readRegion(frame ? *frame : Picture{}, {p.x - w * 0.5f, p.y - h * 0.5f, w, h});
     auto* share = Share::Instance(engine());
     if (!share) {
         log().error("MainController: no Share component; the result is not shared.");

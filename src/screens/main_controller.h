@@ -39,10 +39,6 @@ class MainController final : public Component {
     // The result sentence in the device language.
     std::string shareText();
     const Picture& tex() const { return tex_; }
-    // The pixels of `frame` (top row first) in the rectangle of `width` x `height` whose
-    // lower-left corner is (x, y) in screen pixels counted from the bottom-left; what lies
-    // outside the frame stays transparent.
-    static Picture cutRegion(const Picture& frame, float x, float y, int width, int height);
     int shares() const { return shares_; }
 
     void visit(FieldVisitor& v) override;

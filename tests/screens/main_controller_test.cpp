@@ -162,28 +162,6 @@ TEST_F(Screens, FreeSentenceNamesTheProductInTheDictionarysLanguage) {
 
 // --- the capture ------------------------------------------------------------------------------
 
-TEST(ScreenCut, RegionIsReadFromTheBottomLeftAndLandsTopRowFirst) {
-    // A 4x3 frame whose pixel (x, row from top) holds red = 10 * x + row.
-    Picture frame(4, 3);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x)
-            frame.rgba[(static_cast<std::size_t>(y) * 4 + x) * 4] =
-                static_cast<std::uint8_t>(10 * x + y);
-    // Lower-left corner (1, 0) in screen pixels, 2 wide, 2 high: screen rows 0 and 1 from the
-    // bottom are frame rows 2 and 1 from the top.
-    const Picture cut = MainController::cutRegion(frame, 1, 0, 2, 2);
-    ASSERT_EQ(cut.width, 2);
-    ASSERT_EQ(cut.height, 2);
-    EXPECT_EQ(cut.rgba[0], 11);            // top-left: x 1, frame row 1
-    EXPECT_EQ(cut.rgba[4], 21);            // top-right: x 2, frame row 1
-    EXPECT_EQ(cut.rgba[(2 + 0) * 4], 12);  // bottom-left: x 1, frame row 2
-    EXPECT_EQ(cut.rgba[(2 + 1) * 4], 22);  // bottom-right
-    const Picture outside = MainController::cutRegion(frame, 3, 2, 3, 3);
-    EXPECT_EQ(outside.width, 3);
-    EXPECT_EQ(outside.rgba[(2 * 3 + 0) * 4], 30);  // bottom-left is screen (3, 2): frame row 0
-    EXPECT_EQ(outside.rgba[(2 * 3 + 1) * 4], 0);   // beyond the frame: transparent
-}
-
 TEST(ScreenCapture, CanvasScaleTwoTurnsA300By200RegionInto600By400) {
     GameFixture f;
     f.backend.size = {2160, 3840};

@@ -81,6 +81,29 @@ Picture cropRegion(const Picture& picture, Rect region) {
     return out;
 }
 
+Picture readRegion(const Picture& picture, Rect region) {
+    const auto size = [](float v) {
+        return std::isfinite(v) && v > 0 ? static_cast<int>(std::min(v, 1e8f)) : 0;
+    };
+    Picture out(size(region.w), size(region.h));
+    const Picture part = cropRegion(picture, {region.x, region.y, static_cast<float>(out.width),
+                                              static_cast<float>(out.height)});
+    if (out.empty() || part.empty()) return out;
+    // Where the clipped part starts within the region, from the region's bottom-left.
+    const long long x0 = static_cast<long long>(std::floor(region.x));
+    const long long y0 = static_cast<long long>(std::floor(region.y));
+    const long long dx = std::max(0LL, x0) - x0;
+    const long long dy = std::max(0LL, y0) - y0;
+    const std::size_t rowBytes = static_cast<std::size_t>(part.width) * 4;
+    for (int row = 0; row < part.height; ++row) {
+        // Part row 0 is its top: dy + part.height - 1 up from the region's bottom.
+        const long long outRow = out.height - 1 - (dy + part.height - 1 - row);
+        std::memcpy(&out.rgba[(static_cast<std::size_t>(outRow) * out.width + dx) * 4],
+                    &part.rgba[row * rowBytes], rowBytes);
+    }
+    return out;
+}
+
 Picture captureScreenRegion(RenderBackend& render, Rect region) {
     const std::optional<Picture> frame = render.capture();
     if (!frame) return {};

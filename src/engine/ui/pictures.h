@@ -29,6 +29,11 @@ bool writePng(RenderBackend& render, const Picture& picture, const std::filesyst
 // the picture. Empty when none do.
 Picture cropRegion(const Picture& picture, Rect region);
 
+// A picture of exactly `region`'s whole size (each of w and h cut to a whole number), holding
+// the pixels of `picture` that lie in the region and transparent ones where it runs off it: a
+// capture that reads the screen into a picture made beforehand.
+Picture readRegion(const Picture& picture, Rect region);
+
 // The same region of the last frame the backend rendered; empty when it rendered none.
 Picture captureScreenRegion(RenderBackend& render, Rect region);
 inline Picture captureScreenRegion(RenderBackend& render, float x, float y, float w, float h) {

@@ -64,6 +64,24 @@ TEST(CropRegion, EmptyOrOffPictureRegionsGiveAnEmptyPicture) {
     EXPECT_EQ(cropRegion(source, {0, 0, 1e30f, 1e30f}).width, 4);
 }
 
+TEST(ReadRegion, TheRegionsWholeSizeWithTransparentPixelsBeyondThePicture) {
+    // Lower-left (1, 0), 2 x 2: screen rows 0 and 1 from the bottom are rows 2 and 1 from the top.
+    EXPECT_EQ(cells(readRegion(grid(), {1, 0, 2, 2})), "1,1 2,1 / 1,2 2,2");
+    // Lower-left (3, 2), 3 x 3.5: only its bottom-left pixel lies on the picture (top row, x 3).
+    const Picture off = readRegion(grid(), {3, 2, 3, 3.5f});
+    ASSERT_EQ(off.width, 3);
+    ASSERT_EQ(off.height, 3);
+    std::string alpha;
+    for (std::size_t i = 3; i < off.rgba.size(); i += 4)
+        alpha += off.rgba[i] ? '#' : '.';
+    EXPECT_EQ(alpha, "......#..");
+    EXPECT_EQ(off.rgba[6 * 4], 30);  // that pixel is x 3
+    // Nothing of the picture in it, or no picture at all: still the region's size.
+    EXPECT_EQ(readRegion(grid(), {-10, -10, 4, 2}).width, 4);
+    EXPECT_EQ(readRegion(Picture{}, {0, 0, 5, 6}).height, 6);
+    EXPECT_TRUE(readRegion(grid(), {0, 0, -1, 2}).empty());
+}
+
 TEST(CaptureScreenRegion, ABackendThatRendersNothingGivesAnEmptyPicture) {
     test::FakeBackend backend;  // capture() has nothing
     EXPECT_TRUE(captureScreenRegion(backend, 0, 0, 10, 10).empty());
