@@ -1,6 +1,5 @@
 #include "share/share.h"
 
-#include <fstream>
 #include <optional>
 
 #include "engine/core/engine.h"
@@ -85,29 +84,15 @@ Routine Share::SaveAndShare(std::string text, Picture texture, std::string filen
     Services& services = engine().services();
     const std::string file = filename + ".png";
     auto* render = services.get<RenderBackend>();
-    std::optional<std::vector<std::uint8_t>> png;
-    if (render && !texture.empty()) png = render->encodePng(texture);
-    if (!png) {
-        log().error("Share: the picture for " + file +
-                    " could not be encoded as PNG; nothing is shared.");
-        co_return;
-    }
     auto* folder = services.get<DataFolder>();
-    if (!folder) {
-        log().error("Share: there is no data folder to write " + file + " in; nothing is shared.");
+    if (!render || !folder) {
+        log().error("Share: there is no " + std::string(render ? "data folder" : "renderer") +
+                    " to write " + file + " with; nothing is shared.");
         co_return;
     }
     const std::filesystem::path path = folder->persistentDataPath().string() + "/" + file;
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png->data()),
-                  static_cast<std::streamsize>(png->size()));
-        out.close();
-        if (!out) {
-            log().error("Share: " + path.string() + " could not be written; nothing is shared.");
-            co_return;
-        }
-    }
+    // An empty picture, a failed encoding or write: one line naming the file (writePng's).
+    if (!writePng(*render, texture, path, log())) co_return;
     if (auto* sheet = services.get<ShareSheet>()) {
         sheet->share({text, path});
     } else {

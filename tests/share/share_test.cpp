@@ -113,10 +113,12 @@ TEST(Share, AFailedEncodingOrWriteSharesNothing) {
     EXPECT_EQ(s.capture.count(LogLevel::Error), 1);
 
     s.render.fail = false;
-    s.share.OnShareTextWithImage("a", Sharing::picture(6, 4, 9), "no_such_dir/img_6");
+    // A file where the folder should be: the picture cannot be written.
+    std::ofstream(s.folder.persistentDataPath() / "blocked") << "x";
+    s.share.OnShareTextWithImage("a", Sharing::picture(6, 4, 9), "blocked/img_6");
     s.frame();
     EXPECT_TRUE(s.shareSheet.shared.empty());
-    EXPECT_TRUE(s.capture.contains("no_such_dir/img_6.png"));
+    EXPECT_TRUE(s.capture.contains("blocked/img_6.png"));
     EXPECT_EQ(s.capture.count(LogLevel::Error), 2);
 }
 
