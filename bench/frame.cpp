@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/demo_scene.h"
+#include "common/game_play.h"
 #include "common/null_render.h"
 #include "common/summary.h"
 #include "engine/audio/audio_source.h"
@@ -53,12 +54,7 @@ BENCHMARK(BM_FrameUpdate)->Unit(benchmark::kMicrosecond);
 void BM_FrameRender(benchmark::State& state) {
     const auto data = std::filesystem::temp_directory_path() / "bw-bench-frame";
     bw::Log log([](bw::LogLevel, std::string_view) {});
-    bw::app::AppOptions options;
-    options.headless = true;
-    options.dataDir = data;
-    options.seed = 1;
-    options.scene = bw::kDemoSceneIndex;
-    auto app = bw::app::App::create(options, log);
+    auto app = bw::bench::startApp(log, data, bw::kDemoSceneIndex);
     if (!app) {
         state.SkipWithError("the headless app could not start");
         return;

@@ -88,12 +88,7 @@ BENCHMARK(BM_GameUpdate)->Unit(benchmark::kMicrosecond);
 void BM_GameRender(benchmark::State& state) {
     const fs::path data = fs::temp_directory_path() / "bw-bench-game";
     bw::Log log([](bw::LogLevel, std::string_view) {});
-    bw::app::AppOptions options;
-    options.headless = true;
-    options.dataDir = data;
-    options.seed = 1;
-    options.scene = bw::kGameSceneIndex;
-    auto app = bw::app::App::create(options, log);
+    auto app = bw::bench::startApp(log, data, bw::kGameSceneIndex);
     if (!app) {
         state.SkipWithError("the headless app could not start");
         return;

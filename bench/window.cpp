@@ -198,12 +198,7 @@ double frameCpu(benchmark::State& state, bool headless, bool animated) {
     const fs::path data =
         fs::temp_directory_path() / ("bw-bench-window-" + std::to_string(getpid()));
     bw::Log log([](bw::LogLevel, std::string_view) {});
-    bw::app::AppOptions options;
-    options.headless = headless;
-    options.dataDir = data;
-    options.seed = 1;
-    options.scene = bw::kGameSceneIndex;
-    auto app = bw::app::App::create(options, log);
+    auto app = bw::bench::startApp(log, data, bw::kGameSceneIndex, headless);
     if (!app) return -1;
     for (int i = 0; i < 10; ++i)
         app->frame();

@@ -1,12 +1,27 @@
-// Play that keeps a game scene busy for frame benchmarks: the machine milking and ten splashes
-// falling, with the bucket never filling up, so no popup stops the play.
+// Starting the app for a frame benchmark, and play that keeps a game scene busy: the machine
+// milking and ten splashes falling, with the bucket never filling up, so no popup stops the play.
 #pragma once
 
+#include <filesystem>
+#include <memory>
+
+#include "app/app.h"
 #include "engine/core/engine.h"
 #include "game/machine.h"
 #include "game/manager.h"
 
 namespace bw::bench {
+
+// The app at a scene, seeded, on a data folder of the benchmark's; null when it cannot start.
+inline std::unique_ptr<app::App> startApp(Log& log, const std::filesystem::path& data, int scene,
+                                          bool headless = true) {
+    app::AppOptions options;
+    options.headless = headless;
+    options.dataDir = data;
+    options.seed = 1;
+    options.scene = scene;
+    return app::App::create(options, log);
+}
 
 inline void keepPlaying(Engine& engine) {
     Manager* manager = Manager::instance(engine);
