@@ -9,22 +9,20 @@
 #include "app/app.h"
 #include "app/demo_scene.h"
 #include "common/game_play.h"
-#include "common/null_render.h"
 #include "common/summary.h"
 #include "engine/audio/audio_source.h"
+#include "engine/base/time.h"
 #include "engine/ui/ui_system.h"
 #include "scenes/game_scenes.h"
 
 namespace {
-
-using bw::bench::NullRender;
 
 void BM_FrameUpdate(benchmark::State& state) {
     bw::Log log([](bw::LogLevel, std::string_view) {});
     bw::Mixer mixer(48000, log);
     bw::Prefs prefs = bw::Prefs::inMemory(log);
     bw::ClipCache clips(log);
-    NullRender render;
+    bw::NullRenderer render = bw::bench::nullPhoneScreen();
     bw::InputQueue input;
     bw::Engine engine(log, 1);
     engine.services().provide<bw::Mixer>(mixer);
@@ -34,12 +32,12 @@ void BM_FrameUpdate(benchmark::State& state) {
     engine.scenes().add(0, "Demo", bw::app::buildDemoScene);
     engine.scenes().loadSceneNow(0);
     for (int i = 0; i < 10; ++i)
-        engine.frame(1.0f / 60);
+        engine.frame(bw::kFixedStep);
 
     std::int64_t frames = 0;
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        engine.frame(1.0f / 60);
+        engine.frame(bw::kFixedStep);
         ++frames;
     }
     const std::chrono::duration<double, std::milli> elapsed =

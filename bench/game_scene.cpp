@@ -17,9 +17,9 @@
 
 #include "app/app.h"
 #include "common/game_play.h"
-#include "common/null_render.h"
 #include "common/summary.h"
 #include "engine/audio/audio_source.h"
+#include "engine/base/time.h"
 #include "engine/platform/rewarded_video.h"
 #include "engine/platform/share_sheet.h"
 #include "engine/ui/ui_system.h"
@@ -34,8 +34,6 @@ using bw::bench::startMachine;
 
 namespace fs = std::filesystem;
 
-using bw::bench::NullRender;
-
 void BM_GameUpdate(benchmark::State& state) {
     bw::Log log([](bw::LogLevel, std::string_view) {});
     bw::Mixer mixer(48000, log);
@@ -43,7 +41,7 @@ void BM_GameUpdate(benchmark::State& state) {
     bw::ClipCache clips(log);
     bw::FakeRewardedVideoSdk rewarded;
     bw::FakeShareSheet share;
-    NullRender render;
+    bw::NullRenderer render = bw::bench::nullPhoneScreen();
     bw::InputQueue input;
     bw::Engine engine(log, 1);
     engine.services().provide<bw::Mixer>(mixer);
@@ -59,11 +57,11 @@ void BM_GameUpdate(benchmark::State& state) {
         }
         engine.scenes().loadSceneNow(bw::kGameSceneIndex);
         for (int i = 0; i < 10; ++i)
-            engine.frame(1.0f / 60);
+            engine.frame(bw::kFixedStep);
         startMachine(engine);
         for (int i = 0; i < 30; ++i) {
             keepPlaying(engine);
-            engine.frame(1.0f / 60);
+            engine.frame(bw::kFixedStep);
         }
 
         std::int64_t frames = 0;
@@ -71,7 +69,7 @@ void BM_GameUpdate(benchmark::State& state) {
         for (auto _ : state) {
             keepPlaying(engine);
             const auto begin = std::chrono::steady_clock::now();
-            engine.frame(1.0f / 60);
+            engine.frame(bw::kFixedStep);
             total +=
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
                     .count();

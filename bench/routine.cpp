@@ -7,8 +7,9 @@
 #include <string>
 
 #include "common/summary.h"
-#include "engine/core/log.h"
-#include "engine/core/random.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/base/time.h"
 #include "engine/routine/routine.h"
 
 namespace {
@@ -40,7 +41,7 @@ void BM_ResumeTimeWaits(benchmark::State& state) {
     double time = 0;
     std::int64_t frame = 0;
     for (int i = 0; i < 120; ++i) {  // two seconds, so that the waits are spread out
-        time += 1.0 / 60.0;
+        time += bw::kFixedStep;
         scheduler.beginFrame(time, ++frame);
         scheduler.resumeFrame();
         scheduler.resumeEndOfFrame();
@@ -49,7 +50,7 @@ void BM_ResumeTimeWaits(benchmark::State& state) {
     std::int64_t frames = 0;
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        time += 1.0 / 60.0;
+        time += bw::kFixedStep;
         scheduler.beginFrame(time, ++frame);
         scheduler.resumeFrame();
         scheduler.resumeEndOfFrame();
@@ -79,7 +80,7 @@ void BM_StartAllocations(benchmark::State& state) {
         for (int i = 0; i < kBatch; ++i) {
             scheduler.start(static_cast<bw::OwnerId>(frame * kBatch + i + 1), waitOnce(0.01f));
         }
-        time += 1.0 / 60.0;
+        time += bw::kFixedStep;
         scheduler.beginFrame(time, ++frame);
         scheduler.resumeFrame();
     };

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "common/summary.h"
-#include "engine/core/log.h"
-#include "engine/core/random.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/base/time.h"
 #include "engine/tween/tween.h"
 
 namespace {
@@ -22,11 +23,11 @@ namespace {
 struct Rig {
     bw::LogCapture capture;
     bw::Log log{capture.sink()};
-    bw::Random random{1};
+    bw::Random random;
     bw::TweenManager tweens{log, random};
     std::vector<float> values;
 
-    explicit Rig(std::size_t count) : values(count, 0.0f) {}
+    explicit Rig(std::size_t count, std::uint64_t seed = 1) : random(seed), values(count, 0.0f) {}
 
     // Returns the highest pool slot used, to show the pool did not grow.
     std::uint32_t startFloats(float duration) {
@@ -59,11 +60,11 @@ void BM_TweenUpdate(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     Rig rig(count);
     rig.startFloats(1e6f);  // long enough to stay running through the whole benchmark
-    rig.tweens.update(1.0f / 60);
+    rig.tweens.update(bw::kFixedStep);
     std::int64_t frames = 0;
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        rig.tweens.update(1.0f / 60);
+        rig.tweens.update(bw::kFixedStep);
         benchmark::DoNotOptimize(rig.values.data());
         ++frames;
     }
@@ -136,7 +137,7 @@ void BM_MixedFrame(benchmark::State& state) {
     rig.startFloats(1e6f);
     rig.startSequences(500);
     for (auto _ : state) {
-        rig.tweens.update(1.0f / 60);
+        rig.tweens.update(bw::kFixedStep);
         benchmark::DoNotOptimize(rig.values.data());
     }
 }
@@ -147,20 +148,23 @@ BENCHMARK(BM_MixedFrame);
 // Of every four value tweens: one one-shot (a quarter of those after a delay) that is replaced
 // by a new one when it ends, one endless restart loop, one endless yoyo, one inside an endless
 // yoyo sequence of four. Curves cycle through the whole set; durations are 0.3 to 2 s.
-struct MixedRig {
-    bw::LogCapture capture;
-    bw::Log log{capture.sink()};
-    bw::Random random{3};
-    bw::TweenManager tweens{log, random};
-    std::vector<float> values;
+struct MixedRig : Rig {
+    // The curve and duration each value is animated with now, for the floor to do the same.
+    std::vector<bw::Ease> curves;
+    std::vector<float> durations;
     std::uint32_t next = 0;  // picks the curve and duration of the next tween
 
-    explicit MixedRig(std::size_t count) : values(count, 0.0f) {}
+    explicit MixedRig(std::size_t count)
+        : Rig(count, 3), curves(count, bw::Ease::Linear), durations(count, 1.0f) {}
 
-    bw::Ease curve() { return static_cast<bw::Ease>(next % bw::kEaseCount); }
+    bw::Ease curve(std::size_t i) {
+        curves[i] = static_cast<bw::Ease>(next % bw::kEaseCount);
+        return curves[i];
+    }
     float duration() { return 0.3f + 1.7f * static_cast<float>((next * 7919u) % 1000u) / 1000.f; }
 
     bw::TweenHandle tweenOf(std::size_t i, float duration) {
+        durations[i] = duration;
         float* v = &values[i];
         return tweens.to(
             i + 1, [v] { return *v; }, [v](float a) { *v = a; }, 1.0f, duration);
@@ -168,7 +172,7 @@ struct MixedRig {
 
     void oneShot(std::size_t i) {
         ++next;
-        auto h = tweenOf(i, duration()).setEase(curve());
+        auto h = tweenOf(i, duration()).setEase(curve(i));
         if (next % 4 == 0) h.setDelay(0.25f);
         h.onComplete([this, i] { oneShot(i); });
     }
@@ -180,10 +184,10 @@ struct MixedRig {
                 oneShot(i);
                 break;
             case 1:
-                tweenOf(i, duration()).setEase(curve()).setLoops(-1, bw::LoopType::Restart);
+                tweenOf(i, duration()).setEase(curve(i)).setLoops(-1, bw::LoopType::Restart);
                 break;
             case 2:
-                tweenOf(i, duration()).setEase(curve()).setLoops(-1, bw::LoopType::Yoyo);
+                tweenOf(i, duration()).setEase(curve(i)).setLoops(-1, bw::LoopType::Yoyo);
                 break;
             default: {
                 // Four consecutive values share one sequence; the first of them builds it.
@@ -191,7 +195,7 @@ struct MixedRig {
                 auto s = tweens.sequence(i + 1);
                 for (std::size_t k = i; k < i + 16 && k < values.size(); k += 4) {
                     ++next;
-                    auto t = tweenOf(k, duration()).setEase(curve());
+                    auto t = tweenOf(k, duration()).setEase(curve(k));
                     if (k == i + 8) {
                         s.join(t);
                     } else {
@@ -219,7 +223,7 @@ struct MixedRig {
         for (std::size_t i = 0; i < values.size(); ++i)
             start(i);
         for (int f = 0; f < 120; ++f)  // two seconds: one-shots churn, loops spread out
-            tweens.update(1.0f / 60);
+            tweens.update(bw::kFixedStep);
     }
 };
 
@@ -260,6 +264,14 @@ std::vector<PlainTween> plainTweens(std::size_t count) {
     return items;
 }
 
+// The floor of a rig: each value with the curve and duration its tween has, in value order.
+std::vector<PlainTween> plainTweens(const MixedRig& rig) {
+    std::vector<PlainTween> items(rig.values.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = {0.0f, 1.0f, 0.0f, rig.durations[i], rig.curves[i]};
+    return items;
+}
+
 void BM_TweenFloor(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     std::vector<PlainTween> items = plainTweens(count);
@@ -267,7 +279,7 @@ void BM_TweenFloor(benchmark::State& state) {
     std::int64_t frames = 0;
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        plainFrame(items, out, 1.0f / 60);
+        plainFrame(items, out, bw::kFixedStep);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
         ++frames;
@@ -285,7 +297,7 @@ void BM_TweenUpdateMixed(benchmark::State& state) {
     std::int64_t frames = 0;
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        rig.tweens.update(1.0f / 60);
+        rig.tweens.update(bw::kFixedStep);
         benchmark::DoNotOptimize(rig.values.data());
         ++frames;
     }
@@ -293,17 +305,19 @@ void BM_TweenUpdateMixed(benchmark::State& state) {
     state.counters["ns_per_tween"] = perTween;
     bw::bench::report(std::string("tween.update.mixed") + sizeSuffix(count), perTween, "ns");
 
-    // The floor again, here, so that the ratio compares two figures of one moment.
-    std::vector<PlainTween> items = plainTweens(count);
+    // The floor again, here, so that the ratio compares two figures of one moment, on the very
+    // curves the rig's tweens run (a curve order the branch predictor learns would flatter it).
+    std::vector<PlainTween> items = plainTweens(rig);
     std::vector<float> out(count, 0.0f);
     constexpr std::int64_t kFloorFrames = 300;
     const auto floorBegin = std::chrono::steady_clock::now();
     for (std::int64_t f = 0; f < kFloorFrames; ++f) {
-        plainFrame(items, out, 1.0f / 60);
+        plainFrame(items, out, bw::kFixedStep);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     const double floor = nsPerItem(floorBegin, kFloorFrames, count);
+    bw::bench::report(std::string("tween.floor.mixed") + sizeSuffix(count), floor, "ns");
     bw::bench::report(std::string("tween.mixed_over_floor") + sizeSuffix(count), perTween / floor,
                       "x");
     if (rig.capture.count(bw::LogLevel::Warning) > 0)

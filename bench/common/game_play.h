@@ -1,4 +1,5 @@
-// Starting the app for a frame benchmark, and play that keeps a game scene busy: the machine
+// Starting the app for a frame benchmark, the renderer of the benchmarks that draw nothing, and
+// play that keeps a game scene busy: the machine
 // milking and ten splashes falling, with the bucket never filling up, so no popup stops the play.
 #pragma once
 
@@ -7,6 +8,7 @@
 
 #include "app/app.h"
 #include "engine/core/engine.h"
+#include "engine/ui/null_renderer.h"
 #include "game/machine.h"
 #include "game/manager.h"
 
@@ -21,6 +23,16 @@ inline std::unique_ptr<app::App> startApp(Log& log, const std::filesystem::path&
     options.seed = 1;
     options.scene = scene;
     return app::App::create(options, log);
+}
+
+// A phone-sized screen that draws nothing, where every picture reads as 100x100: frame costs
+// without the drawing, and without keeping a copy of each frame's list.
+inline NullRenderer nullPhoneScreen() {
+    NullRenderer render;
+    render.size = {540, 960};
+    render.otherPictures = Vec2{100, 100};
+    render.keepLast = false;
+    return render;
 }
 
 inline void keepPlaying(Engine& engine) {

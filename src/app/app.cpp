@@ -6,11 +6,12 @@
 #include "app/demo_scene.h"
 #include "app/inspect.h"
 #include "engine/audio/audio_source.h"
+#include "engine/backend/host.h"
 #include "engine/headless/headless_backend.h"
 #include "engine/platform/java_bridge.h"
 #include "engine/platform/local_ads.h"
 #include "engine/platform/url_opener.h"
-#include "engine/platform/web_probe.h"
+#include "engine/sdl/sdl_backend.h"
 #include "engine/ui/ad_overlay.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/ui_system.h"
@@ -39,14 +40,10 @@ class OverridableLanguage final : public DeviceLanguage {
 // The platform services that need no window, owned by the app.
 struct DesktopServices {
     DesktopServices(Log& log, bool headless)
-        : urlOpener(log, headless ? loggingSpawner(log) : posixSpawner()),
+        : urlOpener(headless ? std::make_unique<DesktopUrlOpener>(log, loggingSpawner(log))
+                             : host::makeUrlOpener(log)),
           javaBridge(log),
-          clips(log) {
-        if (headless)
-            webProbe = std::make_unique<OfflineWebProbe>();
-        else
-            webProbe = std::make_unique<DesktopWebProbe>();
-    }
+          clips(log) {}
     // Headless runs open no browser: the address is only logged.
     static Spawner loggingSpawner(Log& log) {
         return [&log](const std::vector<std::string>& argv) {
@@ -55,9 +52,8 @@ struct DesktopServices {
         };
     }
 
-    DesktopUrlOpener urlOpener;
+    std::unique_ptr<UrlOpener> urlOpener;
     DesktopCameraPermission cameraPermission;
-    std::unique_ptr<WebProbe> webProbe;
     DesktopJavaBridge javaBridge;
     ClipCache clips;
 };
@@ -74,12 +70,8 @@ App::App(const AppOptions& options, Log& log)
     : options_(options), log_(log), mixer_(Mixer::kDefaultSampleRate, log) {}
 
 App::~App() {
-    if (engine_) {
-        // Scene objects go first, while the UI system and the services they use still exist.
-        for (auto* roots : {&engine_->sceneRoots(), &engine_->survivorRoots()})
-            while (!roots->empty())
-                engine_->destroyImmediate(*roots->back());
-    }
+    // Scene objects go first, while the UI system and the services they use still exist.
+    if (engine_) engine_->destroyAll();
     ui_.reset();
     engine_.reset();
 }
@@ -153,7 +145,6 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     bo.width = options_.width;
     bo.height = options_.height;
     bo.fullscreen = options_.fullscreen;
-    bo.fixedStep = kFixedStep;
     bo.language = options_.language;
     bo.dataDir = options_.dataDir;
     if (options_.headless) {
@@ -169,6 +160,7 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     language_->set(options_.language);
     prefs_ =
         std::make_unique<Prefs>(Prefs::open(backend_->dataFolder().persistentDataPath(), log_));
+    if (!options_.headless) prefs_->setWrittenHandler(host::settingsWritten(log_));
     desktop_ = std::make_unique<DesktopServices>(log_, options_.headless);
 
     Services& s = engine_->services();
@@ -176,20 +168,15 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     s.provide<Mixer>(mixer_);
     s.provide<DeviceLanguage>(*language_);
     s.provide<Screen>(backend_->screen());
-    s.provide<Clipboard>(backend_->clipboard());
     s.provide<ScreenSleep>(backend_->screenSleep());
     s.provide<DataFolder>(backend_->dataFolder());
     s.provide<ShareSheet>(backend_->shareSheet());
-    s.provide<DesktopShareSheet>(backend_->shareSheet());
-    s.provide<UrlOpener>(desktop_->urlOpener);
+    s.provide<UrlOpener>(*desktop_->urlOpener);
     s.provide<AppQuit>(quit_);
     s.provide<CameraPermission>(desktop_->cameraPermission);
-    s.provide<WebProbe>(*desktop_->webProbe);
     s.provide<JavaBridge>(desktop_->javaBridge);
     s.provide<ClipCache>(desktop_->clips);
     s.provide<RenderBackend>(backend_->render());
-    s.provide<Backend>(*backend_);
-    if (headless_) s.provide<HeadlessBackend>(*headless_);
 
     // The local test ad networks run on the game's unscaled clock. With --ads off there is no
     // banner or interstitial network at all; rewarded videos stay, since the player asks for
@@ -241,8 +228,7 @@ bool App::frame() {
 }
 
 void App::runLoop() {
-    while (frame()) {
-    }
+    host::runFrameLoop([this] { return frame(); });
 }
 
 std::string App::endedBy() const {

@@ -12,10 +12,10 @@
 #include "app/options.h"
 #include "app/runner.h"
 #include "engine/audio/mixer.h"
+#include "engine/backend/backend.h"
 #include "engine/core/engine.h"
 #include "engine/platform/device.h"
 #include "engine/prefs/prefs.h"
-#include "engine/sdl/backend.h"
 #include "engine/ui/input_events.h"
 
 namespace bw {
@@ -47,7 +47,8 @@ class App final : public RunnerHost {
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // Frames until the window closes or the game quits.
+    // Frames until the window closes or the game quits. In a browser the page runs the frames
+    // and this never returns (engine/backend/host.h).
     void runLoop();
     // Runs the script to its end; kExitOk, or kExitFailed after a failed expect.
     int runScript(const script::Script& script, std::ostream& out, std::ostream& err);
@@ -72,8 +73,6 @@ class App final : public RunnerHost {
     std::optional<Rect> screenRect(const GameObject& object) override;
     std::string screenshot(const std::filesystem::path& file) override;
     std::string endedBy() const override;
-
-    static constexpr float kFixedStep = 1.0f / 60.0f;
 
   private:
     App(const AppOptions& options, Log& log);

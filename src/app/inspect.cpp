@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/object_path.h"
+
 namespace bw::app {
 
 std::string formatInt(long long value) {
@@ -652,12 +654,6 @@ bool writeObjectProperty(GameObject& o, const std::string& name, const std::stri
     return false;
 }
 
-GameObject* childNamed(const std::vector<GameObject*>& level, std::string_view name) {
-    for (GameObject* o : level)
-        if (o->name() == name) return o;
-    return nullptr;
-}
-
 Resolution fail(std::string error) {
     Resolution r;
     r.error = std::move(error);
@@ -667,17 +663,14 @@ Resolution fail(std::string error) {
 }  // namespace
 
 std::optional<std::string> storedSetting(const Prefs& prefs, std::string_view key) {
-    if (!prefs.hasKey(key)) return std::nullopt;
-    // The store has no type query: a getter answers its default for a key of another type, so
-    // two different defaults tell whether the key holds that type.
-    static constexpr std::string_view kNoText = "\x01no text\x01";
-    if (std::string s = prefs.getString(key, kNoText); s != kNoText) return s;
-    const std::int32_t i1 = prefs.getInt(key, std::numeric_limits<std::int32_t>::min());
-    const std::int32_t i2 = prefs.getInt(key, std::numeric_limits<std::int32_t>::max());
-    if (i1 == i2) return formatInt(i1);
-    const float f1 = prefs.getFloat(key, -1.5e38f);
-    const float f2 = prefs.getFloat(key, 1.5e38f);
-    if (f1 == f2) return formatFloat(f1);
+    switch (prefs.kind(key).value_or(Prefs::Kind::String)) {
+        case Prefs::Kind::Int:
+            return formatInt(*prefs.intValue(key));
+        case Prefs::Kind::Float:
+            return formatFloat(*prefs.floatValue(key));
+        case Prefs::Kind::String:
+            return prefs.stringValue(key);
+    }
     return std::nullopt;
 }
 
@@ -700,19 +693,12 @@ namespace {
 // Prefs writes keep the kind a key holds; a new key is an integer, a float or a text, whichever
 // its value reads as.
 std::string writeSetting(Prefs& prefs, const std::string& key, std::string_view value) {
-    enum class Kind { None, Int, Float, Text } kind = Kind::None;
-    if (prefs.hasKey(key)) {
-        static constexpr std::string_view kNoText = "\x01no text\x01";
-        if (prefs.getString(key, kNoText) != kNoText)
-            kind = Kind::Text;
-        else if (prefs.getInt(key, 1) == prefs.getInt(key, 2))
-            kind = Kind::Int;
-        else
-            kind = Kind::Float;
-    }
+    using Kind = Prefs::Kind;
     const auto asInt = toInt(value);
     const auto asNumber = toNumber(value);
-    if (kind == Kind::None) kind = asInt ? Kind::Int : asNumber ? Kind::Float : Kind::Text;
+    const Kind kind = prefs.kind(key).value_or(asInt      ? Kind::Int
+                                               : asNumber ? Kind::Float
+                                                          : Kind::String);
     switch (kind) {
         case Kind::Int:
             if (!asInt)
@@ -725,8 +711,7 @@ std::string writeSetting(Prefs& prefs, const std::string& key, std::string_view 
                 return "the stored setting '" + key + "' holds a number, not " + inQuotes(value);
             prefs.setFloat(key, static_cast<float>(*asNumber));
             break;
-        case Kind::Text:
-        case Kind::None:
+        case Kind::String:
             prefs.setString(key, value);
             break;
     }
@@ -763,30 +748,10 @@ Resolution walk(const Engine& engine, const Prefs* prefs, const script::Target& 
             break;
         }
         case Kind::Path: {
-            GameObject* object = nullptr;
-            std::string_view rest = target.name;
-            std::string walked;
-            while (!rest.empty()) {
-                const std::size_t slash = rest.find('/');
-                const std::string_view name = rest.substr(0, slash);
-                rest =
-                    slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-                GameObject* next = nullptr;
-                if (!object) {
-                    next = childNamed(engine.sceneRoots(), name);
-                    if (!next) next = childNamed(engine.survivorRoots(), name);
-                } else {
-                    next = childNamed(object->children(), name);
-                }
-                if (!next) {
-                    return fail(object ? "'" + walked + "' has no child '" + std::string(name) + "'"
-                                       : "no object '" + std::string(name) + "' at the scene root");
-                }
-                object = next;
-                walked += (walked.empty() ? "" : "/") + std::string(name);
-            }
-            cur = objectCursor(*object);
-            where = walked;
+            const PathLookup found = findPath(engine, target.name, true);
+            if (!found) return fail(found.error);
+            cur = objectCursor(*found.object);
+            where = target.name;
             break;
         }
     }

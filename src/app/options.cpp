@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/sdl/renderer.h"
+#include "engine/backend/renderer.h"
+#include "engine/base/log.h"
 
 namespace bw::app {
 
@@ -51,41 +52,6 @@ constexpr Switch kSwitches[] = {
 };
 
 }  // namespace
-
-std::string printable(std::string_view text, std::size_t max) {
-    bool cut = false;
-    if (text.size() > max) {
-        // Never split a UTF-8 sequence: back up over continuation bytes.
-        std::size_t end = max;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            --end;
-        text = text.substr(0, end);
-        cut = true;
-    }
-    std::string out;
-    out.reserve(text.size() + 3);
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c == '\0') {
-            out += "\\0";
-        } else if (b < 0x20 || b == 0x7F) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out += kHex[b >> 4];
-            out += kHex[b & 15];
-        } else {
-            out += c;
-        }
-    }
-    if (cut) out += "...";
-    return out;
-}
 
 std::string helpText() {
     std::string out = "usage: brindlewick [switches]\n";
@@ -184,7 +150,7 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
         } else if (arg == "--window") {
             const std::size_t x = value.find('x');
             // The headless renderer's limit holds for windows too: no desktop is that large.
-            constexpr int kMax = SdlRenderer::kMaxOffscreenSide;
+            constexpr int kMax = Renderer::kMaxOffscreenSide;
             const auto w =
                 x == std::string_view::npos ? std::nullopt : toInt(value.substr(0, x), 64, kMax);
             const auto h =

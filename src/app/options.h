@@ -48,10 +48,6 @@ struct ParsedOptions {
 ParsedOptions parseOptions(const std::vector<std::string_view>& args);
 ParsedOptions parseOptions(int argc, const char* const* argv);
 
-// Text from the user made safe to echo in a one-line message: control bytes escaped (\n, \0,
-// \x1b), and anything longer than `max` bytes cut with "...".
-std::string printable(std::string_view text, std::size_t max = 60);
-
 // Lists every switch, one a line.
 std::string helpText();
 std::string versionText();

@@ -7,6 +7,7 @@
 
 #include "app/inspect.h"
 #include "app/options.h"
+#include "engine/base/log.h"
 
 namespace bw::app {
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/options.h"
+#include "engine/base/log.h"
 #include "engine/platform/language.h"
 
 namespace bw::script {
@@ -67,7 +68,7 @@ std::optional<long> toCount(std::string_view text) {
 
 // A word from the script, quoted for a message.
 std::string quote(std::string_view text) {
-    return "'" + app::printable(text) + "'";
+    return "'" + printable(text) + "'";
 }
 
 std::string formatLimit(double value) {
@@ -243,14 +244,14 @@ std::variant<Script, ParseError> parse(std::string_view source) {
                             (zero ? "0 seconds or more" : "more than 0 seconds"));
             if (out > kMaxSeconds)
                 return fail(quote(word) + " takes at most " + formatLimit(kMaxSeconds) +
-                            " seconds, not " + app::printable(tokens[i].text));
+                            " seconds, not " + printable(tokens[i].text));
             return std::nullopt;
         };
         auto distance = [&](std::size_t i, double& out) -> std::optional<ParseError> {
             if (auto e = number(i, out)) return e;
             if (std::fabs(out) > kMaxDistance)
                 return fail(quote(word) + " moves at most " + formatLimit(kMaxDistance) +
-                            " pixels each way, not " + app::printable(tokens[i].text));
+                            " pixels each way, not " + printable(tokens[i].text));
             return std::nullopt;
         };
         auto count = [&](std::size_t i, double& out) -> std::optional<ParseError> {
@@ -258,7 +259,7 @@ std::variant<Script, ParseError> parse(std::string_view source) {
             if (!v) return fail(quote(tokens[i].text) + " is not a whole number");
             if (*v > kMaxCount)
                 return fail(quote(word) + " counts at most " + std::to_string(kMaxCount) +
-                            ", not " + app::printable(tokens[i].text));
+                            ", not " + printable(tokens[i].text));
             out = static_cast<double>(*v);
             return std::nullopt;
         };
@@ -362,8 +363,8 @@ std::variant<Script, ParseError> parse(std::string_view source) {
             cmd.kind = Command::Kind::Set;
             BW_TRY(target(1));
             if (cmd.target->kind != Target::Kind::Prefs && cmd.target->fields.empty())
-                return fail("'set' needs a field to write, such as " +
-                            app::printable(tokens[1].text) + ".activeSelf");
+                return fail("'set' needs a field to write, such as " + printable(tokens[1].text) +
+                            ".activeSelf");
             cmd.expected = tokens[2].text;
         } else if (word == "expect" || word == "waituntil") {
             const bool wait = word == "waituntil";

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/math.h"
 #include "engine/core/component.h"
-#include "engine/core/math.h"
 #include "engine/platform/language.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"

@@ -1,6 +1,6 @@
 #include "presentation/swipe.h"
 
-#include "engine/core/time.h"
+#include "engine/base/time.h"
 #include "engine/platform/device.h"
 #include "engine/ui/input_state.h"
 #include "engine/ui/ui_system.h"

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/base/compat.h"
+#include "engine/base/log.h"
 #include "util/xml_text.h"
 
 namespace bw {
@@ -45,7 +47,7 @@ class Entry {
     // "animal 'cow'", or "animal at line 4" while the id is unknown.
     static std::string describe(const XmlText& xml, pugi::xml_node element, std::string_view kind) {
         const std::string id = element.attribute("id").value();
-        if (!id.empty()) return std::string(kind) + " '" + id + "'";
+        if (!id.empty()) return std::string(kind) + " '" + printable(id) + "'";
         return std::string(kind) + " at line " + std::to_string(xml.line(element));
     }
 
@@ -60,12 +62,12 @@ class Entry {
     void allowAttributes(std::initializer_list<std::string_view> names) const {
         for (pugi::xml_attribute a : element_.attributes())
             if (std::find(names.begin(), names.end(), a.name()) == names.end())
-                fail("unknown attribute '" + std::string(a.name()) + "'");
+                fail("unknown attribute '" + printable(a.name()) + "'");
     }
     void allowChildren(std::initializer_list<std::string_view> names) const {
         for (pugi::xml_node c : elements(element_))
             if (std::find(names.begin(), names.end(), c.name()) == names.end())
-                fail("unexpected element <" + std::string(c.name()) + "> at line " +
+                fail("unexpected element <" + printable(c.name()) + "> at line " +
                      std::to_string(xml_.line(c)));
         if (!directText(element_).empty())
             fail("unexpected text inside <" + std::string(element_.name()) + ">");
@@ -83,26 +85,30 @@ class Entry {
         const std::string value = text(name);
         if (value == "true") return true;
         if (value == "false") return false;
-        fail("attribute '" + std::string(name) + "' is '" + value + "', not true or false");
+        fail("attribute '" + std::string(name) + "' is '" + printable(value) +
+             "', not true or false");
     }
 
     std::int32_t integer(std::string_view name) const {
         const std::string value = text(name);
         std::int32_t result = 0;
-        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), result);
+        auto [end, ec] = bw::fromChars(value.data(), value.data() + value.size(), result);
         if (ec == std::errc::result_out_of_range)
-            fail("attribute '" + std::string(name) + "' is '" + value + "', out of range");
+            fail("attribute '" + std::string(name) + "' is '" + printable(value) +
+                 "', out of range");
         if (ec != std::errc() || end != value.data() + value.size())
-            fail("attribute '" + std::string(name) + "' is '" + value + "', not a whole number");
+            fail("attribute '" + std::string(name) + "' is '" + printable(value) +
+                 "', not a whole number");
         return result;
     }
 
     float number(std::string_view name) const {
         const std::string value = text(name);
         float result = 0;
-        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), result);
+        auto [end, ec] = bw::fromChars(value.data(), value.data() + value.size(), result);
         if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(result))
-            fail("attribute '" + std::string(name) + "' is '" + value + "', not a number");
+            fail("attribute '" + std::string(name) + "' is '" + printable(value) +
+                 "', not a number");
         return result;
     }
 
@@ -119,10 +125,10 @@ class Entry {
         bool escapes = std::any_of(relative.begin(), relative.end(),
                                    [](const fs::path& part) { return part == ".."; });
         if (relative.is_absolute() || escapes)
-            fail("picture " + value + " must be a path inside the art folder");
+            fail("picture " + printable(value) + " must be a path inside the art folder");
         std::error_code ec;
         if (!fs::is_regular_file(folders.art / relative, ec))
-            fail("picture " + value + " not found");
+            fail("picture " + printable(value) + " not found");
         return value;
     }
 
@@ -133,7 +139,9 @@ class Entry {
             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                    c == '_' || c == '-';
         });
-        if (!plain) fail("sound name '" + value + "' may hold only letters, digits, '_' and '-'");
+        if (!plain)
+            fail("sound name '" + printable(value) +
+                 "' may hold only letters, digits, '_' and '-'");
         std::error_code ec;
         if (!fs::is_regular_file(folders.sounds / (value + ".wav"), ec))
             fail("sound file " + value + ".wav not found in " + folders.sounds.string());
@@ -175,7 +183,7 @@ void readTable(TableFile& table, const fs::path& contentDir, const char* fileNam
     if (in.bad()) throw TableError{table.name + ": cannot be read"};
     if (!table.xml.parse(bytes.str())) throw TableError{table.name + ": " + table.xml.error()};
     if (std::string_view(table.root().name()) != rootName)
-        throw TableError{table.name + ": the root element is <" + table.root().name() +
+        throw TableError{table.name + ": the root element is <" + printable(table.root().name()) +
                          ">, expected <" + rootName + ">"};
 }
 
@@ -227,18 +235,18 @@ std::vector<AnimalEntry> readAnimals(const fs::path& contentDir, const Folders& 
         AnimalEntry animal;
         animal.id = entry.text("id");
         if (auto [it, fresh] = idLines.emplace(animal.id, table.line(element)); !fresh)
-            entry.fail("id '" + animal.id + "' is already used by the animal at line " +
+            entry.fail("id '" + printable(animal.id) + "' is already used by the animal at line " +
                        std::to_string(it->second));
         animal.number = entry.integer("number");
         if (animal.number < 1)
             entry.fail("number " + std::to_string(animal.number) + " must be 1 or more");
         if (auto [it, fresh] = numbers.emplace(animal.number, animal.id); !fresh)
             entry.fail("number " + std::to_string(animal.number) + " is already used by animal '" +
-                       it->second + "'");
+                       printable(it->second) + "'");
         animal.lockKey = entry.text("lock_key");
         if (auto [it, fresh] = lockLines.emplace(animal.lockKey, table.line(element)); !fresh)
-            entry.fail("lock key '" + animal.lockKey + "' is already used by the animal at line " +
-                       std::to_string(it->second));
+            entry.fail("lock key '" + printable(animal.lockKey) +
+                       "' is already used by the animal at line " + std::to_string(it->second));
         animal.isLock = entry.boolean("start_locked");
         animal.bg = entry.picture("background", folders);
         animal.shareAnimalImage = entry.picture("share_picture", folders);
@@ -279,7 +287,7 @@ std::vector<AnimalEntry> readAnimals(const fs::path& contentDir, const Folders& 
         [](const AnimalEntry& a, const AnimalEntry& b) { return a.number < b.number; });
     for (std::size_t k = 0; k < animals.size(); ++k) {
         if (animals[k].number != static_cast<std::int32_t>(k + 1))
-            throw TableError{table.name + ": animal '" + animals[k].id + "': number " +
+            throw TableError{table.name + ": animal '" + printable(animals[k].id) + "': number " +
                              std::to_string(animals[k].number) +
                              " leaves a gap, no animal has number " + std::to_string(k + 1)};
     }
@@ -300,12 +308,13 @@ std::vector<ProductEntry> readProducts(const fs::path& contentDir, const Folders
         ProductEntry p;
         p.id = entry.text("id");
         if (auto [it, fresh] = idLines.emplace(p.id, table.line(element)); !fresh)
-            entry.fail("id '" + p.id + "' is already used by the product at line " +
+            entry.fail("id '" + printable(p.id) + "' is already used by the product at line " +
                        std::to_string(it->second));
         p.Name_L18N_Key = entry.text("name_key");
         if (std::find(std::begin(kProductNameKeys), std::end(kProductNameKeys), p.Name_L18N_Key) ==
             std::end(kProductNameKeys))
-            entry.fail("name key '" + p.Name_L18N_Key + "' is not a product name of the game");
+            entry.fail("name key '" + printable(p.Name_L18N_Key) +
+                       "' is not a product name of the game");
         p.KEY_GLOBAL_LOCK = entry.text("lock_key");
         p.KEY_GLOBAL_LOCK_NUMBER = entry.integer("lock_number");
         p.IF_Start_Lock = entry.boolean("start_locked");
@@ -411,7 +420,8 @@ SoundLists readSounds(const fs::path& contentDir, const Folders& folders,
             throw TableError{table.name + ": <fixed>: sound " + std::string(name) + " is missing"};
     for (const AnimalEntry& animal : animals)
         if (animal.startTrack.empty())
-            throw TableError{table.name + ": animal '" + animal.id + "': no sounds listed"};
+            throw TableError{table.name + ": animal '" + printable(animal.id) +
+                             "': no sounds listed"};
     if (lists.fruitSNDList.empty()) throw TableError{table.name + ": flavour 'malin' is missing"};
     if (lists.candlSNDList.empty()) throw TableError{table.name + ": flavour 'mandms' is missing"};
     if (!haveBucket) throw TableError{table.name + ": <bucket> is missing"};

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 
 namespace bw {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/scene_manager.h"
 #include "scenes/content_tables.h"
 

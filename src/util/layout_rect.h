@@ -2,7 +2,7 @@
 // or put one of its corners at a point of the parent's space.
 #pragma once
 
-#include "engine/core/math.h"
+#include "engine/base/math.h"
 #include "engine/core/rect_transform.h"
 
 namespace bw {

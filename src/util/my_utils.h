@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/audio/audio_source.h"
-#include "engine/core/random.h"
+#include "engine/base/random.h"
 #include "engine/core/ref.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/graphic.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/log.h"
+#include "engine/base/math.h"
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
-#include "engine/core/math.h"
 #include "engine/core/terrain.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/device.h"

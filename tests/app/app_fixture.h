@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,32 +11,13 @@
 #include <string>
 
 #include "app/app.h"
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "scenes/game_scenes.h"
+#include "support/temp_folder.h"
 
 namespace bw::app::test {
 
-class TempDir {
-  public:
-    explicit TempDir(const std::string& name) {
-        const char* root = std::getenv("BW_TEST_TMP");
-        const std::filesystem::path base = root ? root : std::filesystem::temp_directory_path();
-        path_ =
-            base / ("app-" + name + "-" +
-                    std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using bw::test::TempFolder;
 
 // Options that start at the engine demo, which sits off the game's start path.
 inline AppOptions demoOptions(AppOptions options = {}) {
@@ -87,7 +67,7 @@ class HeadlessApp {
     std::int64_t lastFrames() const { return frames_; }
 
   private:
-    TempDir dir_;
+    TempFolder dir_;
     LogCapture capture_;
     Log log_;
     std::unique_ptr<App> app_;

@@ -20,7 +20,7 @@ AppOptions on(const std::filesystem::path& dir) {
 }
 
 TEST(GameApp, TheSoundSwitchSurvivesARestart) {
-    TempDir dir("sound-restart");
+    TempFolder dir("sound-restart");
     {
         HeadlessApp first(registerGameScenes, on(dir.path()));
         ASSERT_TRUE(first.ok());

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace bw::app {
 namespace {
 
@@ -100,14 +102,6 @@ TEST(Options, BadSwitchesAndValuesAreOneLineNamingThem) {
     }
 }
 
-TEST(Options, PrintableEscapesControlBytesAndCutsLongText) {
-    EXPECT_EQ(printable(std::string_view("a\0b\n\t\x7f", 6)), "a\\0b\\n\\t\\x7f");
-    EXPECT_EQ(printable("молоко"), "молоко");
-    EXPECT_EQ(printable(std::string(100, 'x'), 10), "xxxxxxxxxx...");
-    // A cut never splits a character: "мо" is four bytes, a cut at 3 keeps "м".
-    EXPECT_EQ(printable("молоко", 3), "м...");
-}
-
 TEST(Options, HelpListsEverySwitch) {
     EXPECT_EQ(parse({"--seed", "1", "--help"}).action, ParsedOptions::Action::Help);
     EXPECT_EQ(parse({"-h"}).action, ParsedOptions::Action::Help);
@@ -141,16 +135,14 @@ ProgramRun runProgram(const std::string& args) {
 
 // The data folder and the settings store are one folder: its failure is told once.
 TEST(Program, ADataFolderThatCannotBeCreatedIsReportedInOneLine) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("bw-blocked-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const bw::test::TempFolder temp("blocked");
+    const std::filesystem::path& dir = temp.path();
     std::ofstream(dir / "file") << "x";
     std::ofstream(dir / "test.script") << "tap Canvas/Counter/CountButton\n"
                                           "expect prefs:demo.taps == 1\n";
     const auto data = dir / "file" / "data";
     const ProgramRun r = runProgram("--headless --seed 1 --scene 9 --data-dir \"" + data.string() +
                                     "\" --script \"" + (dir / "test.script").string() + "\"");
-    std::filesystem::remove_all(dir);
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     EXPECT_NE(r.output.find(data.string()), std::string::npos) << r.output;

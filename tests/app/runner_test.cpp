@@ -49,8 +49,9 @@ TEST_F(RunnerTest, UnresolvableTargetsNameTheStepThatFailed) {
         const char* message;
     };
     const Case cases[] = {
-        {"Nope", "no object 'Nope' at the scene root"},
-        {"Canvas/Nope/Deeper", "'Canvas' has no child 'Nope'"},
+        {"Nope", "no object 'Nope'"},
+        {"Nope/Deeper", "no object 'Nope' at the root"},
+        {"Canvas/Nope/Deeper", "no child 'Nope' under 'Canvas'"},
         {"Canvas/Button.Slider", "'Canvas/Button' has no component or property 'Slider'"},
         {"Canvas/Button.Clicks.taps", "'Canvas/Button.Clicks': Clicks has no field 'taps'"},
         {"@Slider[1]", "no component @Slider[1] (1 active of that type)"},
@@ -452,7 +453,7 @@ TEST_F(RunnerTest, SetOfAMissingFieldOrAWrongValueIsOneLineAndChangesNothing) {
         {"Canvas/Button.Clicks", "1", "is a component; set one of its fields"},
         {"Canvas/Button.activeSelf", "off", "activeSelf holds true or false, not 'off'"},
         {"World.localScale.w", "1", "'localScale' has no axis 'w' (xyz)"},
-        {"Nope.activeSelf", "true", "no object 'Nope' at the scene root"},
+        {"Nope.activeSelf", "true", "no object 'Nope'"},
         {"prefs:best", "many", "the stored setting 'best' holds a whole number, not 'many'"},
     };
     for (const Case& c : cases) {
@@ -500,7 +501,7 @@ TEST_F(RunnerTest, WaitUntilTimesOutWithTheLastValue) {
     EXPECT_EQ(missing.code, kExitFailed);
     EXPECT_EQ(missing.err,
               "line 2: waituntil Nope.name == x: timed out after 0.1 s, last value unknown (no "
-              "object 'Nope' at the scene root)\n");
+              "object 'Nope')\n");
 }
 
 // --- scenes that do not exist ----------------------------------------------------------------
@@ -538,7 +539,7 @@ TEST(RunnerScenes, AMissingSceneStopsTheFrameLoop) {
 
 // --- through the program's entry point -------------------------------------------------------
 
-std::filesystem::path writeScript(const TempDir& dir, const std::string& text) {
+std::filesystem::path writeScript(const TempFolder& dir, const std::string& text) {
     const auto file = dir.path() / "test.script";
     std::ofstream(file) << text;
     return file;
@@ -584,7 +585,7 @@ TEST_F(RunnerTest, AScriptsWorkIsBoundedInFramesAndLoopPasses) {
 }
 
 TEST(RunMain, ParseErrorGivesUsageExitWithTheLineBeforeAnythingRuns) {
-    TempDir dir("parse");
+    TempFolder dir("parse");
     const auto file = writeScript(dir, "frames 1\n\njump 3\n");
     const auto data = dir.path() / "data";
     const auto r =
@@ -599,7 +600,7 @@ TEST(RunMain, ParseErrorGivesUsageExitWithTheLineBeforeAnythingRuns) {
 }
 
 TEST(RunMain, OnlyARegularFileOfModestSizeIsAScript) {
-    TempDir dir("files");
+    TempFolder dir("files");
     const auto big = dir.path() / "big.script";
     {
         std::ofstream out(big);
@@ -627,7 +628,7 @@ TEST(RunMain, OnlyARegularFileOfModestSizeIsAScript) {
 }
 
 TEST(RunMain, AFailedExpectNamesTheScriptsFile) {
-    TempDir dir("where");
+    TempFolder dir("where");
     const auto file = writeScript(dir, "frames 1\nexpect prefs:demo.taps == 5\n");
     const auto r = runMainWith({"--headless", "--scene", "9", "--data-dir",
                                 (dir.path() / "data").string(), "--script", file.string()});
@@ -636,7 +637,7 @@ TEST(RunMain, AFailedExpectNamesTheScriptsFile) {
 }
 
 TEST(RunMain, ACommandAfterQuitIsAParseError) {
-    TempDir dir("quit");
+    TempFolder dir("quit");
     const auto file = writeScript(dir, "frames 1\nquit\nexpect Nothing.after == quit\n");
     const auto r = runMainWith(
         {"--headless", "--data-dir", (dir.path() / "data").string(), "--script", file.string()});
@@ -646,7 +647,7 @@ TEST(RunMain, ACommandAfterQuitIsAParseError) {
 }
 
 TEST(RunMain, RunsTheDemoScriptToItsEnd) {
-    TempDir dir("main");
+    TempFolder dir("main");
     const auto file = writeScript(dir,
                                   "tap Canvas/Counter/CountButton\n"
                                   "expect prefs:demo.taps == 1\n");

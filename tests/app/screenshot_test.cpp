@@ -57,7 +57,7 @@ void expectTheCountButtonIn(const Picture& shot, HeadlessApp& demo) {
 TEST(Screenshot, DemoButtonShowsItsPictureWhereItIs) {
     HeadlessApp demo(registerGameScenes, demoOptions());
     ASSERT_TRUE(demo.ok());
-    TempDir dir("shot");
+    TempFolder dir("shot");
     const auto file = dir.path() / "demo.png";
     const auto r = demo.run("frames 3\nscreenshot " + file.string() + "\n");
     ASSERT_EQ(r.code, kExitOk) << r.err;
@@ -72,7 +72,7 @@ TEST(Screenshot, TheEndToEndScreenshotScriptDrawsTheDemo) {
     const std::string written = "test-tmp/e2e/demo.png";
     const auto at = script.find("screenshot " + written);
     ASSERT_NE(at, std::string::npos) << "the script's screenshot line moved";
-    TempDir dir("e2e-shot");
+    TempFolder dir("e2e-shot");
     const auto file = dir.path() / "demo.png";
     script.replace(at + 11, written.size(), file.string());
     HeadlessApp demo(registerGameScenes, demoOptions());
@@ -88,7 +88,7 @@ TEST(Screenshot, WideWindowIsLetterboxedWithTheClearColour) {
     wide.height = 1080;
     HeadlessApp demo(registerGameScenes, demoOptions(wide));
     ASSERT_TRUE(demo.ok());
-    TempDir dir("wide");
+    TempFolder dir("wide");
     const auto file = dir.path() / "sub" / "wide.png";  // folders are made as needed
     ASSERT_EQ(demo.run("frames 2\nscreenshot " + file.string() + "\n").code, kExitOk);
     const Picture shot = readPng(file);
@@ -126,7 +126,7 @@ TEST(Screenshot, MissingPictureIsOneErrorLineForItsSizeAndItsDrawing) {
 TEST(Screenshot, UnwritableFileIsOneErrorLine) {
     HeadlessApp demo(registerGameScenes, demoOptions());
     ASSERT_TRUE(demo.ok());
-    TempDir dir("bad");
+    TempFolder dir("bad");
     std::ofstream(dir.path() / "file") << "x";
     const auto r = demo.run("screenshot " + (dir.path() / "file" / "shot.png").string() + "\n");
     EXPECT_EQ(r.code, kExitFailed);

@@ -22,7 +22,7 @@ constexpr const char* kAccept =
     "expect @MainMenuControll.enabled == true\n";
 
 TEST(WayApp, AConsentStoredByAFirstRunIsSkippedByTheNext) {
-    TempDir dir("way-consent");
+    TempFolder dir("way-consent");
     {
         HeadlessApp first(registerGameScenes, on(dir.path()));
         ASSERT_TRUE(first.ok());
@@ -43,7 +43,7 @@ TEST(WayApp, AConsentStoredByAFirstRunIsSkippedByTheNext) {
 }
 
 TEST(WayApp, AnAnimalUnlockedByAFirstRunStaysUnlocked) {
-    TempDir dir("way-unlock");
+    TempFolder dir("way-unlock");
     {
         HeadlessApp first(registerGameScenes, on(dir.path()));
         ASSERT_TRUE(first.ok());

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/renderer.h"
 #include "engine/sdl/picture_io.h"
-#include "engine/sdl/renderer.h"
 
 namespace bw {
 namespace {
@@ -30,7 +30,7 @@ TEST(Art, EverySvgRasterisesAtItsNaturalSize) {
 
     LogCapture capture;
     Log log(capture.sink());
-    auto renderer = SdlRenderer::createOffscreen(16, 16, log);
+    auto renderer = Renderer::createOffscreen(16, 16, log);
     ASSERT_NE(renderer, nullptr);
 
     std::vector<std::string> failures;

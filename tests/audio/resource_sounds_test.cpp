@@ -6,8 +6,8 @@
 
 #include "audio/resource_sounds.h"
 #include "engine/core/scene_manager.h"
-#include "engine/sdl/temp_folder.h"
 #include "support/game_fixture.h"
+#include "support/temp_folder.h"
 
 namespace bw::test {
 namespace {

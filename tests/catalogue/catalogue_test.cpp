@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "catalogue/game_scene_parts.h"
+#include "support/temp_folder.h"
 
 namespace bw::test {
 namespace {
@@ -49,10 +50,8 @@ TEST(ProductLock, SameKeySharesOneFlagAndOtherNumbersStaySeparate) {
 }
 
 TEST(ProductLock, UnlockSurvivesReopeningTheStore) {
-    const char* tmp = std::getenv("BW_TEST_TMP");
-    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "catalogue_lock";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const test::TempFolder temp("catalogue_lock");
+    const std::filesystem::path& dir = temp.path();
     const calls cheese = product("cheese", 1, true);
     {
         GameFixture f;
@@ -64,7 +63,6 @@ TEST(ProductLock, UnlockSurvivesReopeningTheStore) {
     Prefs disk = Prefs::open(dir, f.log);
     f.engine.services().provide<Prefs>(disk);
     EXPECT_FALSE(cheese.LOCK_STATUS_GLOBAL(f.engine));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(StoredBool, ParsesTrueAndFalseInAnyCaseWithBlanks) {

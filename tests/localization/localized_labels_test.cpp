@@ -6,9 +6,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/sdl/temp_folder.h"
 #include "localization/localized_labels.h"
 #include "support/game_fixture.h"
+#include "support/temp_folder.h"
 
 namespace bw::test {
 namespace {

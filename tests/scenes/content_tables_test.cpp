@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "support/temp_folder.h"
 
 namespace bw {
 namespace {
@@ -87,11 +88,6 @@ TEST(ContentTables, GameTablesLoadAndEveryReferenceResolves) {
 class ContentFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        const char* tmp = std::getenv("BW_TEST_TMP");
-        root_ = fs::path(tmp && *tmp ? tmp : fs::temp_directory_path().string()) /
-                ("content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(root_);
         fs::create_directories(content());
         write(content() / "animals.xml", kAnimals);
         write(content() / "products.xml", kProducts);
@@ -108,10 +104,6 @@ class ContentFixture : public ::testing::Test {
              {"click", "popOn", "popOff", "share", "result", "level", "idle", "m_idle", "m1", "m2",
               "cow_start", "goat_start", "moo", "baa", "berry", "candy", "plop"})
             write(sounds() / (std::string(sound) + ".wav"), "RIFF");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     fs::path content() const { return root_ / "content"; }
@@ -191,7 +183,8 @@ class ContentFixture : public ::testing::Test {
 </machine>
 )";
 
-    fs::path root_;
+    test::TempFolder temp_{"content"};
+    const fs::path root_ = temp_.path();
 };
 
 TEST_F(ContentFixture, ReadsEveryFieldAndOrdersTheTables) {
@@ -361,6 +354,13 @@ TEST_F(ContentFixture, EachFaultGivesOneLineNamingFileAndEntry) {
         {"machine.xml", "<part picture=\"m/tank.svg\"", "<pipe picture=\"m/tank.svg\"",
          "machine.xml: <machine>: unexpected element <pipe> at line 2"},
         {"-art/m/cups.svg", "", "", "machine.xml: part 2: picture m/cups.svg not found"},
+        // Values are echoed escaped and cut, so that the report stays one short line.
+        {"animals.xml", "number=\"2\"",
+         "number=\"2\n\x1b"
+         "3\"",
+         "animals.xml: animal 'goat': attribute 'number' is '2\\n\\x1b3', not a whole number"},
+        {"machine.xml", "picture=\"m/tank.svg\"", "picture=\"m/" + std::string(70, 't') + "\"",
+         "machine.xml: part 1: picture m/" + std::string(58, 't') + "... not found"},
     };
     for (const Damage& c : cases) {
         TearDown();

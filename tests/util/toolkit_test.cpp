@@ -8,8 +8,8 @@
 #include <iterator>
 #include <optional>
 
-#include "engine/sdl/temp_folder.h"
 #include "support/game_fixture.h"
+#include "support/temp_folder.h"
 #include "util/layout_rect.h"
 #include "util/my_utils.h"
 #include "util/sfun.h"

@@ -18,9 +18,9 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/backend/renderer.h"
+#include "engine/base/log.h"
 #include "engine/sdl/picture_io.h"
-#include "engine/sdl/renderer.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/text_layout.h"
 #include "engine/ui/textures.h"
@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
     bw::RendererOptions rendererOptions;
     rendererOptions.artDir = options.art;
     auto renderer =
-        bw::SdlRenderer::createOffscreen(layout.width, surfaceHeight, log, rendererOptions);
+        bw::Renderer::createOffscreen(layout.width, surfaceHeight, log, rendererOptions);
     if (!renderer) return 1;
     const bw::FontMetrics& fonts = renderer->fonts();
 

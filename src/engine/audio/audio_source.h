@@ -11,8 +11,8 @@
 
 #include "engine/audio/clip.h"
 #include "engine/audio/mixer.h"
+#include "engine/base/log.h"
 #include "engine/core/component.h"
-#include "engine/core/log.h"
 
 namespace bw {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/audio/clip.h"
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 
 namespace bw {
 

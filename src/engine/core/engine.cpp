@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/core/object_path.h"
+
 namespace bw {
 
 // --- slot table -----------------------------------------------------------------------------
@@ -77,17 +79,7 @@ Engine::Engine(Log& log, std::uint64_t seed)
 
 Engine::~Engine() {
     shuttingDown_ = true;
-    {
-        Guard guard(*this);
-        destroyQueue_.clear();
-        for (std::vector<GameObject*>* roots : {&sceneRoots_, &survivorRoots_}) {
-            while (!roots->empty()) {
-                GameObject* first = *roots->begin();
-                if (first->dying_) break;
-                destroyNow(*first);
-            }
-        }
-    }
+    destroyAll();
     // Services may hold frame hooks; they go while the hook table is still there.
     services_.clear();
 }
@@ -470,6 +462,18 @@ void Engine::processDestroys() {
     }
 }
 
+void Engine::destroyAll() {
+    Guard guard(*this);
+    destroyQueue_.clear();
+    for (std::vector<GameObject*>* roots : {&sceneRoots_, &survivorRoots_}) {
+        while (!roots->empty()) {
+            GameObject* first = roots->front();
+            if (first->dying_) break;
+            destroyNow(*first);
+        }
+    }
+}
+
 void Engine::unloadScene() {
     Guard guard(*this);
     processDestroys();
@@ -573,42 +577,8 @@ void Engine::frame(float dt) {
 
 // --- finding --------------------------------------------------------------------------------
 
-GameObject* Engine::findByName(const std::vector<GameObject*>& level, std::string_view name,
-                               bool includeInactive) const {
-    for (GameObject* o : level) {
-        if (!includeInactive && !o->activeInHierarchy_) continue;
-        if (o->name_ == name) return o;
-        if (GameObject* found = findByName(o->children_, name, includeInactive)) return found;
-    }
-    return nullptr;
-}
-
-namespace {
-
-GameObject* followPath(const std::vector<GameObject*>& level, std::string_view path,
-                       bool includeInactive) {
-    const std::size_t slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    for (GameObject* o : level) {
-        if (o->name() != part || (!includeInactive && !o->activeInHierarchy())) continue;
-        if (slash == std::string_view::npos) return o;
-        if (GameObject* found = followPath(o->children(), path.substr(slash + 1), includeInactive))
-            return found;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-GameObject* Engine::find(std::string_view nameOrPath, bool includeInactive) const {
-    if (!nameOrPath.empty() && nameOrPath.front() == '/') nameOrPath.remove_prefix(1);
-    if (nameOrPath.empty()) return nullptr;
-    if (nameOrPath.find('/') != std::string_view::npos) {
-        if (GameObject* o = followPath(sceneRoots_, nameOrPath, includeInactive)) return o;
-        return followPath(survivorRoots_, nameOrPath, includeInactive);
-    }
-    if (GameObject* o = findByName(sceneRoots_, nameOrPath, includeInactive)) return o;
-    return findByName(survivorRoots_, nameOrPath, includeInactive);
+GameObject* Engine::find(std::string_view path, bool includeInactive) const {
+    return findPath(*this, path, includeInactive).object;
 }
 
 Component* Engine::matchName(Slot slot, std::string_view typeName, bool includeInactive) const {

@@ -18,14 +18,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/base/time.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/services.h"
-#include "engine/core/time.h"
 #include "engine/routine/routine.h"
 #include "engine/tween/tween.h"
 
@@ -105,13 +105,19 @@ class Engine {
         if (T* target = ref.get()) destroyImmediate(*target);
     }
 
+    // Every object at once, the scene's and then the survivors' (OnDisable/OnDestroy included);
+    // destroys that were pending go with them. For teardown: whoever owns what the objects use
+    // in OnDestroy (the UI system, services) calls it before letting those go.
+    void destroyAll();
+
     // Moves the object (made a root first, keeping its world placement) among the survivors
     // of scene loads; its whole subtree survives with it.
     void dontDestroyOnLoad(GameObject& object);
 
     // --- finding ---
-    // "name": the first active object of that name; "a/b/c": a path of names from a root.
-    GameObject* find(std::string_view nameOrPath, bool includeInactive = false) const;
+    // The object at a path of names from the roots, "a/b/c" (the rules: object_path.h); active
+    // ones only unless asked. findPath() also tells which step failed.
+    GameObject* find(std::string_view path, bool includeInactive = false) const;
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
         for (Slot s : components_)
@@ -211,8 +217,6 @@ class Engine {
         return dynamic_cast<T*>(c);
     }
     Component* matchName(Slot slot, std::string_view typeName, bool includeInactive) const;
-    GameObject* findByName(const std::vector<GameObject*>& level, std::string_view name,
-                           bool includeInactive) const;
 
     Log& log_;
     Time time_;

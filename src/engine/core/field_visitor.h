@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/base/math.h"
 #include "engine/core/ref.h"
 
 namespace bw {

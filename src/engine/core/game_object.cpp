@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/object_path.h"
 
 namespace bw {
 
@@ -201,22 +202,7 @@ bool GameObject::isChildOf(const GameObject& ancestor) const {
 }
 
 GameObject* GameObject::findChild(std::string_view path) const {
-    const GameObject* at = this;
-    while (!path.empty()) {
-        const std::size_t slash = path.find('/');
-        const std::string_view part = path.substr(0, slash);
-        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        const GameObject* next = nullptr;
-        for (const GameObject* c : at->children_) {
-            if (c->name_ == part) {
-                next = c;
-                break;
-            }
-        }
-        if (!next) return nullptr;
-        at = next;
-    }
-    return at == this ? nullptr : const_cast<GameObject*>(at);
+    return findPath(*this, path, true).object;
 }
 
 void GameObject::setParent(GameObject* parent, bool worldPositionStays) {

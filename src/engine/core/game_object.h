@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/math.h"
 #include "engine/core/component.h"
-#include "engine/core/math.h"
 #include "engine/core/rect_transform.h"
 #include "engine/core/ref.h"
 
@@ -50,7 +50,8 @@ class GameObject final : public EngineObject {
     void setAsLastSibling();
     // True for itself and for every descendant of `ancestor`.
     bool isChildOf(const GameObject& ancestor) const;
-    // A descendant by a name path "a/b/c" starting at the children; inactive ones included.
+    // A descendant by a path of names from the children, "a/b/c" (the rules: object_path.h);
+    // inactive ones included.
     GameObject* findChild(std::string_view path) const;
     // Survives scene loads (see Engine::dontDestroyOnLoad).
     bool survivesSceneLoad() const { return survivor_; }

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "engine/core/math.h"
+#include "engine/base/math.h"
 
 namespace bw {
 

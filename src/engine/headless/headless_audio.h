@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/audio/mixer.h"
-#include "engine/sdl/audio_device.h"
+#include "engine/backend/audio_device.h"
 
 namespace bw {
 

@@ -1,15 +1,13 @@
 #include "engine/headless/headless_backend.h"
 
-#include "engine/sdl/picture_cache.h"
-
 namespace bw {
 
 HeadlessBackend::HeadlessBackend(const BackendOptions& options, Log& log, Mixer& mixer)
-    : step_(options.fixedStep > 0 ? options.fixedStep : 1.0f / 60.0f),
+    : step_(options.fixedStep > 0 ? options.fixedStep : kFixedStep),
       window_(mixer),
       audio_(mixer),
       language_(options.language.value_or(SystemLanguage::English)),
-      dataFolder_(options.dataDir ? *options.dataDir : sdlDataFolderPath()),
+      dataFolder_(options.dataDir ? *options.dataDir : defaultDataFolder()),
       shareSheet_(clipboard_, log) {}
 
 std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const BackendOptions& options, Log& log,
@@ -19,7 +17,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const BackendOptions& o
     const int h = options.height > 0 ? options.height : 960;
     RendererOptions drawing = options.renderer;
     if (!drawing.pictureCacheDir) drawing.pictureCacheDir = defaultPictureCacheFolder();
-    backend->renderer_ = SdlRenderer::createOffscreen(w, h, log, drawing);
+    backend->renderer_ = Renderer::createOffscreen(w, h, log, drawing);
     if (!backend->renderer_) return nullptr;
     backend->screen_ = std::make_unique<RenderScreen>(*backend->renderer_, std::nullopt);
     return backend;

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/backend/backend.h"
+#include "engine/backend/window_state.h"
 #include "engine/headless/headless_audio.h"
-#include "engine/sdl/backend.h"
-#include "engine/sdl/window_state.h"
 
 namespace bw {
 
@@ -35,7 +35,7 @@ class HeadlessBackend final : public Backend {
     ScreenSleep& screenSleep() override { return screenSleep_; }
     DeviceLanguage& language() override { return language_; }
     DataFolder& dataFolder() override { return dataFolder_; }
-    DesktopShareSheet& shareSheet() override { return shareSheet_; }
+    ShareSheet& shareSheet() override { return shareSheet_; }
 
     // --- for the automation runner and tests ---
     // Input delivered by the next pumpEvents(), in the order posted. Positions are pixels,
@@ -48,7 +48,7 @@ class HeadlessBackend final : public Backend {
     void setFocused(bool focused) { window_.setFocused(focused); }
 
     HeadlessAudioDevice& headlessAudio() { return audio_; }
-    SdlRenderer& renderer() { return *renderer_; }
+    Renderer& renderer() { return *renderer_; }
     float fixedStep() const { return step_; }
     std::int64_t frames() const { return frames_; }  // frameDelta() calls that ran a frame
 
@@ -58,7 +58,7 @@ class HeadlessBackend final : public Backend {
     float step_;
     WindowState window_;
     HeadlessAudioDevice audio_;
-    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<Renderer> renderer_;
     MemoryClipboard clipboard_;
     std::unique_ptr<RenderScreen> screen_;
     StoredScreenSleep screenSleep_;

@@ -1,6 +1,5 @@
 #include "engine/platform/data_folder.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,22 +10,6 @@
 namespace bw {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-fs::path homeFolder(const EnvLookup& env) {
-    if (auto home = env("HOME"); home && !home->empty()) return *home;
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && *found->pw_dir)
-        return found->pw_dir;
-    return {};
-}
-
-}  // namespace
 
 fs::path defaultDataFolder(const EnvLookup& env) {
     if (auto xdg = env("XDG_DATA_HOME"); xdg && fs::path(*xdg).is_absolute())

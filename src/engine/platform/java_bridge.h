@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 
 namespace bw {
 

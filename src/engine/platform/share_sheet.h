@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,9 +17,15 @@ struct ShareRequest {
 
 class ShareSheet {
   public:
+    using NoticeHandler = std::function<void(const std::string& notice)>;
+
     virtual ~ShareSheet() = default;
     // Opens the sheet and returns at once.
     virtual void share(const ShareRequest& request) = 0;
+    // A sheet that has to tell the player something itself (the desktop's stand-in says where
+    // the picture went) hands the sentence to this handler; a native sheet shows its own and
+    // ignores it.
+    virtual void setNoticeHandler(NoticeHandler handler) { (void)handler; }
 };
 
 class FakeShareSheet : public ShareSheet {

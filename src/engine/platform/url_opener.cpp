@@ -1,14 +1,6 @@
 #include "engine/platform/url_opener.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
-#include <cstdio>
-#include <cstring>
-#include <mutex>
-
-extern char** environ;
 
 namespace bw {
 
@@ -21,39 +13,6 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     }
     return true;
 }
-
-// Control characters written as \xNN, so the log line stays one line.
-std::string printable(std::string_view url) {
-    std::string out;
-    for (char c : url) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// Keeps the ids of started programs and reaps the ones that have ended.
-class Reaper {
-  public:
-    void add(pid_t pid) {
-        std::lock_guard lock(mutex_);
-        reap();
-        pids_.push_back(pid);
-    }
-
-  private:
-    void reap() {
-        std::erase_if(pids_, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
-    }
-    std::mutex mutex_;
-    std::vector<pid_t> pids_;
-};
 
 }  // namespace
 
@@ -69,38 +28,27 @@ UrlVerdict checkUrl(std::string_view url) {
     return url.empty() ? UrlVerdict::Empty : UrlVerdict::UnsupportedScheme;
 }
 
-Spawner posixSpawner() {
-    auto reaper = std::make_shared<Reaper>();
-    return [reaper](const std::vector<std::string>& argv) -> std::string {
-        if (argv.empty()) return "no program given";
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        pid_t pid = 0;
-        int rc = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
-        if (rc != 0) return std::strerror(rc);
-        reaper->add(pid);
-        return {};
-    };
+bool acceptUrl(std::string_view url, Log& log) {
+    switch (checkUrl(url)) {
+        case UrlVerdict::Accepted:
+            return true;
+        case UrlVerdict::Empty:
+            log.warning("Not opening the address \"" + printable(url, 300) + "\": it is empty.");
+            return false;
+        case UrlVerdict::ControlCharacter:
+            log.warning("Not opening the address \"" + printable(url, 300) +
+                        "\": it contains control characters.");
+            return false;
+        case UrlVerdict::UnsupportedScheme:
+            log.warning("Not opening the address \"" + printable(url, 300) +
+                        "\": only http, https, mailto and market addresses are opened.");
+            return false;
+    }
+    return false;
 }
 
 bool DesktopUrlOpener::open(std::string_view url) {
-    switch (checkUrl(url)) {
-        case UrlVerdict::Accepted:
-            break;
-        case UrlVerdict::Empty:
-            log_.warning("Not opening the address \"" + printable(url) + "\": it is empty.");
-            return false;
-        case UrlVerdict::ControlCharacter:
-            log_.warning("Not opening the address \"" + printable(url) +
-                         "\": it contains control characters.");
-            return false;
-        case UrlVerdict::UnsupportedScheme:
-            log_.warning("Not opening the address \"" + printable(url) +
-                         "\": only http, https, mailto and market addresses are opened.");
-            return false;
-    }
+    if (!acceptUrl(url, log_)) return false;
     std::string error = spawner_({"xdg-open", std::string(url)});
     if (!error.empty()) {
         log_.error("Could not open the address \"" + std::string(url) +

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 
 namespace bw {
 
@@ -22,6 +22,9 @@ enum class UrlVerdict {
 // Schemes are compared without regard to case: "HTTPS://x" is accepted.
 UrlVerdict checkUrl(std::string_view url);
 
+// True for an accepted address; else logs one warning saying why it is not opened.
+bool acceptUrl(std::string_view url, Log& log);
+
 class UrlOpener {
   public:
     virtual ~UrlOpener() = default;
@@ -32,7 +35,8 @@ class UrlOpener {
 // Starts a program with arguments, no shell. Returns an empty text on success, else the reason.
 using Spawner = std::function<std::string(const std::vector<std::string>& argv)>;
 
-// posix_spawnp with this process's environment; children are reaped without waiting.
+// posix_spawnp with this process's environment; children are reaped without waiting. Desktop
+// only (engine/platform/posix_spawner.cpp).
 Spawner posixSpawner();
 
 // The desktop: runs "xdg-open URL" for accepted addresses.

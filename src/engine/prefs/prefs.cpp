@@ -280,6 +280,7 @@ struct Prefs::Impl {
     Connection db;  // declared before the statements, so it is closed after them
     Statement get, set, has, remove, removeAll;
     bool readErrorLogged = false;
+    std::function<void()> written;
 
     bool prepareStatements() {
         get = prepare(db.get(), "SELECT value FROM prefs WHERE key = ?1");
@@ -342,7 +343,10 @@ struct Prefs::Impl {
             {
                 StatementUse use(stmt);
                 bind(stmt);
-                if (sqlite3_step(stmt) == SQLITE_DONE) return;
+                if (sqlite3_step(stmt) == SQLITE_DONE) {
+                    if (written && !file.empty()) written();
+                    return;
+                }
                 reason = sqlite3_errmsg(db.get());
             }
             if (file.empty()) {
@@ -507,33 +511,53 @@ void Prefs::setString(std::string_view key, std::string_view value) {
     impl_->write(&Impl::set, key, [&](sqlite3_stmt* s) { bindText(s, 2, value); });
 }
 
-std::int32_t Prefs::getInt(std::string_view key, std::int32_t defaultValue) const {
-    if (!impl_->db) return defaultValue;
+std::optional<std::int32_t> Prefs::intValue(std::string_view key) const {
+    if (!impl_->db) return std::nullopt;
     StatementUse use(impl_->get.get());
     sqlite3_value* v = impl_->lookup(key);
-    if (!v || sqlite3_value_type(v) != SQLITE_INTEGER) return defaultValue;
-    sqlite3_int64 n = sqlite3_value_int64(v);
+    if (!v || sqlite3_value_type(v) != SQLITE_INTEGER) return std::nullopt;
+    const sqlite3_int64 n = sqlite3_value_int64(v);
     if (n < std::numeric_limits<std::int32_t>::min() ||
         n > std::numeric_limits<std::int32_t>::max())
-        return defaultValue;
+        return std::nullopt;
     return static_cast<std::int32_t>(n);
 }
 
-float Prefs::getFloat(std::string_view key, float defaultValue) const {
-    if (!impl_->db) return defaultValue;
+std::optional<float> Prefs::floatValue(std::string_view key) const {
+    if (!impl_->db) return std::nullopt;
     StatementUse use(impl_->get.get());
     sqlite3_value* v = impl_->lookup(key);
-    if (!v || sqlite3_value_type(v) != SQLITE_FLOAT) return defaultValue;
+    if (!v || sqlite3_value_type(v) != SQLITE_FLOAT) return std::nullopt;
     return static_cast<float>(sqlite3_value_double(v));
 }
 
-std::string Prefs::getString(std::string_view key, std::string_view defaultValue) const {
-    if (!impl_->db) return std::string(defaultValue);
+std::optional<std::string> Prefs::stringValue(std::string_view key) const {
+    if (!impl_->db) return std::nullopt;
     StatementUse use(impl_->get.get());
     sqlite3_value* v = impl_->lookup(key);
-    if (!v || sqlite3_value_type(v) != SQLITE_TEXT) return std::string(defaultValue);
+    if (!v || sqlite3_value_type(v) != SQLITE_TEXT) return std::nullopt;
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(v)));
+}
+
+std::optional<Prefs::Kind> Prefs::kind(std::string_view key) const {
+    if (intValue(key)) return Kind::Int;
+    if (floatValue(key)) return Kind::Float;
+    if (stringValue(key)) return Kind::String;
+    return std::nullopt;
+}
+
+std::int32_t Prefs::getInt(std::string_view key, std::int32_t defaultValue) const {
+    return intValue(key).value_or(defaultValue);
+}
+
+float Prefs::getFloat(std::string_view key, float defaultValue) const {
+    return floatValue(key).value_or(defaultValue);
+}
+
+std::string Prefs::getString(std::string_view key, std::string_view defaultValue) const {
+    if (auto value = stringValue(key)) return *std::move(value);
+    return std::string(defaultValue);
 }
 
 bool Prefs::hasKey(std::string_view key) const {
@@ -553,6 +577,10 @@ void Prefs::deleteKey(std::string_view key) {
 void Prefs::deleteAll() {
     impl_->change(
         &Impl::removeAll, [](sqlite3_stmt*) {}, [] { return std::string("delete the settings"); });
+}
+
+void Prefs::setWrittenHandler(std::function<void()> handler) {
+    impl_->written = std::move(handler);
 }
 
 bool Prefs::isPersistent() const {

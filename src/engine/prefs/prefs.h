@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 
 namespace bw {
 
@@ -40,9 +42,22 @@ class Prefs {
     float getFloat(std::string_view key, float defaultValue = 0.0f) const;
     std::string getString(std::string_view key, std::string_view defaultValue = "") const;
 
+    // The typed query: what a key holds, and its value when it holds that type. None for a
+    // missing key, another type, or a value the store never writes (a whole number beyond 32
+    // bits, a blob put in the file by hand).
+    enum class Kind { Int, Float, String };
+    std::optional<Kind> kind(std::string_view key) const;
+    std::optional<std::int32_t> intValue(std::string_view key) const;
+    std::optional<float> floatValue(std::string_view key) const;
+    std::optional<std::string> stringValue(std::string_view key) const;
+
     bool hasKey(std::string_view key) const;
     void deleteKey(std::string_view key);
     void deleteAll();
+
+    // Called after every write that reached the settings file (a browser copies the file into
+    // its storage then); never for in-memory stores.
+    void setWrittenHandler(std::function<void()> handler);
 
     // True when writes reach a file on disk; false for in-memory stores and fallbacks.
     bool isPersistent() const;

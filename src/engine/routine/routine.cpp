@@ -83,10 +83,6 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
 
 // --- awaiters ------------------------------------------------------------------------------
 
-void Routine::TimeAwaiter::await_suspend(Handle h) const {
-    h.promise().scheduler->waitTime(h.promise().slot, h, seconds);
-}
-
 void Routine::FrameAwaiter::await_suspend(Handle h) const {
     h.promise().scheduler->waitFrame(h.promise().slot, h);
 }
@@ -120,7 +116,8 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) const noe
 
 // --- scheduler -----------------------------------------------------------------------------
 
-RoutineScheduler::RoutineScheduler(Log& log) : log_(log), wheel_(kWheelSize) {}
+RoutineScheduler::RoutineScheduler(Log& log)
+    : log_(log), wheel_(kWheelSize), marks_(kWheelSize, 0) {}
 
 RoutineScheduler::~RoutineScheduler() {
     destroying_ = true;
@@ -147,30 +144,32 @@ RoutineHandle RoutineScheduler::start(OwnerId owner, Routine routine) {
     } else {
         index = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
+        states_.emplace_back();
     }
     Slot& slot = slots_[index];
+    SlotState& hot = states_[index];
     slot.root = routine.release();
-    slot.leaf = slot.root;
+    hot.leaf = slot.root;
     slot.owner = owner;
-    slot.running = slot.stopped = slot.waiting = false;
+    hot.state = 0;
     slot.root.promise().scheduler = this;
     slot.root.promise().slot = index;
     linkOwner(index);
     ++active_;
 
-    const RoutineHandle handle{index, slot.generation};
+    const RoutineHandle handle{index, hot.generation};
     resume(index);
     return handle;
 }
 
 void RoutineScheduler::stop(RoutineHandle handle) {
     if (!isRunning(handle)) return;
-    Slot& slot = slots_[handle.index];
-    slot.stopped = true;
+    SlotState& hot = states_[handle.index];
+    hot.state |= kStopped;
     --active_;
     // A routine on the call stack (it stopped itself, or the routine it started stopped it)
     // is destroyed when its step ends.
-    if (!slot.running) release(handle.index);
+    if (!(hot.state & kRunning)) release(handle.index);
 }
 
 void RoutineScheduler::stopAll(OwnerId owner) {
@@ -181,7 +180,7 @@ void RoutineScheduler::stopAll(OwnerId owner) {
     // Nested calls (from such destructors) work above `base` and shrink back to it.
     const std::size_t base = stopScratch_.size();
     for (std::uint32_t i = it->second; i != kNone; i = slots_[i].next) {
-        stopScratch_.push_back({i, slots_[i].generation});
+        stopScratch_.push_back({i, states_[i].generation});
     }
     const std::size_t end = stopScratch_.size();
     for (std::size_t k = base; k < end; ++k)
@@ -192,7 +191,8 @@ void RoutineScheduler::stopAll(OwnerId owner) {
 bool RoutineScheduler::isRunning(RoutineHandle handle) const {
     if (!handle || handle.index >= slots_.size()) return false;
     const Slot& slot = slots_[handle.index];
-    return slot.generation == handle.generation && slot.root && !slot.stopped;
+    const SlotState& hot = states_[handle.index];
+    return hot.generation == handle.generation && slot.root && !(hot.state & kStopped);
 }
 
 std::size_t RoutineScheduler::activeCount(OwnerId owner) const {
@@ -201,7 +201,7 @@ std::size_t RoutineScheduler::activeCount(OwnerId owner) const {
     if (it == owners_.end()) return 0;
     std::size_t count = 0;
     for (std::uint32_t i = it->second; i != kNone; i = slots_[i].next) {
-        if (!slots_[i].stopped) ++count;
+        if (!(states_[i].state & kStopped)) ++count;
     }
     return count;
 }
@@ -209,6 +209,10 @@ std::size_t RoutineScheduler::activeCount(OwnerId owner) const {
 void RoutineScheduler::beginFrame(double time, std::int64_t frame) {
     time_ = time;
     frame_ = frame;
+    // A clock that went back, or starts below zero: waits begun from here on must not be filed
+    // at the slice the wheel had reached, which lies in their future.
+    const std::int64_t now = tickOf(time);
+    if (now < cursor_) cursor_ = now;
 }
 
 void RoutineScheduler::resumeFrame() {
@@ -224,38 +228,7 @@ void RoutineScheduler::resumeFrame() {
     }
     frameScratch_.clear();
 
-    // Time waits that are due: the buckets from the first slice not yet passed up to now. The
-    // slack absorbs float frame steps (a 0.3 s wait at 1/60 s ends after exactly 18 steps).
-    // Waits begun while these resume are left for later frames.
-    constexpr double kSlack = 1e-5;
-    const double limit = time_ + kSlack;
-    const std::int64_t last = tickOf(limit);
-    if (last < cursor_) cursor_ = last;  // time went back: start again from here
-    const std::int64_t first =
-        std::max(cursor_, last - static_cast<std::int64_t>(kWheelSize) + 1);  // one turn at most
-    dueScratch_.clear();
-    for (std::int64_t tick = first; tick <= last; ++tick) {
-        std::vector<TimeEntry>& bucket = wheel_[static_cast<std::size_t>(tick) % kWheelSize];
-        std::size_t kept = 0;
-        for (const TimeEntry& e : bucket) {
-            if (e.due <= limit) {
-                dueScratch_.push_back(e);
-            } else {
-                bucket[kept++] = e;  // later in this slice, or a turn or more away
-            }
-        }
-        bucket.resize(kept);
-    }
-    cursor_ = last;  // the last slice may still hold waits due later in it
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t k = 0; k < dueScratch_.size(); ++k) {
-        if (k + kAhead < dueScratch_.size()) {
-            __builtin_prefetch(&slots_[dueScratch_[k + kAhead].index]);
-            __builtin_prefetch(dueScratch_[k + kAhead].frame);
-        }
-        const TimeEntry& e = dueScratch_[k];
-        if (isWaiting(e.index, e.generation)) resume(e.index);
-    }
+    resumeTimeWaits();
 
     // Conditions, each tested once. The test runs with its routine marked as on the stack,
     // since it lives in the routine's frame.
@@ -263,21 +236,21 @@ void RoutineScheduler::resumeFrame() {
     for (const ConditionEntry& e : conditionScratch_) {
         if (!isWaiting(e.index, e.generation)) continue;
         bool holds = false;
-        slots_[e.index].running = true;
+        states_[e.index].state |= kRunning;
         try {
             holds = e.test(e.context);
         } catch (...) {
-            slots_[e.index].running = false;
+            states_[e.index].state &= ~kRunning;
             reportException(e.index, std::current_exception());
-            if (!slots_[e.index].stopped) {
-                slots_[e.index].stopped = true;
+            if (!(states_[e.index].state & kStopped)) {
+                states_[e.index].state |= kStopped;
                 --active_;
             }
             release(e.index);
             continue;
         }
-        slots_[e.index].running = false;
-        if (slots_[e.index].stopped) {
+        states_[e.index].state &= ~kRunning;
+        if (states_[e.index].state & kStopped) {
             release(e.index);
         } else if (holds) {
             resume(e.index);
@@ -286,6 +259,62 @@ void RoutineScheduler::resumeFrame() {
         }
     }
     conditionScratch_.clear();
+}
+
+// Time waits that are due: the buckets from the first slice not yet passed up to now, resumed
+// where they lie. The slack absorbs float frame steps (a 0.3 s wait at 1/60 s ends after exactly
+// 18 steps).
+void RoutineScheduler::resumeTimeWaits() {
+    if (resumingTime_) {
+        log_.error(
+            "resumeFrame was called from inside a routine; the inner call resumes no "
+            "time waits.");
+        return;
+    }
+    constexpr double kSlack = 1e-5;
+    const double limit = time_ + kSlack;
+    const std::int64_t last = tickOf(limit);
+    if (last < cursor_) cursor_ = last;  // time went back: start again from here
+    const std::int64_t first =
+        std::max(cursor_, last - static_cast<std::int64_t>(kWheelSize) + 1);  // one turn at most
+    // Waits begun while these resume land past each bucket's mark and are left for later frames.
+    for (std::int64_t tick = first; tick <= last; ++tick) {
+        const std::size_t at = static_cast<std::size_t>(tick) & (kWheelSize - 1);
+        marks_[at] = wheel_[at].size;
+    }
+    cursor_ = last;  // the last slice may still hold waits due later in it
+    resumingTime_ = true;
+    // Slot states are fetched well ahead of their resume, frames a little less.
+    constexpr std::uint32_t kSlotAhead = 16, kFrameAhead = 8;
+    for (std::int64_t tick = first; tick <= last; ++tick) {
+        const std::size_t at = static_cast<std::size_t>(tick) & (kWheelSize - 1);
+        TimeBucket& bucket = wheel_[at];
+        const std::uint32_t end = marks_[at];
+        std::uint32_t kept = 0;
+        for (std::uint32_t k = 0; k < end; ++k) {
+            TimeEntry* const entries = bucket.entries.get();  // a resume may grow the bucket
+            if (k + kSlotAhead < end) __builtin_prefetch(&states_[entries[k + kSlotAhead].index]);
+            if (k + kFrameAhead < end) {
+                // The frame's first two lines: its resume pointer, promise and a small body.
+                char* const frame = static_cast<char*>(entries[k + kFrameAhead].frame);
+                __builtin_prefetch(frame);
+                __builtin_prefetch(frame + 64);
+            }
+            const TimeEntry e = entries[k];
+            if (e.due > limit) {
+                entries[kept++] = e;  // later in this slice, or a turn or more away
+            } else if (isWaiting(e.index, e.generation)) {
+                resume(e.index);
+            }
+        }
+        // Waits begun since go behind those kept, in the order they began.
+        TimeEntry* const entries = bucket.entries.get();
+        const std::uint32_t added = bucket.size - end;
+        if (added != 0 && kept != end)
+            std::copy(entries + end, entries + bucket.size, entries + kept);
+        bucket.size = kept + added;
+    }
+    resumingTime_ = false;
 }
 
 void RoutineScheduler::resumeEndOfFrame() {
@@ -297,86 +326,105 @@ void RoutineScheduler::resumeEndOfFrame() {
 }
 
 bool RoutineScheduler::beginWait(std::uint32_t index, std::coroutine_handle<> leaf) {
-    Slot& slot = slots_[index];
-    if (slot.stopped) return false;  // ends when this step returns
-    slot.leaf = leaf;
-    slot.waiting = true;
+    SlotState& hot = states_[index];
+    if (hot.state & kStopped) return false;  // ends when this step returns
+    hot.leaf = leaf;
     return true;
 }
 
-void RoutineScheduler::waitTime(std::uint32_t index, std::coroutine_handle<> leaf, float seconds) {
-    if (!beginWait(index, leaf)) return;
+void RoutineScheduler::waitOdd(std::uint32_t index, std::coroutine_handle<> leaf, float seconds) {
     if (std::isnan(seconds)) {
-        log_.error("A routine of owner " + std::to_string(slots_[index].owner) +
-                   " asked to wait NaN seconds; it waits none.");
+        if (!(states_[index].state & kStopped)) {
+            log_.error("A routine of owner " + std::to_string(slots_[index].owner) +
+                       " asked to wait NaN seconds; it waits none.");
+        }
         seconds = 0;
     }
     const double due = time_ + static_cast<double>(seconds);
-    const std::int64_t tick = std::max(cursor_, tickOf(due));  // a past time is due at once
-    wheel_[static_cast<std::size_t>(tick) % kWheelSize].push_back(
-        {due, index, slots_[index].generation, leaf.address()});
+    pushTime(index, leaf, due, tickOf(due));
+}
+
+void RoutineScheduler::growAndPush(TimeBucket& bucket, std::uint32_t index,
+                                   std::coroutine_handle<> leaf, double due) {
+    const std::uint32_t larger = bucket.capacity < 16 ? 16 : bucket.capacity * 2;
+    auto moved = makeUniqueForOverwrite<TimeEntry[]>(larger);
+    std::copy(bucket.entries.get(), bucket.entries.get() + bucket.size, moved.get());
+    bucket.entries = std::move(moved);
+    bucket.capacity = larger;
+    SlotState& hot = states_[index];
+    bucket.entries[bucket.size++] = {due, index, hot.generation, leaf.address()};
+    hot.leaf = leaf;
+    hot.state = kWaiting;
 }
 
 std::int64_t RoutineScheduler::tickOf(double time) {
-    const double ticks = std::floor(time * kTicksPerSecond);
+    const double ticks = time * kTicksPerSecond;  // exact: a power of two
     // Far beyond any game's run (or infinite): any bucket will do, the due time decides.
-    constexpr double kFar = 4e15;
-    if (!(ticks < kFar)) return static_cast<std::int64_t>(kFar);
-    if (!(ticks > -kFar)) return static_cast<std::int64_t>(-kFar);
-    return static_cast<std::int64_t>(ticks);
+    if (!(std::fabs(ticks) < kFarTicks)) [[unlikely]]  // NaN too
+        return static_cast<std::int64_t>(ticks < 0 ? -kFarTicks : kFarTicks);
+    // floor() without a library call: truncate, then step down for negative fractions. Exact,
+    // since both sides stay well inside a double's integers.
+    const auto whole = static_cast<std::int64_t>(ticks);
+    return whole - (static_cast<double>(whole) > ticks ? 1 : 0);
 }
 
+// The waiting state is set after the push: a push that threw has begun no wait.
 void RoutineScheduler::waitFrame(std::uint32_t index, std::coroutine_handle<> leaf) {
     if (!beginWait(index, leaf)) return;
-    frameWaits_.push_back({index, slots_[index].generation, frame_});
+    frameWaits_.push_back({index, states_[index].generation, frame_});
+    states_[index].state = kWaiting;
 }
 
 void RoutineScheduler::waitEndOfFrame(std::uint32_t index, std::coroutine_handle<> leaf) {
     if (!beginWait(index, leaf)) return;
-    endWaits_.push_back({index, slots_[index].generation});
+    endWaits_.push_back({index, states_[index].generation});
+    states_[index].state = kWaiting;
 }
 
 void RoutineScheduler::waitCondition(std::uint32_t index, std::coroutine_handle<> leaf,
                                      bool (*test)(void*), void* context) {
     if (!beginWait(index, leaf)) return;
-    conditions_.push_back({index, slots_[index].generation, test, context});
+    conditions_.push_back({index, states_[index].generation, test, context});
+    states_[index].state = kWaiting;
 }
 
 bool RoutineScheduler::isWaiting(std::uint32_t index, std::uint32_t generation) const {
-    const Slot& slot = slots_[index];
-    return slot.generation == generation && slot.waiting && !slot.stopped && !slot.running;
+    const SlotState& hot = states_[index];
+    return hot.generation == generation && hot.state == kWaiting;
 }
 
 void RoutineScheduler::resume(std::uint32_t index) {
-    Slot& slot = slots_[index];
-    slot.waiting = false;
-    slot.running = true;
-    const std::coroutine_handle<> leaf = slot.leaf;
-    leaf.resume();  // may start routines: `slot` is not used past this line
-    endStep(index);
+    SlotState& hot = states_[index];
+    hot.state = kRunning;
+    hot.leaf.resume();  // may start routines: `hot` is not used past this line
+    // A step that began a wait leaves nothing to do; one that ended or was stopped does.
+    if (states_[index].state != kWaiting) [[unlikely]]
+        endStep(index);
 }
 
 void RoutineScheduler::endStep(std::uint32_t index) {
     Slot& slot = slots_[index];
-    slot.running = false;
+    SlotState& hot = states_[index];
+    hot.state &= ~kRunning;
     if (slot.root.done()) {
         if (slot.root.promise().exception) reportException(index, slot.root.promise().exception);
-        if (!slot.stopped) --active_;
-        slot.stopped = true;
+        if (!(hot.state & kStopped)) --active_;
+        hot.state |= kStopped;
         release(index);
-    } else if (slot.stopped) {
+    } else if (hot.state & kStopped) {
         release(index);
     }
 }
 
 void RoutineScheduler::release(std::uint32_t index) {
     Slot& slot = slots_[index];
-    if (!slot.stopped) --active_;
+    SlotState& hot = states_[index];
+    if (!(hot.state & kStopped)) --active_;
     const Routine::Handle root = std::exchange(slot.root, {});
     unlinkOwner(index);
-    slot.leaf = {};
-    slot.waiting = slot.running = slot.stopped = false;
-    if (++slot.generation == 0) slot.generation = 1;
+    hot.leaf = {};
+    hot.state = 0;
+    if (++hot.generation == 0) hot.generation = 1;
     slot.next = freeHead_;
     freeHead_ = index;
     // Last, since destructors in the frame may call back into the scheduler.

@@ -3,15 +3,16 @@
 // resumed by the frame loop at fixed points of the frame.
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+#include "engine/base/compat.h"
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 
 namespace bw {
 
@@ -76,7 +77,7 @@ class Routine {
     struct TimeAwaiter {
         float seconds;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(Handle h) const;
+        void await_suspend(Handle h) const;  // inline, below the scheduler
         void await_resume() const noexcept {}
     };
     struct FrameAwaiter {
@@ -188,15 +189,20 @@ class RoutineScheduler {
     friend class Routine;
     static constexpr std::uint32_t kNone = 0xffffffffu;
 
+    // A slot's state: waiting alone means suspended on a wait that may resume it. Running is set
+    // while it is on the call stack (its destruction waits for the step to end), stopped once
+    // it was stopped or ended.
+    static constexpr std::uint32_t kWaiting = 1, kRunning = 2, kStopped = 4;
+    // The fields every resume reads, kept apart from the rest so that they stay in cache.
+    struct SlotState {
+        std::coroutine_handle<> leaf;  // the innermost coroutine, suspended on a wait
+        std::uint32_t generation = 1;
+        std::uint32_t state = 0;
+    };
     struct Slot {
         Routine::Handle root;
-        std::coroutine_handle<> leaf;  // the innermost coroutine, suspended on a wait
         OwnerId owner = 0;
-        std::uint32_t generation = 1;
         std::uint32_t prev = kNone, next = kNone;  // owner list, or the free list in `next`
-        bool running = false;  // on the call stack: its destruction waits for the step to end
-        bool stopped = false;
-        bool waiting = false;
     };
     struct Entry {
         std::uint32_t index, generation;
@@ -205,17 +211,20 @@ class RoutineScheduler {
         std::uint32_t index, generation;
         std::int64_t frame;
     };
+    struct TimeBucket;
     struct TimeEntry {
         double due;
         std::uint32_t index, generation;
-        void* frame;  // the suspended coroutine, prefetched before it resumes
+        void* frame;  // the suspended coroutine, fetched ahead of its resume
     };
     // Time waits sit in a wheel of buckets, each a 1/kTicksPerSecond slice of due time (about
     // half a frame), so a frame looks only at the slices it passed: a waiting routine costs nothing
     // until it is due. A wait longer than one turn of the wheel stays in its bucket and is passed
     // over once a turn.
     static constexpr double kTicksPerSecond = 128;
-    static constexpr std::size_t kWheelSize = 512;  // four seconds a turn
+    static constexpr std::size_t kWheelSize = 512;  // four seconds a turn; a power of two
+    static_assert((kWheelSize & (kWheelSize - 1)) == 0);
+    static constexpr double kFarTicks = 4e15;  // far beyond any game's run, in slices
     struct ConditionEntry {
         std::uint32_t index, generation;
         bool (*test)(void*);
@@ -226,6 +235,12 @@ class RoutineScheduler {
     bool beginWait(std::uint32_t index, std::coroutine_handle<> leaf);
     void waitTime(std::uint32_t index, std::coroutine_handle<> leaf, float seconds);
     static std::int64_t tickOf(double time);  // the wheel slice a time falls in
+    // A wait of NaN seconds, or one whose due time lies far beyond any game's run.
+    [[gnu::cold, gnu::noinline]] void waitOdd(std::uint32_t index, std::coroutine_handle<> leaf,
+                                              float seconds);
+    void pushTime(std::uint32_t index, std::coroutine_handle<> leaf, double due, std::int64_t tick);
+    [[gnu::noinline]] void growAndPush(TimeBucket& bucket, std::uint32_t index,
+                                       std::coroutine_handle<> leaf, double due);
     void waitFrame(std::uint32_t index, std::coroutine_handle<> leaf);
     void waitEndOfFrame(std::uint32_t index, std::coroutine_handle<> leaf);
     void waitCondition(std::uint32_t index, std::coroutine_handle<> leaf, bool (*test)(void*),
@@ -233,7 +248,8 @@ class RoutineScheduler {
 
     bool isWaiting(std::uint32_t index, std::uint32_t generation) const;
     void resume(std::uint32_t index);
-    void endStep(std::uint32_t index);
+    void resumeTimeWaits();
+    [[gnu::noinline]] void endStep(std::uint32_t index);
     void release(std::uint32_t index);
     void linkOwner(std::uint32_t index);
     void unlinkOwner(std::uint32_t index);
@@ -241,6 +257,7 @@ class RoutineScheduler {
 
     Log& log_;
     std::vector<Slot> slots_;
+    std::vector<SlotState> states_;  // one per slot
     std::uint32_t freeHead_ = kNone;
     std::size_t active_ = 0;
     double time_ = 0;
@@ -252,11 +269,54 @@ class RoutineScheduler {
 
     std::vector<FrameEntry> frameWaits_, frameScratch_;
     std::vector<Entry> endWaits_, endScratch_;
-    std::vector<std::vector<TimeEntry>> wheel_;
-    std::int64_t cursor_ = 0;  // first tick not yet fully passed
-    std::vector<TimeEntry> dueScratch_;
+    // A bucket of the wheel. Not a std::vector: its growth stays out of line, so that the push
+    // on every resume is a compare and a store.
+    struct TimeBucket {
+        std::unique_ptr<TimeEntry[]> entries;
+        std::uint32_t size = 0, capacity = 0;
+    };
+    std::vector<TimeBucket> wheel_;
+    std::vector<std::uint32_t> marks_;  // each bucket's size when the frame began resuming it
+    std::int64_t cursor_ = 0;           // first tick not yet fully passed
+    bool resumingTime_ = false;
     std::vector<ConditionEntry> conditions_, conditionScratch_;
     std::vector<RoutineHandle> stopScratch_;
 };
+
+// Inline, down to the bucket push: the wait most routines use, on the path of every resume.
+inline void Routine::TimeAwaiter::await_suspend(Handle h) const {
+    h.promise().scheduler->waitTime(h.promise().slot, h, seconds);
+}
+
+// Every resume of a waiting routine ends here, so this is kept short: one look at the slot,
+// one bucket push, inlined into the routine. The rare cases leave by a tail call.
+inline void RoutineScheduler::waitTime(std::uint32_t index, std::coroutine_handle<> leaf,
+                                       float seconds) {
+    const double due = time_ + static_cast<double>(seconds);
+    const double ticks = due * kTicksPerSecond;  // exact: a power of two
+    // The usual case, kept to one conversion: truncation is floor() here. Below zero, NaN and
+    // beyond any game's run (or infinite) go the long way.
+    if (!(ticks >= 0 && ticks < kFarTicks)) [[unlikely]]
+        return waitOdd(index, leaf, seconds);
+    const auto tick = static_cast<std::int64_t>(ticks);
+    pushTime(index, leaf, due, tick);
+}
+
+inline void RoutineScheduler::pushTime(std::uint32_t index, std::coroutine_handle<> leaf,
+                                       double due, std::int64_t tick) {
+    SlotState& hot = states_[index];
+    if (hot.state & kStopped) return;    // ends when this step returns
+    if (tick < cursor_) tick = cursor_;  // a past time is due at once
+    TimeBucket& bucket = wheel_[static_cast<std::size_t>(tick) & (kWheelSize - 1)];
+    if (bucket.size == bucket.capacity) [[unlikely]]
+        return growAndPush(bucket, index, leaf, due);
+    TimeEntry& e = bucket.entries[bucket.size++];
+    e.due = due;
+    e.index = index;
+    e.generation = hot.generation;
+    e.frame = leaf.address();
+    hot.leaf = leaf;
+    hot.state = kWaiting;  // last: a step that threw on the way has not begun its wait
+}
 
 }  // namespace bw

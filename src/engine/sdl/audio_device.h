@@ -1,4 +1,4 @@
-// Sound output: whatever takes the mixer's samples. The SDL device pulls them from its own
+// The SDL sound device: pulls the mixer's samples from its own
 // thread (48000 Hz stereo float by default, the mixer's rate); when there is no device, or the
 // dummy audio driver is chosen, one line says so and the game runs silent.
 #pragma once
@@ -7,17 +7,10 @@
 #include <vector>
 
 #include "engine/audio/mixer.h"
-#include "engine/core/log.h"
+#include "engine/backend/audio_device.h"
+#include "engine/base/log.h"
 
 namespace bw {
-
-class AudioDevice {
-  public:
-    virtual ~AudioDevice() = default;
-    // True while something takes the mixer's output.
-    virtual bool active() const = 0;
-    virtual int sampleRate() const = 0;
-};
 
 class SdlAudioDevice final : public AudioDevice {
   public:

@@ -1,12 +1,13 @@
 #include "engine/sdl/picture_cache.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <system_error>
+
+#include "engine/backend/renderer.h"
 
 namespace bw {
 
@@ -173,18 +174,7 @@ void PictureCache::keep(std::string_view content, SDL_Surface& pixels) const {
 fs::path defaultPictureCacheFolder(const EnvLookup& env) {
     if (auto xdg = env("XDG_CACHE_HOME"); xdg && fs::path(*xdg).is_absolute())
         return fs::path(*xdg) / "brindlewick" / "pictures";
-    fs::path home;
-    if (auto h = env("HOME"); h && !h->empty()) {
-        home = *h;
-    } else {
-        long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-        std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-        passwd entry{};
-        passwd* found = nullptr;
-        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-            found->pw_dir && *found->pw_dir)
-            home = found->pw_dir;
-    }
+    const fs::path home = homeFolder(env);
     if (home.empty()) return {};  // nowhere to keep them: no disk cache
     return home / ".cache" / "brindlewick" / "pictures";
 }

@@ -13,8 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/log.h"
-#include "engine/platform/environment.h"
+#include "engine/base/log.h"
 #include "engine/sdl/sdl_handles.h"
 
 namespace bw {
@@ -47,9 +46,5 @@ class PictureCache {
     mutable std::atomic<bool> writable_{true};
     mutable std::once_flag created_;
 };
-
-// The user's picture cache folder, from the environment's XDG_CACHE_HOME or HOME.
-std::filesystem::path defaultPictureCacheFolder(const EnvLookup& env);
-std::filesystem::path defaultPictureCacheFolder();
 
 }  // namespace bw

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/base/compat.h"
 #include "engine/sdl/picture_surface.h"
 
 namespace bw {
@@ -70,7 +71,7 @@ std::string_view trim(std::string_view s) {
 std::optional<float> parseLength(std::string_view text) {
     text = trim(text);
     float value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto [end, ec] = bw::fromChars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || !(value > 0)) return std::nullopt;
     const std::string_view unit = trim(std::string_view(end, text.data() + text.size() - end));
     if (unit.empty() || unit == "px") return value;
@@ -89,7 +90,7 @@ std::optional<Vec2> viewBoxSize(std::string_view text) {
     for (float& f : v) {
         while (p < end && (std::isspace(static_cast<unsigned char>(*p)) || *p == ','))
             ++p;
-        auto [next, ec] = std::from_chars(p, end, f);
+        auto [next, ec] = bw::fromChars(p, end, f);
         if (ec != std::errc()) return std::nullopt;
         p = next;
     }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/base/math.h"
 #include "engine/ui/picture.h"
 
 namespace bw {

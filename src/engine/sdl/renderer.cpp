@@ -1,9 +1,14 @@
-#include "engine/sdl/renderer.h"
+#include "engine/backend/renderer.h"
 
+#include <malloc.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -66,9 +71,82 @@ int pixelEdge(float v) {
     return static_cast<int>(std::floor(v));
 }
 
+// Threads that live as long as the renderer and take turns at a job, instead of threads made
+// for every frame that needs new pictures.
+class WorkerPool {
+  public:
+    WorkerPool() {
+#ifdef __GLIBC__
+        // glibc gives every thread that allocates an arena of its own, and the memory of the
+        // pictures decoded in them stayed resident after they were freed: the game grew by about
+        // a megabyte per round of play. One arena for the process keeps it flat.
+        mallopt(M_ARENA_MAX, 1);
+#endif
+    }
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+    ~WorkerPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+    // Runs `job` on `count` threads, the caller's among them, and returns once all are done.
+    void run(unsigned count, const std::function<void()>& job) {
+        while (threads_.size() + 1 < count)
+            threads_.emplace_back([this] { serve(); });
+        {
+            std::lock_guard lock(mutex_);
+            job_ = &job;
+            wanted_ = count > 0 ? count - 1 : 0;
+            ++round_;
+        }
+        wake_.notify_all();
+        job();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return wanted_ == 0 && running_ == 0; });
+        job_ = nullptr;
+    }
+
+    std::size_t threads() const {
+        return threads_.size();
+    }
+
+  private:
+    void serve() {
+        std::uint64_t served = 0;  // the last round this thread took part in
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [&] { return stopping_ || (round_ != served && wanted_ > 0); });
+            if (stopping_) return;
+            served = round_;
+            --wanted_;
+            ++running_;
+            const std::function<void()>* job = job_;
+            lock.unlock();
+            (*job)();
+            lock.lock();
+            if (--running_ == 0 && wanted_ == 0) done_.notify_all();
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void()>* job_ = nullptr;
+    std::uint64_t round_ = 0;
+    unsigned wanted_ = 0;   // places in this round not yet taken
+    unsigned running_ = 0;  // threads inside the job
+    bool stopping_ = false;
+};
+
 }  // namespace
 
-struct SdlRenderer::Impl {
+struct Renderer::Impl {
     struct Entry {
         TextureSource::Kind kind = TextureSource::Kind::Picture;
         std::string key;  // picture path or text run
@@ -156,6 +234,7 @@ struct SdlRenderer::Impl {
     ApproxFontMetrics approx;
     std::unique_ptr<PictureCache> pictureCache;
     std::vector<Prepared> prepared;
+    WorkerPool workers;  // rasterises the pictures of `prepared`
 
     std::unordered_map<TextureId, Entry> cache;
     std::size_t bytes = 0;
@@ -578,22 +657,17 @@ struct SdlRenderer::Impl {
             return;
         }
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const auto workers = static_cast<unsigned>(
+        const auto count = static_cast<unsigned>(
             std::min<std::size_t>({prepared.size(), std::size_t{cores}, std::size_t{8}}));
         std::atomic<std::size_t> next{0};
-        auto work = [&] {
+        const std::function<void()> work = [&] {
             for (std::size_t i; (i = next++) < prepared.size();) {
                 Prepared& p = prepared[i];
                 p.surface = sdl::loadPictureSurface(p.file, p.source->width, p.source->height,
                                                     p.error, pictureCache.get());
             }
         };
-        std::vector<std::thread> threads;
-        for (unsigned i = 1; i < workers; ++i)
-            threads.emplace_back(work);
-        work();
-        for (std::thread& t : threads)
-            t.join();
+        workers.run(count, work);
     }
 
     // Sorts the list's commands into steps: what to skip, what to draw as rectangles and what
@@ -813,10 +887,10 @@ bool rasterisesOnCpu(SDL_Renderer* renderer) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
     if (impl_->window) SDL_AddEventWatch(Impl::watch, impl_.get());
 }
-SdlRenderer::~SdlRenderer() {
+Renderer::~Renderer() {
     if (impl_) {
         if (impl_->window) SDL_DelEventWatch(Impl::watch, impl_.get());
         impl_->cache.clear();
@@ -825,8 +899,8 @@ SdlRenderer::~SdlRenderer() {
     }
 }
 
-std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height, Log& log,
-                                                          RendererOptions options) {
+std::unique_ptr<Renderer> Renderer::createOffscreen(int width, int height, Log& log,
+                                                    RendererOptions options) {
     if (width <= 0 || height <= 0) {
         log.error("An offscreen renderer needs a positive size, not " + std::to_string(width) +
                   "x" + std::to_string(height) + ".");
@@ -845,11 +919,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height,
         log.error(std::string("Could not make the offscreen renderer (") + SDL_GetError() + ").");
         return nullptr;
     }
-    return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(impl)));
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
-std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window& window, Log& log,
-                                                          RendererOptions options) {
+std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window& window, Log& log,
+                                                    RendererOptions options) {
     auto impl = std::make_unique<Impl>(log, std::move(options));
     impl->window = &window;
     // A renderer asked for by name (SDL_RENDER_DRIVER) is SDL's choice to make, not ours.
@@ -877,10 +951,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window& window, Lo
                   ").");
         return nullptr;
     }
-    return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(impl)));
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
-Vec2 SdlRenderer::drawableSize() const {
+Vec2 Renderer::drawableSize() const {
     // A window's drawable area follows resizes at once; the frame target catches up at render.
     int w = 0, h = 0;
     if (impl_->window && SDL_GetRendererOutputSize(impl_->renderer.get(), &w, &h) == 0 && w > 0 &&
@@ -889,12 +963,12 @@ Vec2 SdlRenderer::drawableSize() const {
     return {static_cast<float>(impl_->width), static_cast<float>(impl_->height)};
 }
 
-const FontMetrics& SdlRenderer::fonts() const {
+const FontMetrics& Renderer::fonts() const {
     if (impl_->ttf) return *impl_->ttf;
     return impl_->approx;
 }
 
-std::optional<Vec2> SdlRenderer::pictureSize(const std::string& path) {
+std::optional<Vec2> Renderer::pictureSize(const std::string& path) {
     const fs::path file = impl_->resolve(path);
     const std::string key = file.string();
     if (auto it = impl_->sizes.find(key); it != impl_->sizes.end()) return it->second;
@@ -904,42 +978,42 @@ std::optional<Vec2> SdlRenderer::pictureSize(const std::string& path) {
     return size;
 }
 
-void SdlRenderer::render(const DrawList& list, const TextureRegistry& textures) {
+void Renderer::render(const DrawList& list, const TextureRegistry& textures) {
     impl_->draw(list, textures);
 }
 
-std::optional<Picture> SdlRenderer::capture() {
+std::optional<Picture> Renderer::capture() {
     return impl_->read();
 }
 
-std::optional<std::vector<std::uint8_t>> SdlRenderer::encodePng(const Picture& picture) {
+std::optional<std::vector<std::uint8_t>> Renderer::encodePng(const Picture& picture) {
     return bw::encodePng(picture);
 }
 
-std::optional<Picture> SdlRenderer::loadPicture(const std::string& path, std::string& error) {
+std::optional<Picture> Renderer::loadPicture(const std::string& path, std::string& error) {
     return bw::loadPicture(impl_->resolve(path), 0, 0, error);
 }
 
-fs::path SdlRenderer::resolvePicture(const std::string& path) const {
+fs::path Renderer::resolvePicture(const std::string& path) const {
     return impl_->resolve(path);
 }
 
-bool SdlRenderer::hasFont() const {
+bool Renderer::hasFont() const {
     return impl_->ttf != nullptr;
 }
-bool SdlRenderer::software() const {
+bool Renderer::software() const {
     return impl_->isSoftware;
 }
-std::size_t SdlRenderer::cachedTextures() const {
+std::size_t Renderer::cachedTextures() const {
     return impl_->cache.size();
 }
-std::size_t SdlRenderer::cachedBytes() const {
+std::size_t Renderer::cachedBytes() const {
     return impl_->bytes;
 }
-std::size_t SdlRenderer::framesDrawn() const {
+std::size_t Renderer::framesDrawn() const {
     return impl_->redrawn;
 }
-std::size_t SdlRenderer::framesKept() const {
+std::size_t Renderer::framesKept() const {
     return impl_->kept;
 }
 

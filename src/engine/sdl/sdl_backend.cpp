@@ -2,19 +2,22 @@
 
 #include <algorithm>
 
-#include "engine/sdl/backend.h"
+#include "engine/backend/host.h"
+#include "engine/backend/window_state.h"
+#include "engine/sdl/audio_device.h"
+#include "engine/sdl/desktop_platform.h"
 #include "engine/sdl/library_noise.h"
 #include "engine/sdl/picture_cache.h"
+#include "engine/sdl/sdl_backend.h"
 #include "engine/sdl/sdl_handles.h"
 #include "engine/sdl/sdl_input.h"
-#include "engine/sdl/window_state.h"
 
 namespace bw {
 
 namespace {
 
 constexpr float kMaxFrameDelta = 0.1f;
-constexpr double kSoftwareFrameTime = 1.0 / 60.0;  // no vsync in software: pace the loop
+constexpr double kSoftwareFrameTime = kFixedStep;  // no vsync in software: pace the loop
 
 class SdlBackend final : public Backend {
   public:
@@ -71,7 +74,7 @@ class SdlBackend final : public Backend {
         }
         RendererOptions drawing = options_.renderer;
         if (!drawing.pictureCacheDir) drawing.pictureCacheDir = defaultPictureCacheFolder();
-        renderer_ = SdlRenderer::createForWindow(*window_, log_, drawing);
+        renderer_ = Renderer::createForWindow(*window_, log_, drawing);
         if (!renderer_) return false;
         if (options_.sound)
             audio_ = SdlAudioDevice::open(mixer, log_);
@@ -81,8 +84,10 @@ class SdlBackend final : public Backend {
             *renderer_, displayDpi(SDL_GetWindowDisplayIndex(window_.get())));
         language_.setOverride(options_.language);
         dataFolder_ = std::make_unique<DesktopDataFolder>(options_.dataDir ? *options_.dataDir
-                                                                           : sdlDataFolderPath());
-        shareSheet_ = std::make_unique<DesktopShareSheet>(clipboard_, log_);
+                                                                           : host::dataFolder());
+        clipboard_ = host::makeClipboard();
+        shareSheet_ =
+            std::make_unique<DesktopShareSheet>(*clipboard_, log_, host::pictureDelivery(log_));
         last_ = SDL_GetPerformanceCounter();
         return true;
     }
@@ -131,12 +136,12 @@ class SdlBackend final : public Backend {
     bool paused() const override { return windowState_.paused(); }
     bool muted() const override { return windowState_.muted(); }
 
-    Clipboard& clipboard() override { return clipboard_; }
+    Clipboard& clipboard() override { return *clipboard_; }
     Screen& screen() override { return *screen_; }
     ScreenSleep& screenSleep() override { return screenSleep_; }
     DeviceLanguage& language() override { return language_; }
     DataFolder& dataFolder() override { return *dataFolder_; }
-    DesktopShareSheet& shareSheet() override { return *shareSheet_; }
+    ShareSheet& shareSheet() override { return *shareSheet_; }
 
   private:
     class SilentDevice final : public AudioDevice {
@@ -167,9 +172,9 @@ class SdlBackend final : public Backend {
     SdlInput input_;
     std::unique_ptr<sdl::Subsystem> video_;
     sdl::WindowPtr window_;
-    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioDevice> audio_;
-    SdlClipboard clipboard_;
+    std::unique_ptr<Clipboard> clipboard_;
     std::unique_ptr<RenderScreen> screen_;
     SdlScreenSleep screenSleep_;
     SdlDeviceLanguage language_;

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <map>
 
-#include "engine/core/math.h"
-#include "engine/sdl/window_state.h"
+#include "engine/backend/window_state.h"
+#include "engine/base/math.h"
 #include "engine/ui/input_events.h"
 
 union SDL_Event;

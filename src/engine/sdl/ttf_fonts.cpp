@@ -1,38 +1,15 @@
 #include "engine/sdl/ttf_fonts.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 
-#include "engine/core/utf8.h"
+#include "engine/base/utf8.h"
 
 namespace bw {
 
 namespace fs = std::filesystem;
-
-std::optional<fs::path> findFontFile(const std::string& family) {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return std::nullopt;
-    std::optional<fs::path> found;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (pattern) {
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-            FcChar8* path = nullptr;
-            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-                found = fs::path(reinterpret_cast<const char*>(path));
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
-    return found;
-}
 
 int TtfFonts::pixelSize(float px) {
     if (!(px > 0)) return 1;

@@ -13,13 +13,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/sdl/sdl_handles.h"
 #include "engine/ui/fonts.h"
 
 namespace bw {
 
-// The file of the font fontconfig matches for `family`, when it has one.
+// The file of the font the host has for `family`, when it has one: fontconfig's match on a
+// desktop, the bundled DejaVu Sans in a browser (see engine/backend/host.h).
 std::optional<std::filesystem::path> findFontFile(const std::string& family = "DejaVu Sans");
 
 class TtfFonts final : public FontMetrics {

@@ -25,6 +25,7 @@ enum Flag : std::uint16_t {
     kFadeOut = 1 << 7,   // shakes calm down towards the end
     kDone = 1 << 8,      // nested: reached its end in the current pass of its sequence
     kNested = 1 << 9,    // driven by a sequence
+    kDelayed = 1 << 10,  // has a delay left, kept in the cold part
 };
 
 std::string number(float v) {
@@ -96,9 +97,13 @@ Vec3 nextDirection(PathRandom& rng, Vec3 last, const bool* axes, int axisCount, 
 
 }  // namespace
 
-// The first two cache lines hold what a frame of a plain tween reads; the rest is cold.
+// A tween is split by how often its parts are touched. The hot part (64 bytes, one cache line)
+// holds what a frame of a running tween reads and writes; the setters lie in an array of their
+// own beside it, and everything else (getters, callbacks, sequence links, targets) in a cold
+// array. A frame thus streams through two dense arrays instead of hopping over whole nodes.
 struct alignas(64) TweenManager::Node {
     std::uint32_t generation = 1;
+    std::uint32_t self = 0;  // the slot, to find the cold part and the setter
     std::uint16_t flags = 0;
     Kind kind = Kind::Value;
     std::uint8_t dims = 0;
@@ -108,11 +113,12 @@ struct alignas(64) TweenManager::Node {
     std::int32_t loopsDone = 0;
     float pos = 0;  // within the current loop
     float duration = 0;
-    float delayLeft = 0;
     float a[4] = {};  // start
     float b[4] = {};  // end; the delta of a blended tween; a shake's strength
-    tween_detail::Setter set;
-    // Cold.
+};
+
+struct TweenManager::Cold {
+    float delayLeft = 0;  // only before the tween runs: a running tween has none left
     float c[4] = {};  // blended: applied so far; rotation: exact end; shake: vibrato, randomness;
                       // jump: power, jumps
     std::uint32_t parent = kNone;  // the sequence that drives it
@@ -127,6 +133,8 @@ struct alignas(64) TweenManager::Node {
 
 struct TweenManager::Chunk {
     Node nodes[kChunkSize];
+    tween_detail::Setter setters[kChunkSize];
+    Cold cold[kChunkSize];
 };
 
 struct TweenManager::SequenceData {
@@ -155,7 +163,9 @@ class TweenManager::BusyScope {
     TweenManager& m_;
 };
 
-TweenManager::TweenManager(Log& log, Random& random) : log_(log), random_(random) {}
+TweenManager::TweenManager(Log& log, Random& random) : log_(log), random_(random) {
+    static_assert(sizeof(Node) == 64, "the hot part of a tween is one cache line");
+}
 
 TweenManager::~TweenManager() = default;
 
@@ -165,16 +175,25 @@ TweenManager::Node& TweenManager::node(std::uint32_t index) {
 const TweenManager::Node& TweenManager::node(std::uint32_t index) const {
     return chunks_[index >> kChunkBits]->nodes[index & (kChunkSize - 1)];
 }
+TweenManager::Cold& TweenManager::cold(const Node& n) {
+    return chunks_[n.self >> kChunkBits]->cold[n.self & (kChunkSize - 1)];
+}
+const TweenManager::Cold& TweenManager::cold(const Node& n) const {
+    return chunks_[n.self >> kChunkBits]->cold[n.self & (kChunkSize - 1)];
+}
+tween_detail::Setter& TweenManager::setter(const Node& n) {
+    return chunks_[n.self >> kChunkBits]->setters[n.self & (kChunkSize - 1)];
+}
 TweenManager::SequenceData& TweenManager::seqOf(const Node& n) {
-    return *sequences_[n.seq];
+    return *sequences_[cold(n).seq];
 }
 
 bool TweenManager::chainAlive(const Node& n) const {
     const Node* p = &n;
     for (;;) {
         if (!(p->flags & kAlive)) return false;
-        if (p->parent == kNone) return true;
-        p = &node(p->parent);
+        if (cold(*p).parent == kNone) return true;
+        p = &node(cold(*p).parent);
     }
 }
 
@@ -199,11 +218,11 @@ float TweenManager::checkedDuration(float duration, const char* what) const {
 }
 
 std::uint32_t TweenManager::create(Kind kind, TargetId target, int dims, float duration,
-                                   tween_detail::Getter getter, tween_detail::Setter setter,
+                                   tween_detail::Getter getter, tween_detail::Setter set,
                                    const float* value) {
     const std::uint32_t index = takeSlot();
     Node& n = node(index);
-    n.parent = kNone;
+    cold(n).parent = kNone;
     n.flags = kAlive;
     n.kind = kind;
     n.dims = static_cast<std::uint8_t>(dims);
@@ -213,24 +232,24 @@ std::uint32_t TweenManager::create(Kind kind, TargetId target, int dims, float d
     n.loopsDone = 0;
     n.pos = 0;
     n.duration = duration;
-    n.delayLeft = 0;
+    cold(n).delayLeft = 0;
     for (int i = 0; i < 4; ++i) {
         n.a[i] = 0;
         n.b[i] = value && i < dims ? value[i] : 0;
-        n.c[i] = 0;
+        cold(n).c[i] = 0;
     }
-    n.set = std::move(setter);
-    n.get = std::move(getter);
-    n.target = target;
-    n.serial = ++serial_;
-    n.seed = 0;
-    n.seq = kNone;
+    setter(n) = std::move(set);
+    cold(n).get = std::move(getter);
+    cold(n).target = target;
+    cold(n).serial = ++serial_;
+    cold(n).seed = 0;
+    cold(n).seq = kNone;
     if (kind == Kind::Sequence) {
         if (freeSequences_.empty()) {
-            n.seq = static_cast<std::uint32_t>(sequences_.size());
+            cold(n).seq = static_cast<std::uint32_t>(sequences_.size());
             sequences_.push_back(std::make_unique<SequenceData>());
         } else {
-            n.seq = freeSequences_.back();
+            cold(n).seq = freeSequences_.back();
             freeSequences_.pop_back();
         }
     }
@@ -265,6 +284,8 @@ std::uint32_t TweenManager::takeSlot() {
     }
     const std::uint32_t index = slotCount_;
     chunks_.push_back(std::make_unique<Chunk>());
+    for (std::uint32_t k = 0; k < kChunkSize; ++k)
+        chunks_.back()->nodes[k].self = index + k;
     slotCount_ += kChunkSize;
     freeBits_.resize(slotCount_ / 64, ~std::uint64_t{0});
     freeBits_[index >> 6] &= ~std::uint64_t{1};
@@ -301,10 +322,10 @@ void TweenManager::setShake(std::uint32_t index, int vibrato, float randomness, 
                      " degrees lies outside 0..180; clamping it.");
         randomness = randomness > 180 ? 180 : 0;
     }
-    n.c[0] = static_cast<float>(vibrato);
-    n.c[1] = randomness;
+    cold(n).c[0] = static_cast<float>(vibrato);
+    cold(n).c[1] = randomness;
     if (fadeOut) n.flags |= kFadeOut;
-    n.seed = random_.next();
+    cold(n).seed = random_.next();
 }
 
 void TweenManager::setJump(std::uint32_t index, float power, int jumps) {
@@ -317,8 +338,8 @@ void TweenManager::setJump(std::uint32_t index, float power, int jumps) {
         log_.warning("A jump power of " + number(power) + " is not valid; using 0.");
         power = 0;
     }
-    n.c[0] = power;
-    n.c[1] = static_cast<float>(jumps);
+    cold(n).c[0] = power;
+    cold(n).c[1] = static_cast<float>(jumps);
 }
 
 // --- handle operations -----------------------------------------------------------------------
@@ -334,7 +355,7 @@ void TweenManager::setEase(std::uint32_t i, std::uint32_t g, Ease curve) {
 void TweenManager::setDelay(std::uint32_t i, std::uint32_t g, float seconds) {
     Node* n = live(i, g);
     if (!n) return;
-    if (n->parent != kNone) {
+    if (cold(*n).parent != kNone) {
         log_.warning("The delay of a tween inside a sequence can't change; it is ignored.");
         return;
     }
@@ -342,13 +363,18 @@ void TweenManager::setDelay(std::uint32_t i, std::uint32_t g, float seconds) {
         log_.warning("A tween that already started can't be delayed; the delay is ignored.");
         return;
     }
-    n->delayLeft = checkedDuration(seconds, "delay");
+    cold(*n).delayLeft = checkedDuration(seconds, "delay");
+    if (cold(*n).delayLeft > 0) {
+        n->flags |= kDelayed;
+    } else {
+        n->flags &= static_cast<std::uint16_t>(~kDelayed);
+    }
 }
 
 void TweenManager::setLoops(std::uint32_t i, std::uint32_t g, int count, LoopType type) {
     Node* n = live(i, g);
     if (!n) return;
-    if (n->parent != kNone) {
+    if (cold(*n).parent != kNone) {
         log_.warning("The loops of a tween inside a sequence can't change; they are ignored.");
         return;
     }
@@ -361,7 +387,7 @@ void TweenManager::setLoops(std::uint32_t i, std::uint32_t g, int count, LoopTyp
 }
 
 void TweenManager::setTarget(std::uint32_t i, std::uint32_t g, TargetId target) {
-    if (Node* n = live(i, g)) n->target = target;
+    if (Node* n = live(i, g)) cold(*n).target = target;
 }
 
 void TweenManager::setPaused(std::uint32_t i, std::uint32_t g, bool paused) {
@@ -400,7 +426,7 @@ void TweenManager::makeFrom(std::uint32_t i, std::uint32_t g, bool relative) {
         return;
     }
     float now[4] = {};
-    n->get(now);
+    cold(*n).get(now);
     n->flags |= kStarted;
     if (n->flags & kBlend) {
         // Displace by the delta at once, then hand the displacement back over the tween.
@@ -408,9 +434,9 @@ void TweenManager::makeFrom(std::uint32_t i, std::uint32_t g, bool relative) {
             const float d = n->b[k];
             n->b[k] = -d;
             now[k] += d;
-            n->c[k] = 0;
+            cold(*n).c[k] = 0;
         }
-        n->set(now);
+        setter (*n)(now);
         return;
     }
     const bool rel = relative || (n->flags & kRelative);
@@ -419,19 +445,19 @@ void TweenManager::makeFrom(std::uint32_t i, std::uint32_t g, bool relative) {
         n->a[k] = rel ? now[k] + n->b[k] : n->b[k];
         n->b[k] = now[k];
         if (n->flags & kShortest) {
-            n->c[k] = now[k];
+            cold(*n).c[k] = now[k];
             n->b[k] = n->a[k] + wrapDegrees(now[k] - n->a[k]);
         }
     }
-    n->set(n->a);
+    setter (*n)(n->a);
 }
 
 void TweenManager::setOnComplete(std::uint32_t i, std::uint32_t g, tween_detail::Callback cb) {
-    if (Node* n = live(i, g)) n->onComplete = std::move(cb);
+    if (Node* n = live(i, g)) cold(*n).onComplete = std::move(cb);
 }
 
 void TweenManager::setOnKill(std::uint32_t i, std::uint32_t g, tween_detail::Callback cb) {
-    if (Node* n = live(i, g)) n->onKill = std::move(cb);
+    if (Node* n = live(i, g)) cold(*n).onKill = std::move(cb);
 }
 
 void TweenManager::completeHandle(std::uint32_t i, std::uint32_t g) {
@@ -464,12 +490,12 @@ bool TweenManager::isPaused(std::uint32_t i, std::uint32_t g) const {
 
 bool TweenManager::isNested(std::uint32_t i, std::uint32_t g) const {
     const Node* n = live(i, g);
-    return n && n->parent != kNone;
+    return n && cold(*n).parent != kNone;
 }
 
 TargetId TweenManager::targetOf(std::uint32_t i, std::uint32_t g) const {
     const Node* n = live(i, g);
-    return n ? n->target : 0;
+    return n ? cold(*n).target : 0;
 }
 
 // --- sequence building -----------------------------------------------------------------------
@@ -486,7 +512,7 @@ bool TweenManager::seqEditable(std::uint32_t s, std::uint32_t sg, const char* wh
                      " is ignored.");
         return false;
     }
-    if (n->parent != kNone) {
+    if (cold(*n).parent != kNone) {
         log_.warning(std::string("A sequence nested in another can't change; the ") + what +
                      " is ignored.");
         return false;
@@ -511,7 +537,7 @@ void TweenManager::seqInsert(std::uint32_t s, std::uint32_t sg, float at, std::u
         log_.warning("A sequence can't contain itself; the nesting has no effect.");
         return;
     }
-    if (c->parent != kNone) {
+    if (cold(*c).parent != kNone) {
         log_.warning("A tween can be nested in a sequence only once; this nesting has no effect.");
         return;
     }
@@ -523,8 +549,9 @@ void TweenManager::seqInsert(std::uint32_t s, std::uint32_t sg, float at, std::u
         log_.warning("A tween inside a sequence can't loop for ever; it runs one loop.");
         c->loops = 1;
     }
-    at += c->delayLeft;
-    c->delayLeft = 0;
+    at += cold(*c).delayLeft;
+    cold(*c).delayLeft = 0;
+    c->flags &= static_cast<std::uint16_t>(~kDelayed);
     c->flags &= static_cast<std::uint16_t>(~kPaused);
     Node& sn = node(s);
     SequenceData& sd = seqOf(sn);
@@ -537,7 +564,7 @@ void TweenManager::seqInsert(std::uint32_t s, std::uint32_t sg, float at, std::u
         std::upper_bound(sd.items.begin(), sd.items.end(), at,
                          [](float t, const SequenceData::Item& it) { return t < it.start; });
     sd.items.insert(pos, std::move(item));
-    c->parent = s;
+    cold(*c).parent = s;
     c->flags |= kNested;
     sn.duration = std::max(sn.duration, at + spanOf(*c));
     if (remember) sd.lastStart = at;
@@ -589,18 +616,18 @@ void TweenManager::startup(Node& n) {
     switch (n.kind) {
         case Kind::Value:
             if (n.flags & kBlend) break;
-            n.get(n.a);
+            cold(n).get(n.a);
             for (int k = 0; k < n.dims; ++k) {
                 if (n.flags & kRelative) n.b[k] += n.a[k];
                 if (n.flags & kShortest) {
-                    n.c[k] = n.b[k];
+                    cold(n).c[k] = n.b[k];
                     n.b[k] = n.a[k] + wrapDegrees(n.b[k] - n.a[k]);
                 }
             }
             break;
         case Kind::Shake:
         case Kind::Jump:
-            n.get(n.a);
+            cold(n).get(n.a);
             break;
         case Kind::Call:
         case Kind::Sequence:
@@ -614,19 +641,19 @@ void TweenManager::shakeOffset(const Node& n, std::int32_t loop, float e, float*
     const bool axes[3] = {n.b[0] != 0, n.b[1] != 0, n.b[2] != 0};
     const int axisCount = int(axes[0]) + int(axes[1]) + int(axes[2]);
     if (axisCount == 0) return;
-    const int points = std::max(2, static_cast<int>(std::lround(n.c[0] * n.duration)));
+    const int points = std::max(2, static_cast<int>(std::lround(cold(n).c[0] * n.duration)));
     const float s = e * static_cast<float>(points);
     const int k = std::min(points - 1, static_cast<int>(s));
     const float f = s - static_cast<float>(k);
     // Waypoint i (1..points-1) lies in direction dir_i, scaled by the strength and the fade;
     // waypoints 0 and `points` are the rest value itself.
-    PathRandom rng{n.seed ^ (static_cast<std::uint64_t>(loop) * 0xD1B54A32D192ED03ull)};
+    PathRandom rng{cold(n).seed ^ (static_cast<std::uint64_t>(loop) * 0xD1B54A32D192ED03ull)};
     const Vec3 strength{n.b[0], n.b[1], n.b[2]};
     Vec3 dir;
     Vec3 prev{}, cur{};
     for (int i = 1; i <= k + 1; ++i) {
-        dir =
-            i == 1 ? randomDirection(rng, axes) : nextDirection(rng, dir, axes, axisCount, n.c[1]);
+        dir = i == 1 ? randomDirection(rng, axes)
+                     : nextDirection(rng, dir, axes, axisCount, cold(n).c[1]);
         prev = cur;
         if (i >= points) {
             cur = {};
@@ -653,14 +680,14 @@ void TweenManager::render(Node& n, std::int32_t loop, float fraction) {
         case Kind::Value: {
             const float k = n.loopType == LoopType::Incremental ? static_cast<float>(loop) : 0.f;
             if (n.flags & kBlend) {
-                n.get(v);
+                cold(n).get(v);
                 for (int i = 0; i < n.dims; ++i) {
                     const float total = n.b[i] * (k + e);
-                    v[i] += total - n.c[i];
-                    n.c[i] = total;
+                    v[i] += total - cold(n).c[i];
+                    cold(n).c[i] = total;
                 }
             } else if (k == 0 && e >= 1) {
-                const float* end = (n.flags & kShortest) ? n.c : n.b;
+                const float* end = (n.flags & kShortest) ? cold(n).c : n.b;
                 for (int i = 0; i < n.dims; ++i)
                     v[i] = end[i];
             } else {
@@ -681,16 +708,16 @@ void TweenManager::render(Node& n, std::int32_t loop, float fraction) {
             } else {
                 for (int i = 0; i < n.dims; ++i)
                     v[i] = n.a[i] + (n.b[i] - n.a[i]) * e;
-                const float s = e * n.c[1];
+                const float s = e * cold(n).c[1];
                 const float f = s - std::floor(s);
-                v[1] += n.c[0] * 4 * f * (1 - f);
+                v[1] += cold(n).c[0] * 4 * f * (1 - f);
             }
             break;
         case Kind::Call:
         case Kind::Sequence:
             return;
     }
-    n.set(v);
+    setter(n)(v);
 }
 
 void TweenManager::renderFinal(Node& n) {
@@ -698,11 +725,13 @@ void TweenManager::renderFinal(Node& n) {
 }
 
 void TweenManager::advanceTop(Node& n, std::uint32_t index, float dt) {
-    if (n.delayLeft > 0) {
-        n.delayLeft -= dt;
-        if (n.delayLeft > 0) return;
-        dt = -n.delayLeft;
-        n.delayLeft = 0;
+    if (n.flags & kDelayed) {
+        Cold& c = cold(n);
+        c.delayLeft -= dt;
+        if (c.delayLeft > 0) return;
+        dt = -c.delayLeft;
+        c.delayLeft = 0;
+        n.flags &= static_cast<std::uint16_t>(~kDelayed);
     }
     if (!(n.flags & kStarted)) startup(n);
     n.flags |= kRunning;
@@ -754,7 +783,7 @@ bool TweenManager::advanceSequence(Node& n, std::uint32_t index, float dt) {
         if (!reachesEnd) return true;
         remaining -= d - from;
         if (n.loops >= 0 && n.loopsDone + 1 >= n.loops) {
-            if (n.parent == kNone) {
+            if (cold(n).parent == kNone) {
                 finish(n, index);
                 return false;
             }
@@ -920,20 +949,20 @@ void TweenManager::childrenToEnd(Node& n) {
 // local so that it may replace or clear itself, and goes back unless it was replaced.
 void TweenManager::runOnComplete(std::uint32_t index) {
     Node& n = node(index);
-    if (!n.onComplete) return;
+    if (!cold(n).onComplete) return;
     const std::uint32_t gen = n.generation;
-    tween_detail::Callback callback = std::move(n.onComplete);
+    tween_detail::Callback callback = std::move(cold(n).onComplete);
     callback();
-    if (n.generation == gen && (n.flags & kAlive) && !n.onComplete) {
-        n.onComplete = std::move(callback);
+    if (n.generation == gen && (n.flags & kAlive) && !cold(n).onComplete) {
+        cold(n).onComplete = std::move(callback);
     }
 }
 
 // A manager-driven tween reached its end: it dies, then its callbacks run.
 void TweenManager::finish(Node& n, std::uint32_t index) {
     renderFinal(n);
-    tween_detail::Callback done = std::move(n.onComplete);
-    tween_detail::Callback killed = std::move(n.onKill);
+    tween_detail::Callback done = std::move(cold(n).onComplete);
+    tween_detail::Callback killed = std::move(cold(n).onKill);
     retire(index);
     if (done) done();
     if (killed) killed();
@@ -943,7 +972,8 @@ void TweenManager::completeNode(std::uint32_t index) {
     Node& n = node(index);
     const std::uint32_t gen = n.generation;
     if (!(n.flags & kStarted)) startup(n);
-    n.delayLeft = 0;
+    cold(n).delayLeft = 0;
+    n.flags &= static_cast<std::uint16_t>(~kDelayed);
     n.flags |= kRunning;
     n.flags &= static_cast<std::uint16_t>(~kPaused);
     if (n.loops < 0) n.loops = n.loopsDone + 1;  // an endless tween ends with its current loop
@@ -951,21 +981,21 @@ void TweenManager::completeNode(std::uint32_t index) {
         const float left = n.duration * static_cast<float>(n.loops - n.loopsDone) - n.pos;
         advanceSequence(n, index, std::max(0.f, left) + n.duration + 1);
         if (n.generation != gen || !(n.flags & kAlive)) return;
-        if (n.parent == kNone) {
+        if (cold(n).parent == kNone) {
             finish(n, index);
             return;
         }
         killNode(index);  // nested: it reached its end and ran onComplete; now it leaves
         return;
     }
-    if (n.parent == kNone) {
+    if (cold(n).parent == kNone) {
         finish(n, index);
         return;
     }
     renderFinal(n);
     const bool wasDone = n.flags & kDone;
-    tween_detail::Callback done = std::move(n.onComplete);
-    tween_detail::Callback killed = std::move(n.onKill);
+    tween_detail::Callback done = std::move(cold(n).onComplete);
+    tween_detail::Callback killed = std::move(cold(n).onKill);
     retire(index);
     if (!wasDone && done) done();
     if (killed) killed();
@@ -973,7 +1003,7 @@ void TweenManager::completeNode(std::uint32_t index) {
 
 void TweenManager::killNode(std::uint32_t index) {
     Node& n = node(index);
-    tween_detail::Callback killed = std::move(n.onKill);
+    tween_detail::Callback killed = std::move(cold(n).onKill);
     retire(index);
     if (killed) killed();
 }
@@ -993,8 +1023,8 @@ void TweenManager::retire(std::uint32_t index) {
 
 void TweenManager::release(std::uint32_t index) {
     Node& n = node(index);
-    if (n.kind == Kind::Sequence && n.seq != kNone) {
-        SequenceData& s = *sequences_[n.seq];
+    if (n.kind == Kind::Sequence && cold(n).seq != kNone) {
+        SequenceData& s = *sequences_[cold(n).seq];
         for (SequenceData::Item& it : s.items) {
             if (it.node == kNone || it.node >= slotCount_) continue;
             Node& c = node(it.node);
@@ -1008,14 +1038,14 @@ void TweenManager::release(std::uint32_t index) {
         s.items.clear();
         s.lastStart = 0;
         s.inclusive = true;
-        freeSequences_.push_back(n.seq);
-        n.seq = kNone;
+        freeSequences_.push_back(cold(n).seq);
+        cold(n).seq = kNone;
     }
-    n.get.reset();
-    n.set.reset();
-    n.onComplete.reset();
-    n.onKill.reset();
-    n.parent = kNone;
+    cold(n).get.reset();
+    setter(n).reset();
+    cold(n).onComplete.reset();
+    cold(n).onKill.reset();
+    cold(n).parent = kNone;
     freeBits_[index >> 6] |= std::uint64_t{1} << (index & 63);
     ++freeCount_;
 }
@@ -1049,9 +1079,10 @@ void TweenManager::update(float dt) {
     constexpr std::size_t kAhead = 6;  // pool order is not start order once slots are reused
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
-            const char* ahead = reinterpret_cast<const char*>(&node(active_[i + kAhead].index));
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
+            const std::uint32_t ahead = active_[i + kAhead].index;
+            Chunk& chunk = *chunks_[ahead >> kChunkBits];
+            __builtin_prefetch(&chunk.nodes[ahead & (kChunkSize - 1)]);
+            __builtin_prefetch(&chunk.setters[ahead & (kChunkSize - 1)]);
         }
         const ActiveEntry e = active_[i];
         Node& n = node(e.index);
@@ -1062,13 +1093,15 @@ void TweenManager::update(float dt) {
         }
         // Most frames of a value tween stay inside one loop: that case is done here without the
         // general machinery; loop ends, delays, blends and rotations take the long way.
-        if (n.kind == Kind::Value && n.delayLeft <= 0 &&
+        if (n.kind == Kind::Value &&
             (n.flags & (kStarted | kRunning | kBlend | kShortest)) == (kStarted | kRunning)) {
             const float pos = n.pos + dt;
             if (pos < n.duration) {
                 n.pos = pos;
                 float t = pos / n.duration;
-                if (n.loopType == LoopType::Yoyo && (n.loopsDone & 1)) t = 1 - t;
+                // Without a branch: whether a yoyo runs backwards follows no pattern in the walk.
+                const bool back = (n.loopType == LoopType::Yoyo) & (n.loopsDone & 1);
+                t = back ? 1 - t : t;
                 const float eased = n.ease == Ease::OutQuad  ? 1 - (1 - t) * (1 - t)
                                     : n.ease == Ease::Linear ? t
                                                              : ease(n.ease, t);
@@ -1082,7 +1115,7 @@ void TweenManager::update(float dt) {
                     for (int d = 0; d < n.dims; ++d)
                         v[d] = n.a[d] + (n.b[d] - n.a[d]) * (k + eased);
                 }
-                n.set(v);
+                chunks_[e.index >> kChunkBits]->setters[e.index & (kChunkSize - 1)](v);
                 active_[kept++] = e;  // a setter that kills its tween leaves an entry for later
                 continue;
             }
@@ -1097,9 +1130,9 @@ void TweenManager::update(float dt) {
 }
 
 bool TweenManager::ancestorHasTarget(const Node& n, TargetId target, std::uint64_t serial) const {
-    for (std::uint32_t p = n.parent; p != kNone; p = node(p).parent) {
+    for (std::uint32_t p = cold(n).parent; p != kNone; p = cold(node(p)).parent) {
         const Node& a = node(p);
-        if (a.target == target && a.serial <= serial) return true;
+        if (cold(a).target == target && cold(a).serial <= serial) return true;
     }
     return false;
 }
@@ -1111,7 +1144,7 @@ int TweenManager::kill(TargetId target, bool complete) {
     int count = 0;
     for (std::uint32_t i = 0; i < slotCount_; ++i) {
         Node& n = node(i);
-        if (n.target != target || n.serial > limit || !chainAlive(n)) continue;
+        if (cold(n).target != target || cold(n).serial > limit || !chainAlive(n)) continue;
         if (ancestorHasTarget(n, target, limit)) continue;  // goes with that sequence
         ++count;
         if (complete) {
@@ -1129,7 +1162,7 @@ int TweenManager::killAll(bool complete) {
     int count = 0;
     for (std::uint32_t i = 0; i < slotCount_; ++i) {
         Node& n = node(i);
-        if (!(n.flags & kAlive) || n.parent != kNone || n.serial > limit) continue;
+        if (!(n.flags & kAlive) || cold(n).parent != kNone || cold(n).serial > limit) continue;
         ++count;
         if (complete) {
             completeNode(i);
@@ -1144,7 +1177,7 @@ bool TweenManager::isTweening(TargetId target) const {
     if (target == 0) return false;
     for (std::uint32_t i = 0; i < slotCount_; ++i) {
         const Node& n = node(i);
-        if (n.target == target && chainAlive(n)) return true;
+        if (cold(n).target == target && chainAlive(n)) return true;
     }
     return false;
 }

@@ -32,9 +32,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/log.h"
-#include "engine/core/math.h"
-#include "engine/core/random.h"
+#include "engine/base/log.h"
+#include "engine/base/math.h"
+#include "engine/base/random.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/inline_function.h"
 
@@ -251,6 +251,7 @@ class TweenManager {
 
   private:
     struct Node;
+    struct Cold;
     struct Chunk;
     struct SequenceData;
     struct ActiveEntry {
@@ -268,8 +269,7 @@ class TweenManager {
     // Creation: a new live node in the pool, queued to run from the next update.
     std::uint32_t takeSlot();
     std::uint32_t create(Kind kind, TargetId target, int dims, float duration,
-                         tween_detail::Getter getter, tween_detail::Setter setter,
-                         const float* value);
+                         tween_detail::Getter getter, tween_detail::Setter set, const float* value);
     TweenHandle handleOf(std::uint32_t index);
     void setShortest(std::uint32_t index);
     void setBlend(std::uint32_t index);
@@ -309,6 +309,9 @@ class TweenManager {
     // Playback.
     Node& node(std::uint32_t index);
     const Node& node(std::uint32_t index) const;
+    Cold& cold(const Node& n);
+    const Cold& cold(const Node& n) const;
+    tween_detail::Setter& setter(const Node& n);
     SequenceData& seqOf(const Node& n);
     void startup(Node& n);
     void render(Node& n, std::int32_t loop, float fraction);

@@ -5,8 +5,8 @@
 // rectangle is the game's screen as the UI system lays it out.
 #pragma once
 
+#include "engine/base/math.h"
 #include "engine/core/component.h"
-#include "engine/core/math.h"
 
 namespace bw {
 

@@ -5,8 +5,8 @@
 // positions. Canvas groups fade and block or pass input for a whole subtree.
 #pragma once
 
+#include "engine/base/math.h"
 #include "engine/core/component.h"
-#include "engine/core/math.h"
 
 namespace bw {
 

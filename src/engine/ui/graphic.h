@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "engine/base/math.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/math.h"
 #include "engine/ui/draw_list.h"
 
 namespace bw {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/base/math.h"
 
 namespace bw {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/log.h"
-#include "engine/core/math.h"
+#include "engine/base/log.h"
+#include "engine/base/math.h"
 #include "engine/ui/picture.h"
 #include "engine/ui/render_backend.h"
 

@@ -5,8 +5,8 @@
 // finger 0.
 #pragma once
 
+#include "engine/base/math.h"
 #include "engine/core/game_object.h"
-#include "engine/core/math.h"
 #include "engine/core/ref.h"
 
 namespace bw {

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "engine/base/math.h"
 #include "engine/core/component.h"
-#include "engine/core/math.h"
 
 namespace bw {
 

@@ -1,9 +1,9 @@
 #include "engine/ui/text_layout.h"
 
-#include "engine/core/utf8.h"
+#include "engine/base/compat.h"
+#include "engine/base/utf8.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <functional>
 #include <unordered_map>
@@ -41,7 +41,7 @@ std::string_view unquote(std::string_view s) {
 
 std::size_t hashFloat(float f) {
     // 0 and -0 are equal styles, so they must hash alike.
-    return f == 0.0f ? 0 : std::hash<std::uint32_t>{}(std::bit_cast<std::uint32_t>(f));
+    return f == 0.0f ? 0 : std::hash<std::uint32_t>{}(bitCast<std::uint32_t>(f));
 }
 
 struct StyleHash {

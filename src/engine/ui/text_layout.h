@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/math.h"
 #include "engine/core/field_visitor.h"
-#include "engine/core/math.h"
 #include "engine/ui/fonts.h"
 
 namespace bw {

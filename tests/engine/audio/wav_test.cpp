@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/clip.h"
+#include "support/temp_folder.h"
 
 namespace bw {
 namespace {
@@ -271,10 +272,8 @@ TEST(WavLoader, RejectsBrokenFilesWithOneErrorLine) {
 }
 
 TEST(WavLoader, LoadsFromAFileNamedAfterItsStem) {
-    const char* tmp = std::getenv("BW_TEST_TMP");
-    const std::filesystem::path dir =
-        std::filesystem::path(tmp ? tmp : "test-tmp") / "audio_wav_loader";
-    std::filesystem::create_directories(dir);
+    const test::TempFolder temp("audio_wav_loader");
+    const std::filesystem::path& dir = temp.path();
     const std::filesystem::path path = dir / "click.wav";
     const Bytes file = riff({chunk("fmt ", fmtBody(1, 1, 44100, 16)), chunk("data", {0x00, 0x40})});
     std::ofstream(path, std::ios::binary)
@@ -292,7 +291,6 @@ TEST(WavLoader, LoadsFromAFileNamedAfterItsStem) {
     EXPECT_FALSE(missing.has_value());
     ASSERT_EQ(capture.lines.size(), 1u);
     EXPECT_TRUE(capture.contains((dir / "absent.wav").string()));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -109,6 +109,33 @@ TEST_F(Destroy, DestroyCallbacksThatDestroyMoreAreFollowedUntilDone) {
     EXPECT_EQ(engine.objectCount(), 0u);
 }
 
+TEST_F(Destroy, DestroyAllTakesSceneAndSurvivorsAtOnceAndTheEngineGoesOn) {
+    GameObject& scene = make("scene");
+    scene.addComponent<Recorder>(journal, "s");
+    GameObject& child = make("child", &scene);
+    child.addComponent<Recorder>(journal, "c");
+    GameObject& kept = make("kept");
+    kept.addComponent<Recorder>(journal, "k");
+    engine.dontDestroyOnLoad(kept);
+    engine.frame(0.1f);
+    const Ref<GameObject> ref(&child);
+    engine.destroy(scene);  // pending: goes with the rest, once
+    journal.take();
+
+    engine.destroyAll();
+    EXPECT_EQ(journal.take(),
+              "s.OnDisable c.OnDisable s.OnDestroy c.OnDestroy k.OnDisable "
+              "k.OnDestroy");
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(engine.sceneRoots().empty());
+    EXPECT_TRUE(engine.survivorRoots().empty());
+
+    engine.frame(0.1f);  // nothing left from the pending destroy
+    EXPECT_EQ(journal.take(), "");
+    make("after").addComponent<Recorder>(journal, "a");
+    EXPECT_EQ(journal.take(), "a.Awake a.OnEnable");
+}
+
 TEST_F(Destroy, RefConversions) {
     GameObject& host = make("host");
     Recorder& r = record(host, "r");

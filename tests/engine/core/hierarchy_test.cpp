@@ -163,7 +163,7 @@ TEST_F(Hierarchy, FindByNameAndPath) {
             << c.query << " inactive:" << c.includeInactive;
 
     EXPECT_EQ(menu.findChild("panel/button"), &button);
-    EXPECT_EQ(menu.findChild("button"), nullptr);
+    EXPECT_EQ(menu.findChild("button"), &button) << "a single name is found at any depth";
     EXPECT_EQ(hiddenRoot.findChild("button"), &hiddenButton) << "inactive children count";
 }
 

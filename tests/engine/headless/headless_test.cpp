@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/headless/headless_backend.h"
 
@@ -147,10 +149,13 @@ TEST_F(Headless, MinimisingStopsTheClockAndTheSoundUntilRestored) {
     EXPECT_EQ(mixer.masterGain(), 0.5f);
 }
 
-TEST_F(Headless, ShareSheetUsesTheInMemoryClipboard) {
-    backend->shareSheet().share({"My score", std::nullopt});
+TEST_F(Headless, ShareSheetUsesTheInMemoryClipboardAndTellsThePlayer) {
+    ShareSheet& sheet = backend->shareSheet();  // the interface: the app needs no more
+    std::vector<std::string> notices;
+    sheet.setNoticeHandler([&](const std::string& notice) { notices.push_back(notice); });
+    sheet.share({"My score", std::nullopt});
     EXPECT_EQ(backend->clipboard().text(), "My score");
-    EXPECT_EQ(backend->shareSheet().lastNotice(), "The text is on the clipboard.");
+    EXPECT_EQ(notices, std::vector<std::string>{"The text is on the clipboard."});
 }
 
 }  // namespace

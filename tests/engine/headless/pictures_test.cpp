@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/headless/headless_backend.h"
-#include "engine/sdl/temp_folder.h"
 #include "engine/ui/pictures.h"
+#include "support/temp_folder.h"
 
 namespace bw {
 namespace {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include "support/temp_folder.h"
 
 namespace bw {
 namespace {
@@ -18,15 +19,6 @@ EnvLookup envOf(std::map<std::string, std::string, std::less<>> vars) {
         if (it == vars.end()) return std::nullopt;
         return it->second;
     };
-}
-
-fs::path scratch(const std::string& name) {
-    const char* root = std::getenv("BW_TEST_TMP");
-    fs::path base = root && *root ? fs::path(root) : fs::temp_directory_path();
-    fs::path p = base / ("platform-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
 }
 
 TEST(DefaultDataFolder, XdgDataHomeWhenAbsoluteElseHomeShare) {
@@ -44,19 +36,20 @@ TEST(DefaultDataFolder, XdgDataHomeWhenAbsoluteElseHomeShare) {
 }
 
 TEST(DesktopDataFolder, CreatedOnFirstUse) {
-    fs::path root = scratch("create");
+    const test::TempFolder temp("platform-create");
+    const fs::path& root = temp.path();
     DesktopDataFolder folder(root / "a" / "b");
     EXPECT_FALSE(fs::exists(root / "a"));
     EXPECT_EQ(folder.persistentDataPath(), root / "a" / "b");
     EXPECT_TRUE(fs::is_directory(root / "a" / "b"));
     EXPECT_TRUE(folder.usable());
     EXPECT_EQ(folder.error(), "");
-    fs::remove_all(root);
 }
 
 // The folder says nothing itself: its users each say what they could not do.
 TEST(DesktopDataFolder, FolderThatCannotBeCreatedKeepsItsPathAndTellsWhy) {
-    fs::path root = scratch("blocked");
+    const test::TempFolder temp("platform-blocked");
+    const fs::path& root = temp.path();
     std::ofstream(root / "file") << "x";
     DesktopDataFolder folder(root / "file" / "data");
     EXPECT_EQ(folder.persistentDataPath(), root / "file" / "data");
@@ -69,7 +62,6 @@ TEST(DesktopDataFolder, FolderThatCannotBeCreatedKeepsItsPathAndTellsWhy) {
     EXPECT_TRUE(folder.usable());
     EXPECT_EQ(folder.error(), "");
     EXPECT_TRUE(fs::is_directory(root / "file" / "data"));
-    fs::remove_all(root);
 }
 
 TEST(FakeDataFolder, OwnTemporaryFolderGoesAwayWithTheDouble) {

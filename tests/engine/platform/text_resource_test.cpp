@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/platform/text_resource.h"
-#include "engine/sdl/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace bw {
 namespace {

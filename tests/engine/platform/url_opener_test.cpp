@@ -71,7 +71,7 @@ TEST(DesktopUrlOpener, RefusedAddressesSpawnNothingAndLogOneLineEach) {
     ASSERT_EQ(capture.lines.size(), 3u);
     EXPECT_NE(capture.lines[0].text.find("file:///etc/passwd"), std::string::npos);
     // The control character is shown escaped, so the log line stays one line.
-    EXPECT_NE(capture.lines[1].text.find("\\x0a"), std::string::npos);
+    EXPECT_NE(capture.lines[1].text.find("\\n"), std::string::npos);
     EXPECT_EQ(capture.lines[1].text.find('\n'), std::string::npos);
 }
 

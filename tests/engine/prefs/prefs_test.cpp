@@ -15,33 +15,19 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
+#include "support/temp_folder.h"
 
 namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own for each test, removed afterwards.
-class TempFolder {
-  public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        const char* root = std::getenv("BW_TEST_TMP");
-        fs::path base = root && *root ? fs::path(root) : fs::temp_directory_path();
-        path_ = base / ("prefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
+// A fresh folder for each test.
+struct PrefsFolder : test::TempFolder {
+    PrefsFolder() : TempFolder("prefs") {}
 };
 
 std::string readBytes(const fs::path& file) {
@@ -77,7 +63,7 @@ void runSql(const fs::path& file, const std::string& sql) {
 class PrefsValues : public ::testing::TestWithParam<bool> {
   protected:
     Prefs make() { return GetParam() ? Prefs::open(folder.path(), log) : Prefs::inMemory(log); }
-    TempFolder folder;
+    PrefsFolder folder;
     LogCapture capture;
     Log log{capture.sink()};
 };
@@ -132,6 +118,53 @@ TEST_P(PrefsValues, ValueOfAnotherTypeReadsAsDefaultAndLastWriteDecidesTheType) 
     prefs.setFloat("k", 5.0f);
     EXPECT_EQ(prefs.getInt("k", -1), -1);
     EXPECT_EQ(prefs.getFloat("k"), 5.0f);
+}
+
+// The typed query tells the kind a key holds even when its value is what a sentinel default
+// would be, and stays quiet about keys that are missing or hold what the store never writes.
+TEST_P(PrefsValues, TypedQueryTellsWhatAKeyHolds) {
+    Prefs prefs = make();
+    prefs.setInt("int", std::numeric_limits<std::int32_t>::min());
+    prefs.setFloat("float", 0.0f);
+    prefs.setString("text", "");
+    using Kind = Prefs::Kind;
+    struct Case {
+        const char* key;
+        std::optional<Kind> kind;
+    };
+    for (const Case& c : {Case{"int", Kind::Int}, Case{"float", Kind::Float},
+                          Case{"text", Kind::String}, Case{"absent", std::nullopt}})
+        EXPECT_EQ(prefs.kind(c.key), c.kind) << c.key;
+    EXPECT_EQ(prefs.intValue("int"), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(prefs.floatValue("float"), 0.0f);
+    EXPECT_EQ(prefs.stringValue("text"), "");
+    EXPECT_EQ(prefs.intValue("float"), std::nullopt) << "another type";
+    EXPECT_EQ(prefs.stringValue("int"), std::nullopt);
+    EXPECT_EQ(prefs.floatValue("absent"), std::nullopt);
+    prefs.setString("int", "now text");
+    EXPECT_EQ(prefs.kind("int"), Kind::String) << "the last write decides";
+    EXPECT_EQ(capture.lines.size(), 0u);
+}
+
+TEST(PrefsFile, TypedQueryIgnoresWhatTheStoreNeverWrites) {
+    PrefsFolder folder;
+    LogCapture capture;
+    Log log{capture.sink()};
+    {
+        Prefs prefs = Prefs::open(folder.path(), log);
+        prefs.setInt("seed", 1);
+    }
+    const fs::path file = folder.path() / Prefs::kFileName;
+    runSql(file,
+           "UPDATE prefs SET value = 4294967296 WHERE key = 'seed';"
+           "INSERT INTO prefs (key, value) VALUES ('blob', x'00ff');");
+    Prefs prefs = Prefs::open(folder.path(), log);
+    EXPECT_TRUE(prefs.hasKey("seed"));
+    EXPECT_EQ(prefs.kind("seed"), std::nullopt) << "beyond 32 bits";
+    EXPECT_EQ(prefs.intValue("seed"), std::nullopt);
+    EXPECT_EQ(prefs.getInt("seed", 7), 7);
+    EXPECT_TRUE(prefs.hasKey("blob"));
+    EXPECT_EQ(prefs.kind("blob"), std::nullopt);
 }
 
 TEST_P(PrefsValues, HasAndDelete) {
@@ -190,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, PrefsValues, ::testing::Values(false, true),
 // --- the file --------------------------------------------------------------------------------
 
 TEST(PrefsFile, ValuesSurviveReopeningAndAHealthyFileLogsNothing) {
-    TempFolder folder;
+    PrefsFolder folder;
     LogCapture capture;
     Log log(capture.sink());
     {
@@ -211,8 +244,35 @@ TEST(PrefsFile, ValuesSurviveReopeningAndAHealthyFileLogsNothing) {
     EXPECT_TRUE(capture.lines.empty());
 }
 
+// The browser copies the file into its storage after each write; nothing else may call it.
+TEST(PrefsFile, WrittenHandlerRunsAfterEachWriteToTheFileOnly) {
+    PrefsFolder folder;
+    LogCapture capture;
+    Log log(capture.sink());
+    Prefs prefs = Prefs::open(folder.path(), log);
+    int written = 0;
+    prefs.setWrittenHandler([&] { ++written; });
+    prefs.getInt("absent");
+    prefs.hasKey("absent");
+    EXPECT_EQ(written, 0);
+    prefs.setInt("a", 1);
+    prefs.setFloat("b", 0.5f);
+    prefs.setString("c", "x");
+    prefs.deleteKey("a");
+    prefs.deleteAll();
+    EXPECT_EQ(written, 5);
+    prefs.setFloat("nan", std::nanf(""));  // refused: nothing was written
+    EXPECT_EQ(written, 5);
+
+    Prefs memory = Prefs::inMemory(log);
+    int memoryWritten = 0;
+    memory.setWrittenHandler([&] { ++memoryWritten; });
+    memory.setInt("a", 1);
+    EXPECT_EQ(memoryWritten, 0);
+}
+
 TEST(PrefsFile, FileUsesWalJournal) {
-    TempFolder folder;
+    PrefsFolder folder;
     Log log([](LogLevel, std::string_view) {});
     Prefs prefs = Prefs::open(folder.path(), log);
     prefs.setInt("a", 1);
@@ -220,7 +280,7 @@ TEST(PrefsFile, FileUsesWalJournal) {
 }
 
 TEST(PrefsFile, AWriteSurvivesTheProcessBeingKilledRightAfterIt) {
-    TempFolder folder;
+    PrefsFolder folder;
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -342,7 +402,7 @@ class SyncCountingVfs {
 
 // A write that returns has reached the disk: each one syncs, not only the checkpoints.
 TEST(PrefsFile, EveryWriteIsSyncedBeforeItReturns) {
-    TempFolder folder;
+    PrefsFolder folder;
     SyncCountingVfs vfs;
     ASSERT_TRUE(vfs.registered());
     Log log([](LogLevel, std::string_view) {});
@@ -373,7 +433,7 @@ int inChild(const std::function<int()>& body) {
 }
 
 TEST(PrefsFile, FailedDiskWriteKeepsTheRunConsistentInMemory) {
-    TempFolder folder;
+    PrefsFolder folder;
     // The child may not grow any file past its limit, so the next WAL append fails.
     int code = inChild([&] {
         LogCapture capture;
@@ -446,7 +506,7 @@ const DamageCase kDamageCases[] = {
 TEST(PrefsFile, DamagedFileIsMovedAsideWithOneErrorAndTheGameGoesOn) {
     for (const DamageCase& c : kDamageCases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
+        PrefsFolder folder;
         const fs::path file = folder.path() / "settings.db";
         c.damage(file);
         const std::string oldBytes = readBytes(file);
@@ -475,7 +535,7 @@ TEST(PrefsFile, DamagedFileIsMovedAsideWithOneErrorAndTheGameGoesOn) {
 }
 
 TEST(PrefsFile, JournalFilesMoveWithTheDamagedFileAndEarlierCopiesAreKept) {
-    TempFolder folder;
+    PrefsFolder folder;
     const fs::path file = folder.path() / "settings.db";
     LogCapture capture;
     Log log(capture.sink());
@@ -501,7 +561,7 @@ TEST(PrefsFile, JournalFilesMoveWithTheDamagedFileAndEarlierCopiesAreKept) {
 }
 
 TEST(PrefsFile, FolderThatCannotBeCreatedFallsBackToMemoryWithOneError) {
-    TempFolder folder;
+    PrefsFolder folder;
     writeBytes(folder.path() / "plain-file", "x");
     const fs::path impossible = folder.path() / "plain-file" / "data";
     LogCapture capture;
@@ -539,7 +599,7 @@ class ReadOnlyFolder {
 };
 
 TEST(PrefsFile, AReadableFileInAFolderThatCannotBeWrittenKeepsThePlayersValues) {
-    TempFolder folder;
+    PrefsFolder folder;
     {
         Log quiet([](LogLevel, std::string_view) {});
         Prefs prefs = Prefs::open(folder.path(), quiet);
@@ -562,7 +622,7 @@ TEST(PrefsFile, AReadableFileInAFolderThatCannotBeWrittenKeepsThePlayersValues) 
 }
 
 TEST(PrefsFile, ALinkedSettingsFileIsTheFileItLinksTo) {
-    TempFolder real, linked;
+    PrefsFolder real, linked;
     Log quiet([](LogLevel, std::string_view) {});
     Prefs::open(real.path(), quiet).setInt("cow", 3);
     fs::create_symlink(real.path() / "settings.db", linked.path() / "settings.db");
@@ -588,7 +648,7 @@ TEST(PrefsFile, ALinkedSettingsFileIsTheFileItLinksTo) {
 }
 
 TEST(PrefsFile, MovedStoreKeepsWorking) {
-    TempFolder folder;
+    PrefsFolder folder;
     Log log([](LogLevel, std::string_view) {});
     Prefs first = Prefs::open(folder.path(), log);
     first.setInt("cow", 1);

@@ -5,10 +5,11 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/core/log.h"
-#include "engine/core/time.h"
+#include "engine/base/log.h"
+#include "engine/base/time.h"
 
 namespace bw {
 namespace {
@@ -200,6 +201,66 @@ TEST_F(RoutineTest, LongWaitsAndLongFramesEndOnTheirFrame) {
     EXPECT_EQ(scheduler.activeCount(), 1u);
 }
 
+// A clock may start anywhere: waits across zero and on slice edges end as anywhere else.
+TEST_F(RoutineTest, WaitsEndOnTheirFrameWhereverTheClockStands) {
+    struct Case {
+        double start;  // the clock at frame 0
+        float seconds;
+        std::int64_t resumeFrame;
+    };
+    const Case cases[] = {
+        {-1.0, 0.5f, 30},       {-0.25, 0.5f, 30},     {-1.0 / 128, 1.0f / 128, 1},
+        {-100.0, 150.0f, 9000}, {1.0 / 128, 0.5f, 30}, {1e6, 0.25f, 15},
+    };
+    for (const Case& c : cases) {
+        RoutineScheduler s(log);
+        std::int64_t resumedAt = -1;
+        Time t;
+        s.beginFrame(c.start, 0);
+        s.start(1, waitSeconds(c.seconds, t, resumedAt));
+        for (std::int64_t f = 1; f <= 10000 && resumedAt < 0; ++f) {
+            t.frameCount = f;
+            s.beginFrame(c.start + static_cast<double>(f) / 60.0, f);
+            s.resumeFrame();
+        }
+        EXPECT_EQ(resumedAt, c.resumeFrame) << c.seconds << " s from " << c.start;
+    }
+}
+
+// A clock set back (a restarted level, a tool rewinding time): later waits count from there.
+TEST_F(RoutineTest, WaitsBegunAfterTheClockWentBackCountFromTheNewTime) {
+    Time t;
+    std::int64_t resumedAt = -1;
+    scheduler.beginFrame(10.0, 1);
+    scheduler.resumeFrame();
+    scheduler.beginFrame(5.0, 2);
+    scheduler.start(1, waitSeconds(0.5f, t, resumedAt));
+    for (std::int64_t f = 3; f < 400 && resumedAt < 0; ++f) {
+        t.frameCount = f;
+        scheduler.beginFrame(5.0 + static_cast<double>(f - 2) / 60.0, f);
+        scheduler.resumeFrame();
+    }
+    EXPECT_EQ(resumedAt, 32);
+}
+
+// Hundreds of waits in one slice of the wheel still resume in the order they began.
+TEST_F(RoutineTest, ManyWaitsInOneSliceResumeInTheOrderTheyBegan) {
+    std::vector<int> order;
+    auto wait = [](int id, std::vector<int>& seen) -> Routine {
+        co_await WaitForSeconds{0.5f};
+        seen.push_back(id);
+    };
+    for (int i = 0; i < 300; ++i)
+        scheduler.start(1, wait(i, order));
+    frames(29);
+    EXPECT_TRUE(order.empty());
+    frame();
+    std::vector<int> expected(300);
+    for (int i = 0; i < 300; ++i)
+        expected[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(order, expected);
+}
+
 TEST_F(RoutineTest, WaitsEndingInOneFrameResumeInTheOrderTheyCameDue) {
     std::vector<int> order;
     auto wait = [](float seconds, int id, std::vector<int>& seen) -> Routine {
@@ -214,6 +275,62 @@ TEST_F(RoutineTest, WaitsEndingInOneFrameResumeInTheOrderTheyCameDue) {
     scheduler.beginFrame(time.time, time.frameCount);
     scheduler.resumeFrame();
     EXPECT_EQ(order, (std::vector<int>{4, 2, 3, 1}));
+}
+
+// Zero waits fall in the very slice being resumed, and enough of them to make it grow there.
+TEST_F(RoutineTest, WaitsBegunWhileTimeWaitsResumeKeepForALaterFrame) {
+    using Seen = std::vector<std::pair<int, std::int64_t>>;  // routine, frame
+    auto once = [](int id, const Time& t, Seen& seen) -> Routine {
+        co_await WaitForSeconds{0};
+        seen.push_back({id, t.frameCount});
+    };
+    auto loop = [&](int id, const Time& t, Seen& seen) -> Routine {
+        for (;;) {
+            co_await WaitForSeconds{0};
+            seen.push_back({id, t.frameCount});
+            if (id == 0 && t.frameCount == 1) {
+                for (int k = 100; k < 130; ++k)
+                    scheduler.start(1, once(k, t, seen));
+            }
+        }
+    };
+    Seen seen;
+    for (int i = 0; i < 40; ++i)
+        scheduler.start(1, loop(i, time, seen));
+    frames(3);
+    Seen expected;
+    for (int i = 0; i < 40; ++i)
+        expected.push_back({i, 1});
+    for (int k = 100; k < 130; ++k)
+        expected.push_back({k, 2});  // began inside routine 0's step, before it waited again
+    for (std::int64_t f = 2; f <= 3; ++f) {
+        for (int i = 0; i < 40; ++i)
+            expected.push_back({i, f});
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(RoutineTest, ResumeFrameFromInsideARoutineIsReportedAndResumesNothingTwice) {
+    int resumes = 0;
+    auto nested = [&]() -> Routine {
+        for (;;) {
+            co_await WaitForSeconds{0};
+            ++resumes;
+            scheduler.resumeFrame();
+        }
+    };
+    auto plain = [&]() -> Routine {
+        for (;;) {
+            co_await WaitForSeconds{0};
+            ++resumes;
+        }
+    };
+    scheduler.start(1, nested());
+    scheduler.start(1, plain());
+    frames(2);
+    EXPECT_EQ(resumes, 4);  // each routine once a frame
+    EXPECT_EQ(capture.count(LogLevel::Error), 2);
+    EXPECT_TRUE(capture.contains("resumeFrame was called from inside a routine"));
 }
 
 TEST_F(RoutineTest, WaitUntilTestsOncePerFrameAndNeverInsideStart) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/sdl/audio_device.h"
-#include "engine/sdl/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace bw {
 namespace {

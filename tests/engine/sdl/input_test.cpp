@@ -3,7 +3,8 @@
 
 #include <memory>
 
-#include "engine/sdl/backend.h"
+#include "engine/backend/backend.h"
+#include "engine/sdl/sdl_backend.h"
 #include "engine/sdl/sdl_input.h"
 
 namespace bw {

@@ -3,10 +3,10 @@
 #include <fstream>
 #include <map>
 
+#include "engine/backend/renderer.h"
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/picture_surface.h"
-#include "engine/sdl/renderer.h"
-#include "engine/sdl/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace bw {
 namespace {
@@ -129,7 +129,7 @@ TEST(PicturesAtOnce, DrawTheSamePixelsAsOneAtATimeAndAreKept) {
         RendererOptions o;
         o.artDir = art.path();
         o.pictureCacheDir = cacheDir;
-        auto renderer = SdlRenderer::createOffscreen(96, 64, log, o);
+        auto renderer = Renderer::createOffscreen(96, 64, log, o);
         TextureRegistry textures;
         DrawList list;
         for (int i = 0; i < 6; ++i) {

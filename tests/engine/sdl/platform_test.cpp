@@ -6,10 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/sdl/backend.h"
+#include "engine/backend/backend.h"
 #include "engine/sdl/desktop_platform.h"
 #include "engine/sdl/scoped_env.h"
-#include "engine/sdl/temp_folder.h"
+#include "engine/sdl/sdl_backend.h"
+#include "support/temp_folder.h"
 
 namespace bw {
 namespace {
@@ -81,6 +82,28 @@ TEST(DesktopShareSheet, WritesTheSentenceToTheClipboardAndTellsWhereThePictureIs
     EXPECT_EQ(clipboard.text(), "Just text");
     EXPECT_EQ(notice, "The text is on the clipboard.");
     EXPECT_EQ(sheet.shares(), 2);
+}
+
+// The browser's download takes the picture on and words the notice's first sentence.
+TEST(DesktopShareSheet, ADeliveryGetsThePictureAndWordsTheNotice) {
+    test::TempFolder folder("share-delivery");
+    const auto picture = folder.write("img_5.png", "png bytes");
+    LogCapture capture;
+    Log log(capture.sink());
+    MemoryClipboard clipboard;
+    std::vector<std::filesystem::path> delivered;
+    DesktopShareSheet sheet(clipboard, log, [&](const std::filesystem::path& file) {
+        delivered.push_back(file);
+        return std::string("Picture downloaded as img_5.png.");
+    });
+    EXPECT_EQ(sheet.shareWithNotice({"Milk!", picture}),
+              "Picture downloaded as img_5.png. The text is on the clipboard.");
+    EXPECT_EQ(delivered, std::vector<std::filesystem::path>{picture});
+    EXPECT_EQ(clipboard.text(), "Milk!");
+
+    // No picture on disk: nothing to deliver.
+    sheet.shareWithNotice({"Milk!", folder.path() / "gone.png"});
+    EXPECT_EQ(delivered.size(), 1u);
 }
 
 TEST(DesktopShareSheet, MissingPictureIsReportedAndTheTextStillGoesOut) {

@@ -1,16 +1,23 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
+#include <thread>
 
-#include "engine/sdl/backend.h"
+#include "engine/backend/backend.h"
+#include "engine/backend/renderer.h"
 #include "engine/sdl/picture_io.h"
-#include "engine/sdl/renderer.h"
-#include "engine/sdl/temp_folder.h"
+#include "engine/sdl/sdl_backend.h"
 #include "engine/sdl/ttf_fonts.h"
+#include "support/temp_folder.h"
 
 namespace bw {
 namespace {
@@ -55,7 +62,7 @@ class OffscreenRender : public ::testing::Test {
   protected:
     void SetUp() override {
         log.setSink(capture.sink());
-        renderer = SdlRenderer::createOffscreen(kW, kH, log, options());
+        renderer = Renderer::createOffscreen(kW, kH, log, options());
         ASSERT_NE(renderer, nullptr);
         list.clearColor = Color{0, 0, 1, 1};
     }
@@ -74,7 +81,7 @@ class OffscreenRender : public ::testing::Test {
     test::TempFolder folder{"render"};
     LogCapture capture;
     Log log;
-    std::unique_ptr<SdlRenderer> renderer;
+    std::unique_ptr<Renderer> renderer;
     DrawList list;
     TextureRegistry textures;
 };
@@ -257,6 +264,59 @@ TEST_F(OffscreenRender, TexturesUnusedForAWhileAreDropped) {
     EXPECT_EQ(renderer->cachedBytes(), 0u);
 }
 
+// The process's threads, by id.
+std::set<std::string> threadIds() {
+    std::set<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(entry.path().filename().string());
+    return ids;
+}
+
+// The malloc heaps of the process, as malloc_info lists them.
+int mallocHeaps() {
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    if (!out) return -1;
+    malloc_info(0, out);
+    std::fclose(out);
+    const std::string xml(text, size);
+    std::free(text);
+    int heaps = 0;
+    for (std::size_t at = 0; (at = xml.find("<heap nr=", at)) != std::string::npos; ++at)
+        ++heaps;
+    return heaps;
+}
+
+// The threads that rasterise a frame's new pictures are made once and kept, and allocate from
+// the one heap: a heap per thread kept the memory of freed pictures resident, and the game grew
+// scene after scene.
+TEST_F(OffscreenRender, NewPicturesOfEveryFrameAreRasterisedByTheSameThreadsInOneHeap) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no worker threads";
+    auto frameOfNewPictures = [&](int frame) {
+        list.clear();
+        for (int k = 0; k < 4; ++k) {
+            const std::string name = "red" + std::to_string(frame * 4 + k) + ".svg";
+            folder.write(name, kRedSvg);
+            const TextureId id = textures.picture(name, 8, 8);
+            quad(list, id, static_cast<float>(k * 10), 0, static_cast<float>(k * 10 + 8), 8,
+                 Color::white());
+        }
+        expectNear(pixel(draw(), 4, kH - 4), {255, 0, 0, 255}, 2, "the first picture");
+    };
+    const std::set<std::string> before = threadIds();
+    frameOfNewPictures(0);
+    const std::set<std::string> workers = threadIds();
+    EXPECT_GT(workers.size(), before.size());
+    for (int frame = 1; frame < 6; ++frame)
+        frameOfNewPictures(frame);
+    EXPECT_EQ(threadIds(), workers);
+#ifdef __GLIBC__
+    EXPECT_EQ(mallocHeaps(), 1);
+#endif
+    EXPECT_EQ(capture.count(LogLevel::Error), 0);
+}
+
 class TightBudget : public OffscreenRender {
   protected:
     static constexpr std::size_t kBudget = 64 * 64 * 4 * 3;  // a few pictures of 64x64
@@ -427,7 +487,8 @@ TEST(TtfFonts, ChineseAndJapaneseComeFromTheFallbackFace) {
     auto fonts = TtfFonts::open(log);
     ASSERT_NE(fonts, nullptr);
     EXPECT_FALSE(fonts->hasFallback());  // looked for only when a character needs it
-    // A kana is a full-width glyph of the fallback, not the main face's narrow missing-glyph box.
+    // A kana is a full-width glyph of the fallback, not the main face's narrow missing-glyph
+    // box.
     EXPECT_GT(fonts->advance(U'あ', 40), 36.0f);
     ASSERT_TRUE(fonts->hasFallback()) << "Droid Sans Fallback (fonts-droid-fallback) is needed";
     EXPECT_LT(fonts->advance(U'A', 40), 30.0f);
@@ -486,7 +547,7 @@ TEST(Offscreen, PicturesLargerThanTheRendererDrawsAreRefusedInOneLine) {
     for (const auto& [w, h] : {std::pair{8192, 12000}, {12000, 12000}, {16384, 16384}}) {
         LogCapture capture;
         Log log(capture.sink());
-        EXPECT_EQ(SdlRenderer::createOffscreen(w, h, log), nullptr) << w << "x" << h;
+        EXPECT_EQ(Renderer::createOffscreen(w, h, log), nullptr) << w << "x" << h;
         ASSERT_EQ(capture.lines.size(), 1u);
         EXPECT_EQ(capture.lines[0].text, "An offscreen picture of " + std::to_string(w) + "x" +
                                              std::to_string(h) +
@@ -500,7 +561,7 @@ TEST(FontFallback, UnopenableFontLogsOneErrorAndTextDrawsNothing) {
     Log log(capture.sink());
     RendererOptions options;
     options.fontFile = "/nonexistent/font.ttf";
-    auto renderer = SdlRenderer::createOffscreen(32, 32, log, options);
+    auto renderer = Renderer::createOffscreen(32, 32, log, options);
     ASSERT_NE(renderer, nullptr);
     EXPECT_FALSE(renderer->hasFont());
     EXPECT_EQ(capture.count(LogLevel::Error), 1);
@@ -525,8 +586,8 @@ TEST(RectangleShortcuts, DrawTheSamePixelsAsTriangles) {
     Log log(capture.sink());
     RendererOptions slowOptions;
     slowOptions.fastPaths = false;
-    auto fast = SdlRenderer::createOffscreen(kW, kH, log);
-    auto slow = SdlRenderer::createOffscreen(kW, kH, log, slowOptions);
+    auto fast = Renderer::createOffscreen(kW, kH, log);
+    auto slow = Renderer::createOffscreen(kW, kH, log, slowOptions);
     ASSERT_NE(fast, nullptr);
     ASSERT_NE(slow, nullptr);
 

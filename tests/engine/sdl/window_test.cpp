@@ -11,10 +11,12 @@
 #include <iterator>
 #include <string>
 
-#include "engine/sdl/backend.h"
+#include "engine/backend/backend.h"
+#include "engine/sdl/audio_device.h"
 #include "engine/sdl/library_noise.h"
 #include "engine/sdl/scoped_env.h"
-#include "engine/sdl/temp_folder.h"
+#include "engine/sdl/sdl_backend.h"
+#include "support/temp_folder.h"
 
 // Last: X11's headers define macros (None, Bool) that clash with the ones above.
 #include <SDL_syswm.h>

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.h"
-#include "engine/core/random.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
 #include "engine/tween/tween.h"
 
 namespace bw::test {

@@ -83,12 +83,12 @@ TEST(ReadRegion, TheRegionsWholeSizeWithTransparentPixelsBeyondThePicture) {
 }
 
 TEST(CaptureScreenRegion, ABackendThatRendersNothingGivesAnEmptyPicture) {
-    test::FakeBackend backend;  // capture() has nothing
+    NullRenderer backend;  // capture() has nothing
     EXPECT_TRUE(captureScreenRegion(backend, 0, 0, 10, 10).empty());
 }
 
 TEST(LoadPicture, ABackendThatReadsNoFilesSaysSoNamingTheFile) {
-    test::FakeBackend backend;
+    NullRenderer backend;
     LogCapture capture;
     Log log{capture.sink()};
     EXPECT_FALSE(loadPicture(backend, "ui/logo.svg", log).has_value());

@@ -10,7 +10,7 @@ namespace {
 TEST(UiSystemLifetime, CanBeOneOfTheEnginesServices) {
     LogCapture capture;
     Log log{capture.sink()};
-    FakeBackend backend;
+    NullRenderer backend;
     InputQueue queue;
     {
         Engine engine{log};
@@ -28,7 +28,7 @@ TEST(UiSystemLifetime, CanBeOneOfTheEnginesServices) {
 TEST(UiSystemLifetime, FramesAfterItIsGoneDoNothing) {
     LogCapture capture;
     Log log{capture.sink()};
-    FakeBackend backend;
+    NullRenderer backend;
     InputQueue queue;
     Engine engine{log};
     auto ui = std::make_unique<UiSystem>(engine, backend, queue);
@@ -46,6 +46,28 @@ TEST(UiSystemLifetime, RendersOncePerFrameThroughTheBackend) {
     f.frame();
     EXPECT_EQ(f.backend.renders, 2);
     EXPECT_TRUE(f.queue.empty()) << "the queue was drained";
+}
+
+TEST(NullRenderer, CountsFramesKeepsTheLastListAndAnswersPictureSizesFromItsTable) {
+    NullRenderer render;
+    render.pictures["ui/cow.svg"] = {120, 80};
+    EXPECT_EQ(render.pictureSize("ui/cow.svg"), Vec2(120, 80));
+    EXPECT_EQ(render.pictureSize("ui/pig.svg"), std::nullopt) << "not listed: unreadable";
+    render.otherPictures = Vec2{100, 100};
+    EXPECT_EQ(render.pictureSize("ui/pig.svg"), Vec2(100, 100));
+
+    DrawList list;
+    list.clearColor = Color{0, 0, 1, 1};
+    render.render(list, TextureRegistry{});
+    EXPECT_EQ(render.renders, 1);
+    EXPECT_EQ(render.last.clearColor, Color(0, 0, 1, 1));
+    EXPECT_FALSE(render.capture().has_value()) << "it draws nothing to read back";
+
+    render.keepLast = false;
+    list.clearColor = Color{1, 0, 0, 1};
+    render.render(list, TextureRegistry{});
+    EXPECT_EQ(render.renders, 2);
+    EXPECT_EQ(render.last.clearColor, Color(0, 0, 1, 1)) << "no copy once told not to";
 }
 
 }  // namespace

@@ -1,47 +1,24 @@
-// A UI system on a fake backend: a window of any size, approximate font metrics, picture sizes
-// from a table, and the last draw list it was given. No SDL needed.
+// A UI system on the engine's null renderer: a window of any size, approximate font metrics,
+// picture sizes from a table, and the last draw list it was given. No SDL needed.
 #pragma once
 
 #include <map>
 #include <string>
 
+#include "engine/base/time.h"
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/null_renderer.h"
 #include "engine/ui/ui_system.h"
 
 namespace bw::test {
-
-class FakeBackend final : public RenderBackend {
-  public:
-    Vec2 size{1080, 1920};
-    ApproxFontMetrics metrics;
-    std::map<std::string, Vec2> pictures;
-    DrawList last;
-    int renders = 0;
-
-    Vec2 drawableSize() const override { return size; }
-    const FontMetrics& fonts() const override { return metrics; }
-    std::optional<Vec2> pictureSize(const std::string& path) override {
-        auto it = pictures.find(path);
-        if (it == pictures.end()) return std::nullopt;
-        return it->second;
-    }
-    void render(const DrawList& list, const TextureRegistry&) override {
-        last = list;
-        ++renders;
-    }
-    std::optional<Picture> capture() override { return std::nullopt; }
-    std::optional<std::vector<std::uint8_t>> encodePng(const Picture&) override {
-        return std::nullopt;
-    }
-};
 
 struct UiFixture {
     LogCapture capture;
     Log log{capture.sink()};
     Engine engine{log, 3};
-    FakeBackend backend;
+    NullRenderer backend;
     InputQueue queue;
     UiSystem ui{engine, backend, queue};
 
@@ -72,7 +49,7 @@ struct UiFixture {
         queue.pointers.push_back({PointerEvent::Type::Move, finger, p});
     }
     void up(int finger, Vec2 p) { queue.pointers.push_back({PointerEvent::Type::Up, finger, p}); }
-    void frame() { engine.frame(1.0f / 60); }
+    void frame() { engine.frame(kFixedStep); }
 };
 
 }  // namespace bw::test

@@ -1,0 +1,66 @@
+# The browser build, configured with Debian's emscripten (emcmake cmake ... -DBW_WEB_PREFIX=DIR).
+# The libraries come from web/build_libs.sh's prefix; the sounds from the native build, whose
+# synthesiser cannot run inside the browser build. Two programs are linked from the same code:
+# brindlewick.html for the page and brindlewick-node.js, which runs the automation scripts
+# under node with the machine's files.
+set(BW_WEB_PREFIX "" CACHE PATH "The prefix web/build_libs.sh built the libraries into")
+if(NOT BW_WEB_PREFIX OR NOT EXISTS "${BW_WEB_PREFIX}/lib/pkgconfig/sdl2.pc")
+  message(FATAL_ERROR "The browser build needs -DBW_WEB_PREFIX=DIR, a prefix made by "
+                      "web/build_libs.sh (./dev web does both).")
+endif()
+set(BW_WEB_SOUNDS_FROM "${CMAKE_SOURCE_DIR}/build/assets" CACHE PATH
+    "The native build's generated assets (the synthesised sounds)")
+set(BW_WEB_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH
+    "The face packed into the page (Debian's fonts-dejavu-core)")
+if(NOT EXISTS "${BW_WEB_SOUNDS_FROM}/sounds/.stamp")
+  message(FATAL_ERROR "No synthesised sounds in ${BW_WEB_SOUNDS_FROM}/sounds: build the native "
+                      "game first (./dev build).")
+endif()
+if(NOT EXISTS "${BW_WEB_FONT_FILE}")
+  message(FATAL_ERROR "The font ${BW_WEB_FONT_FILE} is missing (Debian package fonts-dejavu-core).")
+endif()
+
+list(PREPEND CMAKE_FIND_ROOT_PATH "${BW_WEB_PREFIX}")
+list(PREPEND CMAKE_PREFIX_PATH "${BW_WEB_PREFIX}")
+set(ENV{PKG_CONFIG_LIBDIR} "${BW_WEB_PREFIX}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+
+# Exceptions are off in emscripten unless asked for; the game's code uses them. The routines
+# hand over from one coroutine to the next in a tail call (symmetric transfer), which needs
+# WebAssembly's tail calls (Chromium 112, Firefox 121, Safari 18.2, node 20).
+add_compile_options(-fexceptions -mtail-call)
+add_link_options(-fexceptions -mtail-call)
+
+# Called once the targets exist: links the page and the node program from bw_all.
+function(bw_web_programs)
+  set(web "${CMAKE_SOURCE_DIR}/web")
+  set(common -sALLOW_MEMORY_GROWTH=1
+             "-sEXPORTED_FUNCTIONS=_main,_bw_web_probe_finish,_free")
+
+  add_executable(brindlewick_web src/app/main.cpp)
+  target_link_libraries(brindlewick_web PRIVATE bw_all)
+  bw_warnings(brindlewick_web)
+  set_target_properties(brindlewick_web PROPERTIES OUTPUT_NAME brindlewick SUFFIX ".html")
+  # The data is packed at the paths the code was built with, so the page and the node program
+  # (which reads the machine's files) find it alike.
+  target_link_options(brindlewick_web PRIVATE ${common}
+    -lidbfs.js -sMINIFY_HTML=0 -sFORCE_FILESYSTEM=1
+    # SDL's sound reaches these from its inline scripts; a file keeps make away from the '$'.
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library_funcs.json"
+    "-sEXPORTED_RUNTIME_METHODS=callMain"
+    "--shell-file=${web}/shell.html" "--pre-js=${web}/pre.js"
+    "--preload-file=${BW_ASSET_DIR}@${BW_ASSET_DIR}"
+    "--preload-file=${BW_GENERATED_ASSET_DIR}/sounds@${BW_GENERATED_ASSET_DIR}/sounds"
+    "--preload-file=${BW_WEB_FONT_FILE}@${BW_WEB_FONT_FILE}"
+    "--exclude-file=*.stamp")
+  set_property(TARGET brindlewick_web APPEND PROPERTY LINK_DEPENDS
+               "${web}/shell.html" "${web}/pre.js")
+
+  add_executable(brindlewick_node src/app/main.cpp)
+  target_link_libraries(brindlewick_node PRIVATE bw_all)
+  bw_warnings(brindlewick_node)
+  set_target_properties(brindlewick_node PROPERTIES OUTPUT_NAME brindlewick-node SUFFIX ".js")
+  target_link_options(brindlewick_node PRIVATE ${common}
+    -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 "--pre-js=${web}/node_pre.js")
+  set_property(TARGET brindlewick_node APPEND PROPERTY LINK_DEPENDS "${web}/node_pre.js")
+endfunction()

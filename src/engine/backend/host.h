@@ -1,0 +1,46 @@
+// What differs between the desktop and the browser, behind one seam: a build links either
+// engine/sdl/desktop_host.cpp or engine/web/web_host.cpp, and the rest of the engine and the app
+// call these without knowing which. The font file comes through findFontFile (ttf_fonts.h), which
+// the same two files provide.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/platform/device.h"
+#include "engine/platform/url_opener.h"
+#include "engine/platform/web_probe.h"
+
+namespace bw::host {
+
+// The system clipboard (SDL's on a desktop, the page's in a browser); SDL's video system must
+// be running.
+std::unique_ptr<Clipboard> makeClipboard();
+
+// The data folder when no --data-dir is given: SDL's preference folder; in a browser, the
+// folder the page keeps in the browser's storage.
+std::filesystem::path dataFolder();
+
+// Called after every write to the settings file: nothing on a desktop (SQLite has synced it);
+// a browser copies the folder into its storage, so the setting survives a reload.
+std::function<void()> settingsWritten(Log& log);
+
+// What becomes of a picture the game shares, besides the file it wrote: the first sentence of
+// the notice, or empty to say where the file is (the desktop). A browser downloads it.
+std::function<std::string(const std::filesystem::path& picture)> pictureDelivery(Log& log);
+
+// Opens accepted addresses (checkUrl): xdg-open, or a new browser tab.
+std::unique_ptr<UrlOpener> makeUrlOpener(Log& log);
+
+// Reachability probes that do not hold up a frame: a thread, or the page's fetch.
+std::unique_ptr<WebProbe> makeWebProbe();
+
+// Runs `frame` once per displayed frame until it returns false. A browser must get control
+// back between frames: there this never returns, the frames run from the page's animation
+// callback, and the caller's stack is left as it is, so what `frame` uses stays alive.
+void runFrameLoop(std::function<bool()> frame);
+
+}  // namespace bw::host
