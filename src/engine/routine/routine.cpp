@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -10,15 +11,16 @@ namespace bw {
 namespace {
 
 // Coroutine frames are recycled through per-thread, size-classed free lists, so starting a
-// routine after warm-up does not touch the heap. This is an allocator detail only: no routine
-// or scheduler state lives here, and a frame may be freed on any thread.
+// routine after warm-up does not touch the heap. New frames are cut from slabs that grow
+// geometrically, so that frames started together lie together and many frames span few pages.
+// This is an allocator detail only: no routine or scheduler state lives here, and a frame may
+// be freed on any thread (slabs are kept until the process ends, so that is safe).
 class FramePool {
   public:
     static constexpr std::size_t kStep = 64;
     static constexpr std::size_t kSmallLimit = 1024;                  // 64-byte classes
     static constexpr std::size_t kClasses = kSmallLimit / kStep + 3;  // + 2, 4 and 8 KiB
-
-    ~FramePool();
+    static constexpr std::size_t kFirstSlab = 16 * 1024, kLargestSlab = 2 * 1024 * 1024;
 
     static int classOf(std::size_t size) {
         if (size <= kSmallLimit) return static_cast<int>((size + kStep - 1) / kStep) - 1;
@@ -38,7 +40,7 @@ class FramePool {
             free_[sizeClass] = block->next;
             return block;
         }
-        return ::operator new(classSize(sizeClass));
+        return cut(sizeClass);
     }
     void give(void* frame, int sizeClass) {
         auto* block = static_cast<Block*>(frame);
@@ -50,31 +52,69 @@ class FramePool {
     struct Block {
         Block* next;
     };
+    struct Slab {
+        char* next = nullptr;
+        char* end = nullptr;
+        std::size_t size = 0;  // of the last slab
+    };
+    [[gnu::noinline]] void* cut(int sizeClass);
+
     Block* free_[kClasses] = {};
+    Slab slabs_[kClasses];
 };
 
-thread_local FramePool framePool;
-thread_local bool framePoolGone = false;  // frames freed during thread exit go to the heap
-
-FramePool::~FramePool() {
-    framePoolGone = true;
-    for (Block*& head : free_) {
-        while (head)
-            ::operator delete(std::exchange(head, head->next));
+// Every slab of every thread. Never released: a frame may be freed after every other
+// destructor has run (by a static object's own destructor).
+class SlabStore {
+  public:
+    char* add(std::size_t bytes) {
+        auto slab = makeUniqueForOverwrite<char[]>(bytes);
+        char* const memory = slab.get();
+        const std::lock_guard lock(mutex_);
+        slabs_.push_back(std::move(slab));
+        return memory;
     }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<char[]>> slabs_;
+};
+
+SlabStore& slabStore() {
+    static union Kept {
+        SlabStore store;
+        Kept() : store() {}
+        ~Kept() {}
+    } kept;
+    return kept.store;
 }
+
+void* FramePool::cut(int sizeClass) {
+    const std::size_t size = classSize(sizeClass);
+    Slab& slab = slabs_[sizeClass];
+    if (static_cast<std::size_t>(slab.end - slab.next) < size) {
+        slab.size = std::min(kLargestSlab, std::max({slab.size * 2, kFirstSlab, size}));
+        slab.next = slabStore().add(slab.size);
+        slab.end = slab.next + slab.size;
+    }
+    void* const frame = slab.next;
+    slab.next += size;
+    return frame;
+}
+
+thread_local FramePool framePool;
 
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
     const int sizeClass = FramePool::classOf(size);
-    if (sizeClass < 0 || framePoolGone) return ::operator new(size);
+    if (sizeClass < 0) return ::operator new(size);
     return framePool.take(sizeClass);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
     const int sizeClass = FramePool::classOf(size);
-    if (sizeClass < 0 || framePoolGone) {
+    if (sizeClass < 0) {
         ::operator delete(frame);
         return;
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -622,6 +623,34 @@ TEST(RoutineSchedulerLifetime, DestroyingTheSchedulerDestroysSuspendedFrames) {
         EXPECT_EQ(alive, 3);
     }
     EXPECT_EQ(alive, 0);
+    EXPECT_EQ(capture.count(LogLevel::Error), 0);
+}
+
+// Frames come from per-thread pools: one made on a thread that has ended must still be safe to
+// run, free and reuse on another (the sanitizer run would see a freed slab).
+TEST(RoutineFrames, AFrameMadeOnAnEndedThreadRunsAndIsFreedOnAnother) {
+    LogCapture capture;
+    Log log(capture.sink());
+    Time time;
+    std::vector<Routine> made;
+    std::vector<std::int64_t> seen;
+    std::thread([&] {
+        for (int i = 0; i < 100; ++i)
+            made.push_back(recordFrames(time, seen, 1));
+    }).join();
+    {
+        RoutineScheduler scheduler(log);
+        for (Routine& routine : made)
+            scheduler.start(1, std::move(routine));
+        time.advance(1.0f / 60.0f);
+        scheduler.beginFrame(time.time, time.frameCount);
+        scheduler.resumeFrame();
+        EXPECT_EQ(scheduler.activeCount(), 0u);
+        for (int i = 0; i < 100; ++i)  // on the blocks just freed
+            scheduler.start(1, recordFrames(time, seen, 1));
+        EXPECT_EQ(scheduler.activeCount(), 100u);
+    }
+    EXPECT_EQ(seen.size(), 300u);
     EXPECT_EQ(capture.count(LogLevel::Error), 0);
 }
 
