@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -91,30 +93,49 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Wall time of a child process running `body`, in ms; negative when it failed.
+// Ms from starting a child process running `body` to the first line it writes to its standard
+// output, which it writes once its first frame is presented; negative when it failed. Its exit
+// is waited for but not counted: shutting down (SDL's sound hot-plug thread alone can take a
+// tenth of a second to end) is not part of the start.
 template <typename Body>
-double timeChild(Body body) {
+double timeToFirstLine(Body body) {
+    int lines[2];
+    if (pipe(lines) != 0) return -1;
     const auto begin = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        std::freopen("/dev/null", "w", stdout);
+        dup2(lines[1], STDOUT_FILENO);
+        close(lines[0]);
+        close(lines[1]);
         std::freopen("/dev/null", "w", stderr);
         _exit(body());
     }
+    close(lines[1]);
+    double ms = -1;
+    char buffer[256];
+    for (ssize_t n; (n = read(lines[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (ms < 0 && std::find(buffer, buffer + n, '\n') != buffer + n) {
+            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                     .count();
+        }
+    }
+    close(lines[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
-// The game binary on the game scene, rendering one frame and checking it; an upper bound on the
-// time to the first frame (it includes the exit). A fresh data folder, the user's picture cache.
+// The game binary on the game scene, printing a field once its first frame is presented. A
+// fresh data folder, the user's picture cache.
 double runGame(bool headless, const fs::path& dir) {
     const std::string script = (dir / "one.script").string();
     static int run = 0;
     const std::string data = (dir / ("data-" + std::to_string(++run))).string();
-    return timeChild([&] {
+    return timeToFirstLine([&] {
         std::vector<const char*> argv = {BW_APP_BINARY, "--scene",  "3",
                                          "--seed",      "1",        "--data-dir",
                                          data.c_str(),  "--script", script.c_str()};
@@ -132,7 +153,8 @@ void startUp(benchmark::State& state, bool headless) {
     }
     const fs::path dir = fs::temp_directory_path() / ("bw-bench-start-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    std::ofstream(dir / "one.script") << "frames 1\nexpect @Manager.mainScreen == false\n";
+    std::ofstream(dir / "one.script")
+        << "frames 1\nprint @Manager.mainScreen\nexpect @Manager.mainScreen == false\n";
     runGame(headless, dir);  // warms the file cache and the picture cache
     std::vector<double> runs;
     for (auto _ : state) {
@@ -159,25 +181,28 @@ void BM_StartWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_StartWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
 
-// SDL alone: video, a window of the game's size and the renderer SDL picks by default, one
-// presented frame.
-void BM_StartSdlWindow(benchmark::State& state) {
+// SDL alone: video, a window of the game's size and a renderer, one presented frame. `software`
+// takes SDL's software renderer on the window's own framebuffer, as the game does on a machine
+// whose OpenGL draws on the CPU; otherwise the renderer SDL picks by default.
+void startSdlWindow(benchmark::State& state, bool software) {
     if (!VirtualDisplay::get().ok()) {
         state.SkipWithError("no display, and Xvfb could not be started");
         return;
     }
     std::vector<double> runs;
     for (auto _ : state) {
-        const double ms = timeChild([] {
+        const double ms = timeToFirstLine([software] {
+            if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
             SDL_Window* window =
                 SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-            SDL_Renderer* renderer =
-                window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
+            const Uint32 flags = software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
+            SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, flags) : nullptr;
             if (!renderer) return 1;
             SDL_RenderClear(renderer);
             SDL_RenderPresent(renderer);
+            if (std::fputs("presented\n", stdout) < 0 || std::fflush(stdout) != 0) return 1;
             SDL_DestroyRenderer(renderer);
             SDL_DestroyWindow(window);
             SDL_Quit();
@@ -189,9 +214,19 @@ void BM_StartSdlWindow(benchmark::State& state) {
         }
         runs.push_back(ms);
     }
-    bw::bench::report("start.sdl_window", median(runs), "ms");
+    bw::bench::report(software ? "start.sdl_window_software" : "start.sdl_window", median(runs),
+                      "ms");
+}
+
+void BM_StartSdlWindow(benchmark::State& state) {
+    startSdlWindow(state, false);
 }
 BENCHMARK(BM_StartSdlWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+void BM_StartSdlWindowSoftware(benchmark::State& state) {
+    startSdlWindow(state, true);
+}
+BENCHMARK(BM_StartSdlWindowSoftware)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // CPU per game frame in ms, over the benchmark's iterations; negative when the app failed.
 double frameCpu(benchmark::State& state, bool headless, bool animated) {

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "app/inspect.h"
 #include "app/options.h"
+#include "engine/base/file.h"
 #include "engine/base/log.h"
 
 namespace bw::app {
@@ -36,21 +35,14 @@ std::optional<script::Script> loadScript(const std::filesystem::path& file, std:
         return std::nullopt;
     };
     if (std::filesystem::file_size(file, ec) > kMaxScriptBytes && !ec) return tooBig();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read the script file " + name;
-        return std::nullopt;
-    }
     // The size is checked again while reading, in case the file grows meanwhile.
-    std::string text(kMaxScriptBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
+    const std::optional<std::string> text = readWholeFile(file, kMaxScriptBytes);
+    if (!text) {
         error = "cannot read the script file " + name;
         return std::nullopt;
     }
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxScriptBytes) return tooBig();
-    auto parsed = script::parse(text);
+    if (text->size() > kMaxScriptBytes) return tooBig();
+    auto parsed = script::parse(*text);
     if (auto* e = std::get_if<script::ParseError>(&parsed)) {
         error = name + ":" + std::to_string(e->line) + ": " + e->message;
         return std::nullopt;

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <map>
-#include <sstream>
 #include <system_error>
 
 #include "engine/base/compat.h"
+#include "engine/base/file.h"
 #include "engine/base/log.h"
 #include "util/xml_text.h"
 
@@ -176,12 +175,12 @@ void readTable(TableFile& table, const fs::path& contentDir, const char* fileNam
     std::error_code ec;
     if (fs::is_directory(contentDir / fileName, ec))
         throw TableError{table.name + ": is a folder, not a file"};
-    std::ifstream in(contentDir / fileName, std::ios::binary);
-    if (!in) throw TableError{table.name + ": cannot be opened"};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw TableError{table.name + ": cannot be read"};
-    if (!table.xml.parse(bytes.str())) throw TableError{table.name + ": " + table.xml.error()};
+    const std::optional<std::string> bytes = readWholeFile(contentDir / fileName);
+    if (!bytes)
+        throw TableError{table.name + (fs::exists(contentDir / fileName, ec)
+                                           ? ": cannot be read"
+                                           : ": cannot be opened")};
+    if (!table.xml.parse(*bytes)) throw TableError{table.name + ": " + table.xml.error()};
     if (std::string_view(table.root().name()) != rootName)
         throw TableError{table.name + ": the root element is <" + printable(table.root().name()) +
                          ">, expected <" + rootName + ">"};

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string_view>
+
+#include "engine/base/file.h"
 
 namespace bw {
 
@@ -216,18 +216,14 @@ class WavReader {
 }  // namespace
 
 std::optional<AudioClip> loadWav(const std::filesystem::path& path, Log& log) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        log.error("Cannot load sound '" + path.string() + "': the file cannot be opened.");
+    const std::optional<std::string> bytes = readWholeFile(path);
+    if (!bytes) {
+        log.error("Cannot load sound '" + path.string() + "': the file cannot be read.");
         return std::nullopt;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        log.error("Cannot load sound '" + path.string() + "': reading the file failed.");
-        return std::nullopt;
-    }
-    return WavReader(bytes, path.string(), log).read(path.stem().string());
+    const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                                             bytes->size());
+    return WavReader(view, path.string(), log).read(path.stem().string());
 }
 
 std::optional<AudioClip> loadWavFromMemory(std::span<const std::uint8_t> bytes, std::string name,

@@ -1,8 +1,8 @@
 #include "engine/platform/text_resource.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "engine/base/file.h"
 
 namespace bw {
 
@@ -36,16 +36,9 @@ std::optional<std::string> loadTextResource(std::string_view name, const fs::pat
                   file.string() + ".");
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in || !fs::is_regular_file(file, ec)) {
-        log.error("The text resource file " + file.string() + " cannot be read.");
-        return std::nullopt;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        log.error("The text resource file " + file.string() + " cannot be read.");
-        return std::nullopt;
-    }
+    std::optional<std::string> text;
+    if (fs::is_regular_file(file, ec)) text = readWholeFile(file);
+    if (!text) log.error("The text resource file " + file.string() + " cannot be read.");
     return text;
 }
 

@@ -7,10 +7,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/base/compat.h"
+#include "engine/base/file.h"
 #include "engine/sdl/picture_surface.h"
 
 namespace bw {
@@ -26,14 +25,6 @@ bool hasSvgExtension(const fs::path& file) {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".svg";
-}
-
-std::optional<std::string> readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return data;
 }
 
 // The value of attribute `name` inside one tag's text, or nothing.
@@ -177,7 +168,7 @@ std::optional<Vec2> svgNaturalSize(std::string_view svg) {
 
 std::optional<Vec2> pictureFileSize(const fs::path& file) {
     if (hasSvgExtension(file)) {
-        auto data = readFile(file);
+        auto data = readWholeFile(file);
         if (!data) return std::nullopt;
         return svgNaturalSize(*data);
     }
@@ -191,7 +182,7 @@ namespace sdl {
 
 SurfacePtr loadPictureSurface(const fs::path& file, int width, int height, std::string& error,
                               const PictureCache* cache) {
-    auto data = readFile(file);
+    auto data = readWholeFile(file);
     if (!data) {
         error = "Could not read the picture " + file.string() + ".";
         return nullptr;

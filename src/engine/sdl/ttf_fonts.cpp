@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "engine/base/file.h"
 #include "engine/base/utf8.h"
 
 namespace bw {
@@ -24,10 +23,7 @@ std::unique_ptr<TtfFonts> TtfFonts::open(Log& log, std::optional<fs::path> file)
             "text will not be drawn.");
         return nullptr;
     }
-    std::ifstream in(*file, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) data.clear();
-    std::unique_ptr<TtfFonts> fonts(new TtfFonts(*file, std::move(data)));
+    std::unique_ptr<TtfFonts> fonts(new TtfFonts(*file, readWholeFile(*file).value_or("")));
     if (!fonts->ttfReady_) {
         log.error(std::string("The font library could not start (") + TTF_GetError() +
                   "); text will not be drawn.");
@@ -45,9 +41,8 @@ bool TtfFonts::addFallback(const fs::path& file) {
 }
 
 bool TtfFonts::loadFallback(const fs::path& file) const {
-    std::ifstream in(file, std::ios::binary);
     Face face;
-    face.data.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    face.data = readWholeFile(file).value_or("");
     TTF_Font* probe = face.data.empty() ? nullptr : open(face, 16);
     // A Japanese kana the main face has no glyph for: a face without it adds nothing.
     if (!probe || !TTF_GlyphIsProvided32(probe, 0x3042)) return false;
