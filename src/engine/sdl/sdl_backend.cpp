@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/backend/host.h"
 #include "engine/backend/window_state.h"
@@ -124,7 +125,9 @@ class SdlBackend final : public Backend {
             return 0.0f;
         }
         double elapsed = static_cast<double>(now - last_) / freq;
-        if (renderer_->software() && elapsed < kSoftwareFrameTime) {
+        // The first frame has none before it to keep its distance from: it is shown at once.
+        const bool first = std::exchange(firstFrame_, false);
+        if (!first && renderer_->software() && elapsed < kSoftwareFrameTime) {
             SDL_Delay(static_cast<Uint32>((kSoftwareFrameTime - elapsed) * 1000.0));
             now = SDL_GetPerformanceCounter();
             elapsed = static_cast<double>(now - last_) / freq;
@@ -181,6 +184,7 @@ class SdlBackend final : public Backend {
     std::unique_ptr<DesktopDataFolder> dataFolder_;
     std::unique_ptr<DesktopShareSheet> shareSheet_;
     Uint64 last_ = 0;
+    bool firstFrame_ = true;
 };
 
 }  // namespace
