@@ -379,11 +379,14 @@ Prefs Prefs::inMemory(Log& log) {
 }
 
 Prefs Prefs::open(const fs::path& folder, Log& log) {
-    const auto inMemoryWith = [&](const std::string& message, const fs::path& seed) {
+    // `seededCause` says why, when the stored values could be read after all.
+    const auto inMemoryWith = [&](const std::string& message, const fs::path& seed,
+                                  const std::string& seededCause = {}) {
         auto impl = Impl::memory(log);
         if (impl->db && !seed.empty() && seedFrom(seed, impl->db.get())) {
             // The player's values are there; only changes are lost.
-            log.error(message.substr(0, message.rfind("; settings are kept")) +
+            log.error((seededCause.empty() ? message.substr(0, message.rfind("; settings are kept"))
+                                           : seededCause) +
                       "; the stored settings are used, but changes will not be kept after this "
                       "run.");
         } else {
@@ -436,9 +439,11 @@ Prefs Prefs::open(const fs::path& folder, Log& log) {
         if (check.verdict == Verdict::Unreadable) {
             // Often a WAL file in a folder we cannot write: it can still be read on its own.
             db.reset();
-            return inMemoryWith("Could not read the settings file " + file.string() + " (" +
-                                    check.reason + "); settings are kept in memory for this run.",
-                                file);
+            return inMemoryWith(
+                "Could not read the settings file " + file.string() + " (" + check.reason +
+                    "); settings are kept in memory for this run.",
+                file,
+                "The settings file " + file.string() + " cannot be written (" + check.reason + ")");
         }
         if (check.verdict == Verdict::Damaged) {
             db.reset();

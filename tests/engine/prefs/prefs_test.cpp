@@ -598,27 +598,76 @@ class ReadOnlyFolder {
     fs::path folder_;
 };
 
-TEST(PrefsFile, AReadableFileInAFolderThatCannotBeWrittenKeepsThePlayersValues) {
-    PrefsFolder folder;
-    {
-        Log quiet([](LogLevel, std::string_view) {});
-        Prefs prefs = Prefs::open(folder.path(), quiet);
-        prefs.setInt("sound", 0);
-        prefs.setString("cheese", "True");
-    }
-    ReadOnlyFolder readOnly(folder.path());
-    if (!readOnly.holds()) GTEST_SKIP() << "this user writes into read-only folders";
+// Opens the settings of `folder`, which this process can read but not write: the stored values
+// must be there, one line must say that changes will not be kept, and a change must hold for
+// the run. Empty when all of that holds, else what did not.
+std::string openReadOnlySettings(const fs::path& folder) {
     LogCapture capture;
     Log log(capture.sink());
-    Prefs prefs = Prefs::open(folder.path(), log);
-    EXPECT_FALSE(prefs.isPersistent());
-    EXPECT_EQ(prefs.getInt("sound", 1), 0);
-    EXPECT_EQ(prefs.getString("cheese"), "True");
-    ASSERT_EQ(capture.lines.size(), 1u);
-    EXPECT_NE(capture.lines[0].text.find("changes will not be kept"), std::string::npos)
-        << capture.lines[0].text;
+    Prefs prefs = Prefs::open(folder, log);
+    if (prefs.isPersistent()) return "the settings were opened for writing";
+    if (prefs.getInt("sound", 1) != 0 || prefs.getString("cheese") != "True")
+        return "the stored values were not read";
+    // One line, which does not say the file could not be read, since it was.
+    if (capture.lines.size() != 1 ||
+        capture.lines[0].text.find("changes will not be kept") == std::string::npos ||
+        capture.lines[0].text.find("not read") != std::string::npos)
+        return "expected one line saying changes will not be kept, got " +
+               std::to_string(capture.lines.size()) +
+               (capture.lines.empty() ? std::string() : ": " + capture.lines[0].text);
     prefs.setInt("sound", 1);  // kept for the run
-    EXPECT_EQ(prefs.getInt("sound"), 1);
+    if (prefs.getInt("sound") != 1) return "a change did not hold for the run";
+    return "";
+}
+
+void storePlayersValues(const fs::path& folder) {
+    Log quiet([](LogLevel, std::string_view) {});
+    Prefs prefs = Prefs::open(folder, quiet);
+    prefs.setInt("sound", 0);
+    prefs.setString("cheese", "True");
+}
+
+TEST(PrefsFile, AReadableFileInAFolderThatCannotBeWrittenKeepsThePlayersValues) {
+    PrefsFolder folder;
+    storePlayersValues(folder.path());
+    ReadOnlyFolder readOnly(folder.path());
+    if (readOnly.holds()) {
+        EXPECT_EQ(openReadOnlySettings(folder.path()), "");
+        return;
+    }
+    if (geteuid() != 0) GTEST_SKIP() << "this user writes into read-only folders";
+    // Root writes anywhere: the open runs in a child process as nobody, on a folder of root's
+    // under /tmp (which every user can reach) that nobody can read but not write.
+    char name[] = "/tmp/bw-prefs-read-only-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const fs::path shared = name;
+    fs::permissions(shared, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    storePlayersValues(shared);
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(result[0]);
+        const std::string failure = setgid(65534) != 0 || setuid(65534) != 0
+                                        ? "could not become nobody"
+                                        : openReadOnlySettings(shared);
+        const bool written = write(result[1], failure.data(), failure.size()) ==
+                             static_cast<ssize_t>(failure.size());
+        _exit(written ? 0 : 1);
+    }
+    close(result[1]);
+    std::string failure;
+    char buffer[256];
+    for (ssize_t n; (n = read(result[0], buffer, sizeof buffer)) > 0;)
+        failure.append(buffer, static_cast<std::size_t>(n));
+    close(result[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::error_code ec;
+    fs::remove_all(shared, ec);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child as nobody failed";
+    EXPECT_EQ(failure, "");
 }
 
 TEST(PrefsFile, ALinkedSettingsFileIsTheFileItLinksTo) {
