@@ -2,6 +2,10 @@
 // xdg-open, a probe thread and a plain loop.
 #include <fontconfig/fontconfig.h>
 
+#include <string_view>
+#include <system_error>
+#include <utility>
+
 #include "engine/backend/host.h"
 #include "engine/sdl/desktop_platform.h"
 #include "engine/sdl/ttf_fonts.h"
@@ -10,7 +14,26 @@ namespace bw {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Where Debian's packages put the faces the game asks for by name. Loading fontconfig's
+// configuration takes about 3 ms of every start, so it is asked only for a face not found here.
+std::optional<fs::path> knownFontFile(const std::string& family) {
+    static constexpr std::pair<std::string_view, std::string_view> kKnown[] = {
+        {"DejaVu Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+        {"Droid Sans Fallback", "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"},
+    };
+    for (const auto& [name, file] : kKnown) {
+        std::error_code ec;
+        if (family == name && fs::is_regular_file(file, ec)) return fs::path(file);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<fs::path> findFontFile(const std::string& family) {
+    if (auto known = knownFontFile(family)) return known;
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return std::nullopt;
     std::optional<fs::path> found;

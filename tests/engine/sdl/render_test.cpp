@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "engine/backend/backend.h"
 #include "engine/backend/renderer.h"
@@ -449,6 +450,19 @@ TEST_F(OffscreenRender, CaptureEncodesToAPngOfTheFrame) {
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->width, kW);
     EXPECT_EQ(back->rgba, shot.rgba);
+}
+
+// The two faces the game uses are taken from where Debian puts them; any other family is
+// fontconfig's match.
+TEST(TtfFonts, FaceFilesAreFoundForTheirFamily) {
+    for (const auto& [family, stem] : {std::pair{"DejaVu Sans", "DejaVuSans"},
+                                       std::pair{"Droid Sans Fallback", "DroidSansFallback"},
+                                       std::pair{"DejaVu Serif", "DejaVuSerif"}}) {
+        const auto file = findFontFile(family);
+        ASSERT_TRUE(file.has_value()) << family;
+        EXPECT_TRUE(std::filesystem::is_regular_file(*file)) << *file;
+        EXPECT_EQ(file->filename().string().rfind(stem, 0), 0u) << family << ": " << *file;
+    }
 }
 
 TEST(TtfFonts, TextRunWidthMatchesTheSumOfAdvances) {
