@@ -3,7 +3,6 @@
 // to the first frame in a window, next to what SDL alone needs to show a window with the
 // renderer it picks. Without a display the benchmarks start a virtual one (Xvfb) when it is
 // installed, and skip otherwise.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -181,9 +180,9 @@ void BM_StartWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_StartWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
 
-// SDL alone: video, a window of the game's size and a renderer, one presented frame. `software`
-// takes SDL's software renderer on the window's own framebuffer, as the game does on a machine
-// whose OpenGL draws on the CPU; otherwise the renderer SDL picks by default.
+// SDL alone (bench/sdl_window_alone): a program that loads SDL, shows a window with a renderer
+// and presents one frame. `software` takes SDL's software renderer on the window's own
+// framebuffer, as the game does where OpenGL draws on the CPU; otherwise SDL's default renderer.
 void startSdlWindow(benchmark::State& state, bool software) {
     if (!VirtualDisplay::get().ok()) {
         state.SkipWithError("no display, and Xvfb could not be started");
@@ -192,21 +191,9 @@ void startSdlWindow(benchmark::State& state, bool software) {
     std::vector<double> runs;
     for (auto _ : state) {
         const double ms = timeToFirstLine([software] {
-            if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
-            SDL_Window* window =
-                SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
-                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-            const Uint32 flags = software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
-            SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, flags) : nullptr;
-            if (!renderer) return 1;
-            SDL_RenderClear(renderer);
-            SDL_RenderPresent(renderer);
-            if (std::fputs("presented\n", stdout) < 0 || std::fflush(stdout) != 0) return 1;
-            SDL_DestroyRenderer(renderer);
-            SDL_DestroyWindow(window);
-            SDL_Quit();
-            return 0;
+            const char* argv[] = {BW_SDL_ALONE_BINARY, software ? "software" : "default", nullptr};
+            execv(BW_SDL_ALONE_BINARY, const_cast<char* const*>(argv));
+            return 127;
         });
         if (ms < 0) {
             state.SkipWithError("SDL could not show a window");
