@@ -104,17 +104,25 @@ void* FramePool::cut(int sizeClass) {
 
 thread_local FramePool framePool;
 
+// Under the sanitizers every frame is a heap block of its own, so that a write past a frame's
+// end or a resume after its destruction is caught.
+#ifdef BW_CHECKED_HEAP
+constexpr bool kPooledFrames = false;
+#else
+constexpr bool kPooledFrames = true;
+#endif
+
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
     const int sizeClass = FramePool::classOf(size);
-    if (sizeClass < 0) return ::operator new(size);
+    if (!kPooledFrames || sizeClass < 0) return ::operator new(size);
     return framePool.take(sizeClass);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
     const int sizeClass = FramePool::classOf(size);
-    if (sizeClass < 0) {
+    if (!kPooledFrames || sizeClass < 0) {
         ::operator delete(frame);
         return;
     }
