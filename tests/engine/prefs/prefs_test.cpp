@@ -638,6 +638,7 @@ TEST(PrefsFile, AReadableFileInAFolderThatCannotBeWrittenKeepsThePlayersValues) 
     if (geteuid() != 0) GTEST_SKIP() << "this user writes into read-only folders";
     // Root writes anywhere: the open runs in a child process as nobody, on a folder of root's
     // under /tmp (which every user can reach) that nobody can read but not write.
+    constexpr const char* kNotNobody = "could not become nobody";
     char name[] = "/tmp/bw-prefs-read-only-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     const fs::path shared = name;
@@ -650,7 +651,7 @@ TEST(PrefsFile, AReadableFileInAFolderThatCannotBeWrittenKeepsThePlayersValues) 
     if (child == 0) {
         close(result[0]);
         const std::string failure = setgid(65534) != 0 || setuid(65534) != 0
-                                        ? "could not become nobody"
+                                        ? std::string(kNotNobody)
                                         : openReadOnlySettings(shared);
         const bool written = write(result[1], failure.data(), failure.size()) ==
                              static_cast<ssize_t>(failure.size());
@@ -667,6 +668,9 @@ TEST(PrefsFile, AReadableFileInAFolderThatCannotBeWrittenKeepsThePlayersValues) 
     std::error_code ec;
     fs::remove_all(shared, ec);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child as nobody failed";
+    if (failure == kNotNobody)
+        GTEST_SKIP() << "this machine lets root write anywhere and not "
+                        "become another user";
     EXPECT_EQ(failure, "");
 }
 
