@@ -263,7 +263,18 @@ void RoutineScheduler::beginFrame(double time, std::int64_t frame) {
     if (now < cursor_) cursor_ = now;
 }
 
+// Both resume passes walk lists that a nested pass would swap and refill under them.
+bool RoutineScheduler::enterResume(const char* call) {
+    if (!resuming_) return resuming_ = true;
+    log_.error(std::string(call) +
+               " was called from inside a routine while routines were resuming; the inner call "
+               "resumes nothing.");
+    return false;
+}
+
 void RoutineScheduler::resumeFrame() {
+    if (!enterResume("resumeFrame")) return;
+    const ResumeGuard guard{resuming_};
     // Next-frame waits begun in an earlier frame. Waits begun while this runs land in the live
     // list and keep for the next frame.
     frameScratch_.swap(frameWaits_);
@@ -313,16 +324,9 @@ void RoutineScheduler::resumeFrame() {
 // where they lie. The slack absorbs float frame steps (a 0.3 s wait at 1/60 s ends after exactly
 // 18 steps).
 void RoutineScheduler::resumeTimeWaits() {
-    if (resumingTime_) {
-        log_.error(
-            "resumeFrame was called from inside a routine; the inner call resumes no "
-            "time waits.");
-        return;
-    }
     constexpr double kSlack = 1e-5;
     const double limit = time_ + kSlack;
     const std::int64_t last = tickOf(limit);
-    if (last < cursor_) cursor_ = last;  // time went back: start again from here
     const std::int64_t first =
         std::max(cursor_, last - static_cast<std::int64_t>(kWheelSize) + 1);  // one turn at most
     // Waits begun while these resume land past each bucket's mark and are left for later frames.
@@ -331,7 +335,6 @@ void RoutineScheduler::resumeTimeWaits() {
         marks_[at] = wheel_[at].size;
     }
     cursor_ = last;  // the last slice may still hold waits due later in it
-    resumingTime_ = true;
     // Slot states are fetched well ahead of their resume, frames a little less.
     constexpr std::uint32_t kSlotAhead = 16, kFrameAhead = 8;
     for (std::int64_t tick = first; tick <= last; ++tick) {
@@ -362,10 +365,11 @@ void RoutineScheduler::resumeTimeWaits() {
             std::copy(entries + end, entries + bucket.size, entries + kept);
         bucket.size = kept + added;
     }
-    resumingTime_ = false;
 }
 
 void RoutineScheduler::resumeEndOfFrame() {
+    if (!enterResume("resumeEndOfFrame")) return;
+    const ResumeGuard guard{resuming_};
     endScratch_.swap(endWaits_);
     for (const Entry& e : endScratch_) {
         if (isWaiting(e.index, e.generation)) resume(e.index);

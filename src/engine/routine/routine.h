@@ -246,6 +246,12 @@ class RoutineScheduler {
     void waitCondition(std::uint32_t index, std::coroutine_handle<> leaf, bool (*test)(void*),
                        void* context);
 
+    // False, after one error line, when a resume pass is already running.
+    bool enterResume(const char* call);
+    struct ResumeGuard {
+        bool& flag;
+        ~ResumeGuard() { flag = false; }
+    };
     bool isWaiting(std::uint32_t index, std::uint32_t generation) const;
     void resume(std::uint32_t index);
     void resumeTimeWaits();
@@ -278,7 +284,7 @@ class RoutineScheduler {
     std::vector<TimeBucket> wheel_;
     std::vector<std::uint32_t> marks_;  // each bucket's size when the frame began resuming it
     std::int64_t cursor_ = 0;           // first tick not yet fully passed
-    bool resumingTime_ = false;
+    bool resuming_ = false;             // inside resumeFrame or resumeEndOfFrame
     std::vector<ConditionEntry> conditions_, conditionScratch_;
     std::vector<RoutineHandle> stopScratch_;
 };

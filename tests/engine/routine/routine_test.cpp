@@ -311,27 +311,56 @@ TEST_F(RoutineTest, WaitsBegunWhileTimeWaitsResumeKeepForALaterFrame) {
     EXPECT_EQ(seen, expected);
 }
 
-TEST_F(RoutineTest, ResumeFrameFromInsideARoutineIsReportedAndResumesNothingTwice) {
-    int resumes = 0;
-    auto nested = [&]() -> Routine {
-        for (;;) {
-            co_await WaitForSeconds{0};
-            ++resumes;
-            scheduler.resumeFrame();
+// A resume pass called from a routine that one of them resumed would swap and refill the list
+// being walked: refused with one line, whatever the routine waited on, and everyone still
+// resumes once a frame.
+TEST_F(RoutineTest, ResumePassesFromInsideARoutineAreReportedAndResumeNothingTwice) {
+    enum class Kind { Seconds, NextFrame, Condition, EndOfFrame };
+    for (const Kind kind : {Kind::Seconds, Kind::NextFrame, Kind::Condition, Kind::EndOfFrame}) {
+        LogCapture seen;
+        Log quietLog(seen.sink());
+        RoutineScheduler local(quietLog);
+        int resumes = 0;
+        auto waitOnce = [kind]() -> Routine {
+            switch (kind) {
+                case Kind::Seconds:
+                    co_await WaitForSeconds{0};
+                    break;
+                case Kind::NextFrame:
+                    co_await NextFrame{};
+                    break;
+                case Kind::Condition:
+                    co_await WaitUntil{[] { return true; }};
+                    break;
+                case Kind::EndOfFrame:
+                    co_await EndOfFrame{};
+                    break;
+            }
+        };
+        auto waiter = [&](bool nested) -> Routine {
+            for (;;) {
+                co_await waitOnce();
+                ++resumes;
+                if (nested) {
+                    local.resumeFrame();
+                    local.resumeEndOfFrame();
+                }
+            }
+        };
+        local.start(1, waiter(true));
+        for (int i = 0; i < 100; ++i)
+            local.start(1, waiter(false));
+        for (int frame = 1; frame <= 2; ++frame) {
+            local.beginFrame(frame / 60.0, frame);
+            local.resumeFrame();
+            local.resumeEndOfFrame();
         }
-    };
-    auto plain = [&]() -> Routine {
-        for (;;) {
-            co_await WaitForSeconds{0};
-            ++resumes;
-        }
-    };
-    scheduler.start(1, nested());
-    scheduler.start(1, plain());
-    frames(2);
-    EXPECT_EQ(resumes, 4);  // each routine once a frame
-    EXPECT_EQ(capture.count(LogLevel::Error), 2);
-    EXPECT_TRUE(capture.contains("resumeFrame was called from inside a routine"));
+        const int k = static_cast<int>(kind);
+        EXPECT_EQ(resumes, 2 * 101) << "kind " << k;
+        EXPECT_EQ(seen.count(LogLevel::Error), 4) << "kind " << k;
+        EXPECT_TRUE(seen.contains("resumeFrame was called from inside a routine")) << k;
+        EXPECT_TRUE(seen.contains("resumeEndOfFrame was called from inside a routine")) << k;
+    }
 }
 
 TEST_F(RoutineTest, WaitUntilTestsOncePerFrameAndNeverInsideStart) {
