@@ -379,18 +379,18 @@ Prefs Prefs::inMemory(Log& log) {
 }
 
 Prefs Prefs::open(const fs::path& folder, Log& log) {
-    // `seededCause` says why, when the stored values could be read after all.
-    const auto inMemoryWith = [&](const std::string& message, const fs::path& seed,
+    // One line: what went wrong, then what the run does about it. When the stored values can
+    // be read after all, `seededCause` (if given) says what went wrong in that light.
+    const auto inMemoryWith = [&](const std::string& cause, const fs::path& seed,
                                   const std::string& seededCause = {}) {
         auto impl = Impl::memory(log);
         if (impl->db && !seed.empty() && seedFrom(seed, impl->db.get())) {
             // The player's values are there; only changes are lost.
-            log.error((seededCause.empty() ? message.substr(0, message.rfind("; settings are kept"))
-                                           : seededCause) +
+            log.error((seededCause.empty() ? cause : seededCause) +
                       "; the stored settings are used, but changes will not be kept after this "
                       "run.");
         } else {
-            log.error(message);
+            log.error(cause + "; settings are kept in memory for this run.");
         }
         return Prefs(std::move(impl));
     };
@@ -399,9 +399,9 @@ Prefs Prefs::open(const fs::path& folder, Log& log) {
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
         if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
-        return inMemoryWith("Could not create the settings folder " + folder.string() + " (" +
-                                ec.message() + "); settings are kept in memory for this run.",
-                            {});
+        return inMemoryWith(
+            "Could not create the settings folder " + folder.string() + " (" + ec.message() + ")",
+            {});
     }
 
     fs::path file = folder / kFileName;
@@ -413,15 +413,13 @@ Prefs Prefs::open(const fs::path& folder, Log& log) {
         if (ec || !fs::is_directory(target.parent_path(), ec)) {
             return inMemoryWith("The settings file " + file.string() +
                                     " is a link to a place that does not exist (" +
-                                    fs::read_symlink(file, ec).string() +
-                                    "); settings are kept in memory for this run.",
+                                    fs::read_symlink(file, ec).string() + ")",
                                 {});
         }
         file = target;
     }
     const auto unwritable = [&](const std::string& reason) {
-        return "The settings folder " + folder.string() + " cannot be written (" + reason +
-               "); settings are kept in memory for this run.";
+        return "The settings folder " + folder.string() + " cannot be written (" + reason + ")";
     };
     for (int attempt = 0; attempt < 2; ++attempt) {
         int rc = 0;
@@ -440,8 +438,7 @@ Prefs Prefs::open(const fs::path& folder, Log& log) {
             // Often a WAL file in a folder we cannot write: it can still be read on its own.
             db.reset();
             return inMemoryWith(
-                "Could not read the settings file " + file.string() + " (" + check.reason +
-                    "); settings are kept in memory for this run.",
+                "Could not read the settings file " + file.string() + " (" + check.reason + ")",
                 file,
                 "The settings file " + file.string() + " cannot be written (" + check.reason + ")");
         }
@@ -452,7 +449,7 @@ Prefs Prefs::open(const fs::path& folder, Log& log) {
             if (!moved) {
                 return inMemoryWith("The settings file " + file.string() + " is damaged (" +
                                         check.reason + ") and could not be moved aside (" + error +
-                                        "); settings are kept in memory for this run.",
+                                        ")",
                                     {});
             }
             log.error("The settings file " + file.string() + " was damaged (" + check.reason +
@@ -486,17 +483,12 @@ Prefs Prefs::open(const fs::path& folder, Log& log) {
         impl->db = std::move(db);
         if (!impl->prepareStatements()) {
             impl->db.reset();
-            return inMemoryWith("Could not prepare the settings file " + file.string() +
-                                    "; settings are kept in memory for this run.",
-                                file);
+            return inMemoryWith("Could not prepare the settings file " + file.string(), file);
         }
         return Prefs(std::move(impl));
     }
     // The fresh file after a move failed its check again: something keeps damaging it.
-    return inMemoryWith("The settings file " + file.string() +
-                            " could not be created afresh; settings are kept in memory for this "
-                            "run.",
-                        {});
+    return inMemoryWith("The settings file " + file.string() + " could not be created afresh", {});
 }
 
 void Prefs::setInt(std::string_view key, std::int32_t value) {
@@ -546,10 +538,26 @@ std::optional<std::string> Prefs::stringValue(std::string_view key) const {
 }
 
 std::optional<Prefs::Kind> Prefs::kind(std::string_view key) const {
-    if (intValue(key)) return Kind::Int;
-    if (floatValue(key)) return Kind::Float;
-    if (stringValue(key)) return Kind::String;
-    return std::nullopt;
+    if (!impl_->db) return std::nullopt;
+    StatementUse use(impl_->get.get());
+    sqlite3_value* v = impl_->lookup(key);
+    if (!v) return std::nullopt;
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: {
+            // What intValue cannot give is no int.
+            const sqlite3_int64 n = sqlite3_value_int64(v);
+            if (n < std::numeric_limits<std::int32_t>::min() ||
+                n > std::numeric_limits<std::int32_t>::max())
+                return std::nullopt;
+            return Kind::Int;
+        }
+        case SQLITE_FLOAT:
+            return Kind::Float;
+        case SQLITE_TEXT:
+            return Kind::String;
+        default:
+            return std::nullopt;
+    }
 }
 
 std::int32_t Prefs::getInt(std::string_view key, std::int32_t defaultValue) const {

@@ -648,6 +648,7 @@ TEST(PrefsFile, AReadableFileInAFolderThatCannotBeWrittenKeepsThePlayersValues) 
     int result[2];
     ASSERT_EQ(pipe(result), 0);
     const pid_t child = fork();
+    ASSERT_GE(child, 0);
     if (child == 0) {
         close(result[0]);
         const std::string failure = setgid(65534) != 0 || setuid(65534) != 0
@@ -664,9 +665,10 @@ TEST(PrefsFile, AReadableFileInAFolderThatCannotBeWrittenKeepsThePlayersValues) 
         failure.append(buffer, static_cast<std::size_t>(n));
     close(result[0]);
     int status = 0;
-    waitpid(child, &status, 0);
+    const pid_t waited = waitpid(child, &status, 0);
     std::error_code ec;
     fs::remove_all(shared, ec);
+    ASSERT_EQ(waited, child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child as nobody failed";
     if (failure == kNotNobody)
         GTEST_SKIP() << "this machine lets root write anywhere and not "
