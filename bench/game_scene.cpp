@@ -123,6 +123,11 @@ double runGame(const std::string& script, double* rssMb = nullptr) {
     const std::string scriptPath = file.string();
     const auto begin = std::chrono::steady_clock::now();
     const pid_t child = fork();
+    if (child < 0) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        return -1;
+    }
     if (child == 0) {
         const char* argv[] = {
             BW_APP_BINARY,   "--headless", "--seed",           "1",    "--scene", "3", "--data-dir",

@@ -102,6 +102,11 @@ double timeToFirstLine(Body body) {
     if (pipe(lines) != 0) return -1;
     const auto begin = std::chrono::steady_clock::now();
     const pid_t child = fork();
+    if (child < 0) {
+        close(lines[0]);
+        close(lines[1]);
+        return -1;
+    }
     if (child == 0) {
         dup2(lines[1], STDOUT_FILENO);
         close(lines[0]);

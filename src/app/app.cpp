@@ -114,6 +114,7 @@ void App::badSwitch(const std::string& message) {
 }
 
 App::StartError App::start(const SceneSetup& setupScenes) {
+    host::prepareProcess();
     const std::uint64_t seed =
         options_.seed       ? *options_.seed
         : options_.headless ? 1

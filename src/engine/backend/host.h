@@ -38,6 +38,12 @@ std::unique_ptr<UrlOpener> makeUrlOpener(Log& log);
 // Reachability probes that do not hold up a frame: a thread, or the page's fetch.
 std::unique_ptr<WebProbe> makeWebProbe();
 
+// Settings of the process the game runs best with, made once as the game starts, before its
+// threads: on a desktop with glibc, one malloc arena (each thread that decodes pictures would
+// otherwise keep an arena of its own resident, about a megabyte more per round of play);
+// nothing in a browser.
+void prepareProcess();
+
 // Runs `frame` once per displayed frame until it returns false. A browser must get control
 // back between frames: there this never returns, the frames run from the page's animation
 // callback, and the caller's stack is left as it is, so what `frame` uses stays alive.

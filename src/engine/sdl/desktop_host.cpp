@@ -1,6 +1,7 @@
 // The desktop side of engine/backend/host.h: SDL's clipboard and preference folder, fontconfig,
 // xdg-open, a probe thread and a plain loop.
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 #include <string_view>
 #include <system_error>
@@ -78,6 +79,12 @@ std::unique_ptr<UrlOpener> makeUrlOpener(Log& log) {
 
 std::unique_ptr<WebProbe> makeWebProbe() {
     return std::make_unique<DesktopWebProbe>();
+}
+
+void prepareProcess() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 void runFrameLoop(std::function<bool()> frame) {

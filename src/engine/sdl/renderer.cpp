@@ -1,6 +1,5 @@
 #include "engine/backend/renderer.h"
 
-#include <malloc.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -75,14 +74,7 @@ int pixelEdge(float v) {
 // for every frame that needs new pictures.
 class WorkerPool {
   public:
-    WorkerPool() {
-#ifdef __GLIBC__
-        // glibc gives every thread that allocates an arena of its own, and the memory of the
-        // pictures decoded in them stayed resident after they were freed: the game grew by about
-        // a megabyte per round of play. One arena for the process keeps it flat.
-        mallopt(M_ARENA_MAX, 1);
-#endif
-    }
+    WorkerPool() = default;
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
     ~WorkerPool() {
@@ -112,9 +104,7 @@ class WorkerPool {
         job_ = nullptr;
     }
 
-    std::size_t threads() const {
-        return threads_.size();
-    }
+    std::size_t threads() const { return threads_.size(); }
 
   private:
     void serve() {

@@ -209,6 +209,8 @@ std::unique_ptr<WebProbe> makeWebProbe() {
     return std::make_unique<FetchWebProbe>();
 }
 
+void prepareProcess() {}
+
 void runFrameLoop(std::function<bool()> frame) {
     // The browser's frame rate; this call does not return, so `frame` stays where it is.
     emscripten_set_main_loop_arg(frameTick, &frame, 0, 1);

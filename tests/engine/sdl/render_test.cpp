@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "engine/backend/backend.h"
+#include "engine/backend/host.h"
 #include "engine/backend/renderer.h"
 #include "engine/sdl/picture_io.h"
 #include "engine/sdl/sdl_backend.h"
@@ -62,6 +63,7 @@ void quad(DrawList& list, TextureId texture, float x0, float y0, float x1, float
 class OffscreenRender : public ::testing::Test {
   protected:
     void SetUp() override {
+        host::prepareProcess();  // as the game does before its first renderer
         log.setSink(capture.sink());
         renderer = Renderer::createOffscreen(kW, kH, log, options());
         ASSERT_NE(renderer, nullptr);
@@ -289,9 +291,9 @@ int mallocHeaps() {
     return heaps;
 }
 
-// The threads that rasterise a frame's new pictures are made once and kept, and allocate from
-// the one heap: a heap per thread kept the memory of freed pictures resident, and the game grew
-// scene after scene.
+// The threads that rasterise a frame's new pictures are made once and kept, and in the game's
+// process they allocate from the one heap: a heap per thread kept the memory of freed pictures
+// resident, and the game grew scene after scene.
 TEST_F(OffscreenRender, NewPicturesOfEveryFrameAreRasterisedByTheSameThreadsInOneHeap) {
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no worker threads";
     auto frameOfNewPictures = [&](int frame) {
