@@ -175,11 +175,13 @@ void readTable(TableFile& table, const fs::path& contentDir, const char* fileNam
     std::error_code ec;
     if (fs::is_directory(contentDir / fileName, ec))
         throw TableError{table.name + ": is a folder, not a file"};
-    const std::optional<std::string> bytes = readWholeFile(contentDir / fileName);
-    if (!bytes)
-        throw TableError{table.name + (fs::exists(contentDir / fileName, ec)
-                                           ? ": cannot be read"
-                                           : ": cannot be opened")};
+    std::error_code error;
+    const std::optional<std::string> bytes = readWholeFile(contentDir / fileName, error);
+    if (!bytes) {
+        throw TableError{table.name + (error == std::errc::no_such_file_or_directory
+                                           ? std::string(": cannot be opened")
+                                           : ": cannot be read (" + error.message() + ")")};
+    }
     if (!table.xml.parse(*bytes)) throw TableError{table.name + ": " + table.xml.error()};
     if (std::string_view(table.root().name()) != rootName)
         throw TableError{table.name + ": the root element is <" + printable(table.root().name()) +

@@ -1,6 +1,7 @@
 #include "engine/base/file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -8,11 +9,21 @@
 namespace bw {
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& file, std::size_t limit) {
+    std::error_code ignored;
+    return readWholeFile(file, ignored, limit);
+}
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& file, std::error_code& error,
+                                         std::size_t limit) {
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
+    error.clear();
     const std::unique_ptr<std::FILE, Closer> in(std::fopen(file.c_str(), "rb"));
-    if (!in) return std::nullopt;
+    if (!in) {
+        error = std::error_code(errno, std::generic_category());
+        return std::nullopt;
+    }
     const std::size_t most = limit + 1;
     // The size, when the file has one, sizes the first read; one byte more shows its end.
     std::error_code ec;
@@ -29,7 +40,10 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& file, std:
         if (data.size() >= most) break;
         chunk = std::max<std::size_t>(chunk, 64 * 1024);
     }
-    if (std::ferror(in.get())) return std::nullopt;
+    if (std::ferror(in.get())) {
+        error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+        return std::nullopt;
+    }
     return data;
 }
 

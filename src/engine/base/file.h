@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace bw {
 
@@ -16,6 +17,10 @@ namespace bw {
 // than `limit`) even when the file grows while it is read or has no size (a device or a pipe).
 std::optional<std::string> readWholeFile(
     const std::filesystem::path& file,
+    std::size_t limit = std::numeric_limits<std::size_t>::max() - 1);
+// The same, saying in `error` why nothing could be read.
+std::optional<std::string> readWholeFile(
+    const std::filesystem::path& file, std::error_code& error,
     std::size_t limit = std::numeric_limits<std::size_t>::max() - 1);
 
 }  // namespace bw

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <system_error>
 
 #include "support/temp_folder.h"
 
@@ -30,10 +31,15 @@ TEST(ReadWholeFile, AFileOverTheLimitReadsOneByteMoreThanIt) {
     EXPECT_EQ(readWholeFile("/dev/zero", 1000), std::string(1001, '\0'));
 }
 
-TEST(ReadWholeFile, WhatCannotBeReadGivesNothing) {
+TEST(ReadWholeFile, WhatCannotBeReadGivesNothingAndSaysWhy) {
     test::TempFolder folder("read-whole-file");
-    EXPECT_FALSE(readWholeFile(folder.path() / "missing.txt"));
-    EXPECT_FALSE(readWholeFile(folder.path()));  // a folder
+    std::error_code error;
+    EXPECT_FALSE(readWholeFile(folder.path() / "missing.txt", error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(readWholeFile(folder.path(), error));  // a folder
+    EXPECT_EQ(error, std::errc::is_a_directory);
+    EXPECT_EQ(readWholeFile(folder.write("f.txt", "x"), error), "x");
+    EXPECT_FALSE(error);
 }
 
 }  // namespace
