@@ -137,9 +137,8 @@ ProgramRun runProgram(const std::string& args) {
 TEST(Program, ADataFolderThatCannotBeCreatedIsReportedInOneLine) {
     const bw::test::TempFolder temp("blocked");
     const std::filesystem::path& dir = temp.path();
-    std::ofstream(dir / "file") << "x";
-    std::ofstream(dir / "test.script") << "tap Canvas/Counter/CountButton\n"
-                                          "expect prefs:demo.taps == 1\n";
+    temp.write("file", "x");
+    temp.write("test.script", "tap Canvas/Counter/CountButton\nexpect prefs:demo.taps == 1\n");
     const auto data = dir / "file" / "data";
     const ProgramRun r = runProgram("--headless --seed 1 --scene 9 --data-dir \"" + data.string() +
                                     "\" --script \"" + (dir / "test.script").string() + "\"");

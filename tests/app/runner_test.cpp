@@ -540,9 +540,7 @@ TEST(RunnerScenes, AMissingSceneStopsTheFrameLoop) {
 // --- through the program's entry point -------------------------------------------------------
 
 std::filesystem::path writeScript(const TempFolder& dir, const std::string& text) {
-    const auto file = dir.path() / "test.script";
-    std::ofstream(file) << text;
-    return file;
+    return dir.write("test.script", text);
 }
 
 ScriptResult runMainWith(std::vector<std::string> args) {

@@ -106,13 +106,13 @@ class ContentFixture : public ::testing::Test {
             write(sounds() / (std::string(sound) + ".wav"), "RIFF");
     }
 
-    fs::path content() const { return root_ / "content"; }
-    fs::path art() const { return root_ / "art"; }
-    fs::path sounds() const { return root_ / "sounds"; }
+    fs::path content() const { return temp_.path() / "content"; }
+    fs::path art() const { return temp_.path() / "art"; }
+    fs::path sounds() const { return temp_.path() / "sounds"; }
 
-    static void write(const fs::path& file, const std::string& text) {
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
+    // Files anywhere in the fixture's folder, through the helper that fails on a failed write.
+    void write(const fs::path& file, const std::string& text) const {
+        temp_.write(file.lexically_relative(temp_.path()), text);
     }
     static std::string read(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
@@ -184,7 +184,6 @@ class ContentFixture : public ::testing::Test {
 )";
 
     test::TempFolder temp_{"content"};
-    const fs::path root_ = temp_.path();
 };
 
 TEST_F(ContentFixture, ReadsEveryFieldAndOrdersTheTables) {
@@ -363,11 +362,10 @@ TEST_F(ContentFixture, EachFaultGivesOneLineNamingFileAndEntry) {
          "machine.xml: part 1: picture m/" + std::string(58, 't') + "... not found"},
     };
     for (const Damage& c : cases) {
-        TearDown();
-        SetUp();
+        SetUp();  // every file of the fixture written afresh
         std::string file = c.file;
         if (file.starts_with("-")) {
-            ASSERT_TRUE(fs::remove(root_ / file.substr(1))) << file;
+            ASSERT_TRUE(fs::remove(temp_.path() / file.substr(1))) << file;
         } else {
             std::string text = read(content() / file);
             if (c.find.empty()) {
