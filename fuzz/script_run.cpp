@@ -59,7 +59,7 @@ std::optional<app::AppOptions> startOptions(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 4096) return 0;  // longer scripts only take longer
+    if (size > 8192) return 0;  // longer scripts only take longer; the longest seeds fit
     const std::string_view text = fuzz::asText(data, size);
     auto parsed = script::parse(text);
     auto* script = std::get_if<script::Script>(&parsed);
