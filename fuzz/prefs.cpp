@@ -74,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test::TempFolder folder{"prefs"};
     fuzz::QuietLog quiet;
     std::map<std::string, Value> model;
+    int nanWrites = 0;  // each is refused with one error line; nothing else logs one
     Reader in{data, size};
     {
         Prefs prefs = Prefs::open(folder.path(), quiet.log);
@@ -91,7 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 case 1: {
                     const auto v = in.raw<float>();
                     prefs.setFloat(key, v);
-                    if (!std::isnan(v)) model[key] = v;  // NaN is refused: the old value stays
+                    if (std::isnan(v))
+                        ++nanWrites;  // refused: the old value stays
+                    else
+                        model[key] = v;
                     break;
                 }
                 case 2: {
@@ -120,8 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         checkStore(prefs, model);
     }
-    BW_FUZZ_CHECK(quiet.errors == 0 || !quiet.lastError.empty());
+    BW_FUZZ_CHECK(quiet.errors == nanWrites);
     Prefs reopened = Prefs::open(folder.path(), quiet.log);
+    BW_FUZZ_CHECK(quiet.errors == nanWrites);
     checkStore(reopened, model);
     return 0;
 }

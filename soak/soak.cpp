@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "app/runner.h"
 #include "engine/base/log.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -57,24 +58,6 @@ double residentMb() {
            (1024.0 * 1024.0);
 }
 
-class DataFolder {
-  public:
-    DataFolder() {
-        std::string pattern = (fs::temp_directory_path() / "bw-soak-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~DataFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    DataFolder(const DataFolder&) = delete;
-    DataFolder& operator=(const DataFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,10 +95,11 @@ int main(int argc, char** argv) {
         std::cerr << "brindlewick_soak: " << problem << "\n";
         return 2;
     }
-    DataFolder data;
-    if (data.path().empty()) {
-        std::cerr << "brindlewick_soak: cannot make a data folder under "
-                  << fs::temp_directory_path() << "\n";
+    std::optional<bw::test::TempFolder> data;
+    try {
+        data.emplace("bw-soak");
+    } catch (const fs::filesystem_error& e) {
+        std::cerr << "brindlewick_soak: cannot make a data folder: " << e.what() << "\n";
         return 1;
     }
 
@@ -127,7 +111,7 @@ int main(int argc, char** argv) {
     });
     bw::app::AppOptions options;
     options.headless = true;
-    options.dataDir = data.path();
+    options.dataDir = data->path();
     options.seed = 1;
     options.scene = 0;
     options.ads = bw::app::AdsMode::Off;  // no interstitial stops a round at random
