@@ -69,20 +69,28 @@ ensure_deb_src() {
 
 src="$root/src"
 mkdir -p "$src"
+# Each source package is fetched into a folder of its own named by the full Debian version, so
+# a new revision of the same upstream release is fetched afresh rather than the old one reused.
 fetch() {  # fetch SOURCE VERSION -> prints the unpacked folder
-    local name=$1 version=$2 upstream dir
-    upstream=${version#*:}
-    upstream=${upstream%-*}
-    dir=$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "*-${upstream}" 2>/dev/null |
-          grep -F "/$name" | head -n1 || true)
-    [ -z "$dir" ] || [ ! -f "$dir/.fetched" ] || { echo "$dir"; return; }
+    local name=$1 version=$2 holder dir
+    holder="$src/${name}_${version//:/%}"
+    dir=$(find "$holder" -maxdepth 1 -mindepth 1 -type d 2>/dev/null | head -n1 || true)
+    if [ -n "$dir" ] && [ "$(cat "$dir/.fetched" 2>/dev/null)" = "$version" ]; then
+        echo "$dir"
+        return
+    fi
     ensure_deb_src
     say "fetching the source package $name $version"
-    (cd "$src" && apt-get source -qq --only-source "$name=$version" >&2) ||
+    rm -rf "$holder"
+    mkdir -p "$holder"
+    (cd "$holder" && apt-get source -qq --only-source "$name=$version" >&2) ||
         fail "apt-get source $name=$version failed (no network, or no deb-src entry)"
-    dir=$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "*-${upstream}" | grep -F "/$name" | head -n1)
-    [ -n "$dir" ] || fail "apt-get source $name left no folder"
-    touch "$dir/.fetched"
+    dir=$(find "$holder" -maxdepth 1 -mindepth 1 -type d)
+    [ -n "$dir" ] && [ "$(printf '%s\n' "$dir" | wc -l)" -eq 1 ] ||
+        fail "apt-get source $name=$version left no single folder in $holder"
+    printf '%s\n' "$version" > "$dir/.fetched"
+    # Other versions of this package are not used again.
+    find "$src" -maxdepth 1 -mindepth 1 -name "${name}_*" ! -path "$holder" -exec rm -rf {} +
     echo "$dir"
 }
 
