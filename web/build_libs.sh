@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries the browser build links (SDL2, freetype, SDL2_ttf, SDL2_image, SQLite and
 # pugixml) from Debian's source packages with Debian's emscripten, into a prefix that is reused
-# until one of the versions changes.
+# until one of the versions or this script (the recipe) changes.
 #   web/build_libs.sh PREFIX_ROOT      prints the prefix folder on its last line
 # Needs root for apt-get (the deb-src entry and the source packages).
 set -euo pipefail
@@ -24,7 +24,9 @@ for pair in "${LIBS[@]}"; do
     versions+="${pair#*:}=${v%+b[0-9]*} "
 done
 versions+="emscripten=$(cat /usr/share/emscripten/emscripten-version.txt 2>/dev/null || echo none)"
-key=$(printf '%s\n' "$versions" | sha256sum | cut -c1-12)
+# The recipe is this file alone (it reads no other), so a changed flag builds a new prefix.
+recipe=$(sha256sum < "${BASH_SOURCE[0]}" | cut -d' ' -f1)
+key=$(printf '%s\n' "$versions" "recipe=$recipe" | sha256sum | cut -c1-12)
 prefix="$root/prefix-$key"
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
