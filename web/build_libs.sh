@@ -147,12 +147,12 @@ mkdir -p "$work/sqlite3"
     make -j "$jobs" sqlite3.c >> "$work/sqlite3.log" 2>&1) ||
     { tail -n 30 "$work/sqlite3.log" >&2; fail "generating sqlite3.c failed (log: $work/sqlite3.log)"; }
 (cd "$work/sqlite3" && emcc -O2 -c sqlite3.c -o sqlite3.o -DSQLITE_THREADSAFE=0 \
-    -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_ENABLE_FTS5=0 >> "$work/sqlite3.log" 2>&1 &&
+    -DSQLITE_OMIT_LOAD_EXTENSION >> "$work/sqlite3.log" 2>&1 &&
     emar rcs libsqlite3.a sqlite3.o) ||
     { tail -n 30 "$work/sqlite3.log" >&2; fail "compiling sqlite3 failed (log: $work/sqlite3.log)"; }
 mkdir -p "$stage/include" "$stage/lib/pkgconfig"
-cp "$work/sqlite3/sqlite3.h" "$work/sqlite3/libsqlite3.a" "$stage/include/" 2>/dev/null || true
-mv "$stage/include/libsqlite3.a" "$stage/lib/"
+cp "$work/sqlite3/sqlite3.h" "$stage/include/" || fail "sqlite3 made no sqlite3.h (log: $work/sqlite3.log)"
+cp "$work/sqlite3/libsqlite3.a" "$stage/lib/" || fail "sqlite3 made no libsqlite3.a (log: $work/sqlite3.log)"
 cat > "$stage/lib/pkgconfig/sqlite3.pc" <<PC
 prefix=$prefix
 libdir=\${prefix}/lib
