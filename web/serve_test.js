@@ -15,6 +15,8 @@ fs.mkdirSync(root);
 fs.writeFileSync(path.join(root, 'brindlewick.html'), '<p>page</p>\n');
 fs.writeFileSync(path.join(root, 'brindlewick.wasm'), 'wasm');
 fs.writeFileSync(path.join(parent, 'secret.txt'), 'secret\n');
+// Also when a request takes the server, and this process, down.
+process.on('exit', () => fs.rmSync(parent, { recursive: true, force: true }));
 
 // [raw request path, expected status, expected body or null, expected type prefix or null]
 const cases = [
@@ -65,7 +67,6 @@ async function main() {
     if (type !== null && !got.type.startsWith(type)) failures.push(`${rawPath}: type ${got.type}`);
   }
   server.close();
-  fs.rmSync(parent, { recursive: true, force: true });
   for (const f of failures) console.error('serve: ' + f);
   console.log(`serve: ${cases.length} requests, ${failures.length} wrong answers`);
   process.exit(failures.length === 0 ? 0 : 1);
