@@ -53,8 +53,14 @@ function(bw_web_programs)
     "--preload-file=${BW_GENERATED_ASSET_DIR}/sounds@${BW_GENERATED_ASSET_DIR}/sounds"
     "--preload-file=${BW_WEB_FONT_FILE}@${BW_WEB_FONT_FILE}"
     "--exclude-file=*.stamp")
+  # The packed files are read at link time, so editing one must link the page again; the glob
+  # is redone at each build, so an added or removed file does too.
+  file(GLOB_RECURSE packed CONFIGURE_DEPENDS "${BW_ASSET_DIR}/*"
+       "${BW_GENERATED_ASSET_DIR}/sounds/*")
+  list(FILTER packed EXCLUDE REGEX "\\.stamp$")
   set_property(TARGET brindlewick_web APPEND PROPERTY LINK_DEPENDS
-               "${web}/shell.html" "${web}/pre.js")
+               "${web}/shell.html" "${web}/pre.js" "${web}/library_funcs.json"
+               "${BW_WEB_FONT_FILE}" ${packed})
 
   add_executable(brindlewick_node src/app/main.cpp)
   target_link_libraries(brindlewick_node PRIVATE bw_all)
@@ -62,5 +68,6 @@ function(bw_web_programs)
   set_target_properties(brindlewick_node PROPERTIES OUTPUT_NAME brindlewick-node SUFFIX ".js")
   target_link_options(brindlewick_node PRIVATE ${common}
     -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 "--pre-js=${web}/node_pre.js")
+  # It packs no data: NODERAWFS reads the machine's files when it runs.
   set_property(TARGET brindlewick_node APPEND PROPERTY LINK_DEPENDS "${web}/node_pre.js")
 endfunction()

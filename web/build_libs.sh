@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries the browser build links (SDL2, freetype, SDL2_ttf, SDL2_image, SQLite and
 # pugixml) from Debian's source packages with Debian's emscripten, into a prefix that is reused
-# until one of the versions changes.
+# until one of the versions or this script (the recipe) changes.
 #   web/build_libs.sh PREFIX_ROOT      prints the prefix folder on its last line
 # Needs root for apt-get (the deb-src entry and the source packages).
 set -euo pipefail
@@ -24,7 +24,9 @@ for pair in "${LIBS[@]}"; do
     versions+="${pair#*:}=${v%+b[0-9]*} "
 done
 versions+="emscripten=$(cat /usr/share/emscripten/emscripten-version.txt 2>/dev/null || echo none)"
-key=$(printf '%s\n' "$versions" | sha256sum | cut -c1-12)
+# The recipe is this file alone (it reads no other), so a changed flag builds a new prefix.
+recipe=$(sha256sum < "${BASH_SOURCE[0]}" | cut -d' ' -f1)
+key=$(printf '%s\n' "$versions" "recipe=$recipe" | sha256sum | cut -c1-12)
 prefix="$root/prefix-$key"
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
@@ -69,20 +71,28 @@ ensure_deb_src() {
 
 src="$root/src"
 mkdir -p "$src"
+# Each source package is fetched into a folder of its own named by the full Debian version, so
+# a new revision of the same upstream release is fetched afresh rather than the old one reused.
 fetch() {  # fetch SOURCE VERSION -> prints the unpacked folder
-    local name=$1 version=$2 upstream dir
-    upstream=${version#*:}
-    upstream=${upstream%-*}
-    dir=$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "*-${upstream}" 2>/dev/null |
-          grep -F "/$name" | head -n1 || true)
-    [ -z "$dir" ] || [ ! -f "$dir/.fetched" ] || { echo "$dir"; return; }
+    local name=$1 version=$2 holder dir
+    holder="$src/${name}_${version//:/%}"
+    dir=$(find "$holder" -maxdepth 1 -mindepth 1 -type d 2>/dev/null | head -n1 || true)
+    if [ -n "$dir" ] && [ "$(cat "$dir/.fetched" 2>/dev/null)" = "$version" ]; then
+        echo "$dir"
+        return
+    fi
     ensure_deb_src
     say "fetching the source package $name $version"
-    (cd "$src" && apt-get source -qq --only-source "$name=$version" >&2) ||
+    rm -rf "$holder"
+    mkdir -p "$holder"
+    (cd "$holder" && apt-get source -qq --only-source "$name=$version" >&2) ||
         fail "apt-get source $name=$version failed (no network, or no deb-src entry)"
-    dir=$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "*-${upstream}" | grep -F "/$name" | head -n1)
-    [ -n "$dir" ] || fail "apt-get source $name left no folder"
-    touch "$dir/.fetched"
+    dir=$(find "$holder" -maxdepth 1 -mindepth 1 -type d)
+    [ -n "$dir" ] && [ "$(printf '%s\n' "$dir" | wc -l)" -eq 1 ] ||
+        fail "apt-get source $name=$version left no single folder in $holder"
+    printf '%s\n' "$version" > "$dir/.fetched"
+    # Other versions of this package are not used again.
+    find "$src" -maxdepth 1 -mindepth 1 -name "${name}_*" ! -path "$holder" -exec rm -rf {} +
     echo "$dir"
 }
 
@@ -137,12 +147,12 @@ mkdir -p "$work/sqlite3"
     make -j "$jobs" sqlite3.c >> "$work/sqlite3.log" 2>&1) ||
     { tail -n 30 "$work/sqlite3.log" >&2; fail "generating sqlite3.c failed (log: $work/sqlite3.log)"; }
 (cd "$work/sqlite3" && emcc -O2 -c sqlite3.c -o sqlite3.o -DSQLITE_THREADSAFE=0 \
-    -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_ENABLE_FTS5=0 >> "$work/sqlite3.log" 2>&1 &&
+    -DSQLITE_OMIT_LOAD_EXTENSION >> "$work/sqlite3.log" 2>&1 &&
     emar rcs libsqlite3.a sqlite3.o) ||
     { tail -n 30 "$work/sqlite3.log" >&2; fail "compiling sqlite3 failed (log: $work/sqlite3.log)"; }
 mkdir -p "$stage/include" "$stage/lib/pkgconfig"
-cp "$work/sqlite3/sqlite3.h" "$work/sqlite3/libsqlite3.a" "$stage/include/" 2>/dev/null || true
-mv "$stage/include/libsqlite3.a" "$stage/lib/"
+cp "$work/sqlite3/sqlite3.h" "$stage/include/" || fail "sqlite3 made no sqlite3.h (log: $work/sqlite3.log)"
+cp "$work/sqlite3/libsqlite3.a" "$stage/lib/" || fail "sqlite3 made no libsqlite3.a (log: $work/sqlite3.log)"
 cat > "$stage/lib/pkgconfig/sqlite3.pc" <<PC
 prefix=$prefix
 libdir=\${prefix}/lib

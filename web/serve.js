@@ -11,19 +11,37 @@ const types = {
   '.json': 'application/json', '.ico': 'image/x-icon',
 };
 
+// The file a request names under root, or the status that refuses it. A malformed escape or a
+// NUL would throw inside the handler and take the whole server down.
+function resolve(root, url) {
+  let name;
+  try {
+    name = decodeURIComponent(new URL(url, 'http://127.0.0.1').pathname);
+  } catch (error) {
+    return { status: 400, line: 'bad request: the address is not a valid path\n' };
+  }
+  if (name.includes('\0')) return { status: 400, line: 'bad request: the path holds a NUL\n' };
+  if (name === '/') name = '/brindlewick.html';
+  const file = path.join(root, path.normalize(name));
+  if (!file.startsWith(root + path.sep)) return { status: 403, line: 'forbidden\n' };
+  return { file };
+}
+
+function refuse(response, status, line) {
+  response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' }).end(line);
+}
+
 function serve(folder, port, onListening) {
   const root = path.resolve(folder);
   const server = http.createServer((request, response) => {
-    let name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    if (name === '/') name = '/brindlewick.html';
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root + path.sep)) {
-      response.writeHead(403).end();
+    const { file, status, line } = resolve(root, request.url);
+    if (!file) {
+      refuse(response, status, line);
       return;
     }
     fs.readFile(file, (error, body) => {
       if (error) {
-        response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+        refuse(response, 404, 'not found\n');
         return;
       }
       response.writeHead(200, {
