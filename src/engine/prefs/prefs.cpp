@@ -508,16 +508,24 @@ void Prefs::setString(std::string_view key, std::string_view value) {
     impl_->write(&Impl::set, key, [&](sqlite3_stmt* s) { bindText(s, 2, value); });
 }
 
+namespace {
+
+// Whether a stored integer is one the int queries can give.
+bool fitsInt32(sqlite3_value* v) {
+    const sqlite3_int64 n = sqlite3_value_int64(v);
+    return n >= std::numeric_limits<std::int32_t>::min() &&
+           n <= std::numeric_limits<std::int32_t>::max();
+}
+
+}  // namespace
+
 std::optional<std::int32_t> Prefs::intValue(std::string_view key) const {
     if (!impl_->db) return std::nullopt;
     StatementUse use(impl_->get.get());
     sqlite3_value* v = impl_->lookup(key);
     if (!v || sqlite3_value_type(v) != SQLITE_INTEGER) return std::nullopt;
-    const sqlite3_int64 n = sqlite3_value_int64(v);
-    if (n < std::numeric_limits<std::int32_t>::min() ||
-        n > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(n);
+    if (!fitsInt32(v)) return std::nullopt;
+    return static_cast<std::int32_t>(sqlite3_value_int64(v));
 }
 
 std::optional<float> Prefs::floatValue(std::string_view key) const {
@@ -543,14 +551,9 @@ std::optional<Prefs::Kind> Prefs::kind(std::string_view key) const {
     sqlite3_value* v = impl_->lookup(key);
     if (!v) return std::nullopt;
     switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: {
+        case SQLITE_INTEGER:
             // What intValue cannot give is no int.
-            const sqlite3_int64 n = sqlite3_value_int64(v);
-            if (n < std::numeric_limits<std::int32_t>::min() ||
-                n > std::numeric_limits<std::int32_t>::max())
-                return std::nullopt;
-            return Kind::Int;
-        }
+            return fitsInt32(v) ? std::optional(Kind::Int) : std::nullopt;
         case SQLITE_FLOAT:
             return Kind::Float;
         case SQLITE_TEXT:
