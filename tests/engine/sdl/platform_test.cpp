@@ -61,12 +61,17 @@ TEST(SdlPlatform, LanguageComesFromThePreferredLocaleUnlessOverridden) {
     EXPECT_EQ(language.systemLanguage(), SystemLanguage::Unknown);
 }
 
-TEST(DesktopShareSheet, WritesTheSentenceToTheClipboardAndTellsWhereThePictureIs) {
-    test::TempFolder folder("share");
-    const auto picture = folder.write("img_20000.png", "png bytes");
+// A share sheet's surroundings: a folder for pictures, a log that is read, a clipboard.
+class DesktopShareSheetTest : public ::testing::Test {
+  protected:
+    test::TempFolder folder{"share"};
     LogCapture capture;
-    Log log(capture.sink());
+    Log log{capture.sink()};
     MemoryClipboard clipboard;
+};
+
+TEST_F(DesktopShareSheetTest, WritesTheSentenceToTheClipboardAndTellsWhereThePictureIs) {
+    const auto picture = folder.write("img_20000.png", "png bytes");
     DesktopShareSheet sheet(clipboard, log);
     std::vector<std::string> shown;
     sheet.setNoticeHandler([&](const std::string& notice) { shown.push_back(notice); });
@@ -85,12 +90,8 @@ TEST(DesktopShareSheet, WritesTheSentenceToTheClipboardAndTellsWhereThePictureIs
 }
 
 // The browser's download takes the picture on and words the notice's first sentence.
-TEST(DesktopShareSheet, ADeliveryGetsThePictureAndWordsTheNotice) {
-    test::TempFolder folder("share-delivery");
+TEST_F(DesktopShareSheetTest, ADeliveryGetsThePictureAndWordsTheNotice) {
     const auto picture = folder.write("img_5.png", "png bytes");
-    LogCapture capture;
-    Log log(capture.sink());
-    MemoryClipboard clipboard;
     std::vector<std::filesystem::path> delivered;
     DesktopShareSheet sheet(clipboard, log, [&](const std::filesystem::path& file) {
         delivered.push_back(file);
@@ -106,10 +107,7 @@ TEST(DesktopShareSheet, ADeliveryGetsThePictureAndWordsTheNotice) {
     EXPECT_EQ(delivered.size(), 1u);
 }
 
-TEST(DesktopShareSheet, MissingPictureIsReportedAndTheTextStillGoesOut) {
-    LogCapture capture;
-    Log log(capture.sink());
-    MemoryClipboard clipboard;
+TEST_F(DesktopShareSheetTest, MissingPictureIsReportedAndTheTextStillGoesOut) {
     DesktopShareSheet sheet(clipboard, log);
     const std::string notice = sheet.shareWithNotice({"Text", "/nonexistent/img_1.png"});
     EXPECT_EQ(clipboard.text(), "Text");
