@@ -35,7 +35,7 @@ RichText& richLabel(GameObject& object, float size, TextAnchor align, bool click
 
 // One window layout, hidden until the view has filled it.
 PolicyWindow& buildWindow(Engine& e, GameObject& parent, const char* name) {
-    GameObject& root = kit::object(e, &parent, name, kWindow);
+    GameObject& root = kit::pinned(e, &parent, name, kWindow, kit::Pin::Middle);
     auto& w = root.addComponent<PolicyWindow>();
     w.windowImage = kit::image(root, "", true);  // keeps taps off the background
 
@@ -70,7 +70,7 @@ void buildConsentScene(Engine& engine, const ContentTables&) {
     kit::camera(engine, kCameraColor);
 
     GameObject& canvas = kit::canvas(engine);
-    kit::image(kit::filler(engine, canvas, "Background"), "ui/consent_bg.svg");
+    kit::backdrop(kit::filler(engine, canvas, "Background"), "ui/consent_bg.svg");
 
     // Everything but the background fades in with the scene.
     GameObject& transition = kit::filler(engine, canvas, "Transition");

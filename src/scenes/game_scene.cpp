@@ -43,6 +43,11 @@ using kit::kInvisible;
 // Named here rather than in a table: they belong to the structure this builder makes (which
 // object holds which), so a table would only repeat the names, and the compiler checks these.
 // Buttons are at least 140 reference pixels, a thumb on a phone.
+// On a taller screen the bar and the buttons under it keep to the top, the animal, its bucket
+// and the machine to the bottom (the banner's edge), the picker, dialogs and share screen to
+// the middle.
+constexpr kit::Pin kPlayArea = kit::Pin::Bottom;
+constexpr kit::Pin kDialogs = kit::Pin::Middle;
 
 // The bar carries two dark plates for the readouts and the back and sound buttons.
 constexpr Box kTopBar{0, 0, 1080, 200};
@@ -83,8 +88,12 @@ constexpr Box kBucket{350, 1340, 380, 380};  // its foot clear of the banner str
 constexpr Box kSplash{0, 0, 120, 120};
 constexpr Box kStar{460, 1200, 160, 160};  // rises from above the bucket
 
-// The product picker's panel and one product button (grid cells).
-constexpr Box kProductPanel{90, 380, 900, 1180};
+// The product picker's panel and one product button (grid cells). The panel leaves the right
+// column free: the machine button and the picker's own toggle stay whole beside it.
+constexpr Box kProductPanel{40, 380, 840, 1180};
+// Within the panel: the title on the frame's ribbon, the grid of three by three under it.
+constexpr Box kProductTitle{150, 66, 540, 84};
+constexpr RectOffset kProductGridPadding{30, 30, 180, 40};
 constexpr Vec2 kProductCell{240, 300};
 constexpr Vec2 kProductSpacing{30, 30};
 constexpr Box kProductIcon{24, 20, 192, 192};
@@ -141,9 +150,9 @@ void clicks(Button& button, Ref<Manager> manager) {
 }
 
 // A button with a label over its picture.
-Button& captionButton(Engine& e, GameObject& parent, std::string name, Box box, Box parentBox,
+Button& captionButton(Engine& e, GameObject& parent, std::string name, Box box, kit::Pin pin,
                       std::string picture, const char* key, const char* english) {
-    GameObject& o = kit::object(e, &parent, std::move(name), box, parentBox);
+    GameObject& o = kit::pinned(e, &parent, std::move(name), box, pin);
     Button& b = kit::button(o, std::move(picture));
     localized(kit::filler(e, o, "Caption"), key, english, 52, kCream);
     return b;
@@ -176,11 +185,11 @@ struct Scene {
         GameObject& bg = layer("bg_");
         manager->bg_ = ref(bg);
         bg.addComponent<bgChanger>();  // the animal's background changes on this layer
-        manager->backgroundImage = ref(kit::image(bg, ""));
+        manager->backgroundImage = ref(kit::backdrop(bg, ""));
     }
 
     void bucket() {
-        GameObject& bucket = kit::object(e, menu, "bucket_", kBucket);
+        GameObject& bucket = kit::pinned(e, menu, "bucket_", kBucket, kPlayArea);
         manager->bucket_ = ref(bucket);
         manager->butcketIconFull = ref(bucket);
         const Box local{0, 0, kBucket.w, kBucket.h};
@@ -297,8 +306,8 @@ struct Scene {
         machine->machineObject = ref(body);
         int n = 0;
         for (const MachinePartEntry& p : tables.machineParts) {
-            GameObject& part =
-                kit::object(e, &body, "part_" + std::to_string(++n), {p.x, p.y, p.w, p.h});
+            GameObject& part = kit::pinned(e, &body, "part_" + std::to_string(++n),
+                                           {p.x, p.y, p.w, p.h}, kPlayArea);
             kit::image(part, p.picture).setColor(kInvisible);
             if (p.mirrored) part.setLocalScale({-1, 1, 1});
             machine->detals.push_back({p.isAnimation, ref(part)});
@@ -343,7 +352,7 @@ struct Scene {
         highlighter->selected = "ui/btn_highlight_on.svg";
         highlighter->isDugRandomizer = false;
 
-        GameObject& star = kit::object(e, templates, "starTemplate", kStar);
+        GameObject& star = kit::pinned(e, templates, "starTemplate", kStar, kPlayArea);
         kit::image(star, "bucket/star.svg");
         star.addComponent<DoStars>();
         manager->starTemplate = ref(star);
@@ -356,15 +365,23 @@ struct Scene {
         selection.setActive(false);
         controller->ProdectSelectionObject = ref(selection);
 
-        GameObject& panel = kit::object(e, &selection, "POP_OBJECT", kProductPanel);
+        GameObject& panel = kit::pinned(e, &selection, "POP_OBJECT", kProductPanel, kDialogs);
         kit::image(panel, "ui/share_frame.svg", true);
         kit::group(panel, 0, false);
         auto& grid = panel.addComponent<GridLayoutGroup>();
+        grid.padding = kProductGridPadding;
         grid.cellSize = kProductCell;
         grid.spacing = kProductSpacing;
         grid.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
         grid.constraintCount = 3;
         grid.childAlignment = TextAnchor::MiddleCenter;
+        const Box panelBox{0, 0, kProductPanel.w, kProductPanel.h};
+        GameObject& title = kit::object(e, &panel, "Title", kProductTitle, panelBox);
+        title.addComponent<LayoutElement>().ignoreLayout = true;  // on the ribbon, not a cell
+        Text& titleText = kit::label(title, "Choose a product", 52, kCream);
+        titleText.setWrap(false);
+        titleText.setBestFit(true, kMinLegibleFontSize, 52);
+        title.addComponent<DLocalizeMe>().code = "picker_choose_product";
         panel.setActive(false);
 
         GameObject& toggle = kit::object(e, &selection, "popProducts", kProductsToggle);
@@ -407,29 +424,28 @@ struct Scene {
         body.setActive(false);
         dialog.POP_Body = ref(body);
         dim(e, body);
-        kit::image(kit::object(e, &body, "window", kDialog), "ui/popup_body.svg");
+        kit::image(kit::pinned(e, &body, "window", kDialog, kDialogs), "ui/popup_body.svg");
 
         GameObject& textLayer = kit::filler(e, body, "TEXT_layer");
         dialog.TEXT_layer = ref(textLayer);
         dialog.TEXT_layer_description =
-            ref(localized(kit::object(e, &textLayer, "description", kDialogText), "wantCreate",
-                          "Do you want to make something from milk?", 52, kBrown));
+            ref(localized(kit::pinned(e, &textLayer, "description", kDialogText, kDialogs),
+                          "wantCreate", "Do you want to make something from milk?", 52, kBrown));
 
         GameObject& graphicLayer = kit::filler(e, body, "GRAPHIC_layer");
         dialog.GRAPHIC_layer = ref(graphicLayer);
-        Image& icon = kit::image(kit::object(e, &graphicLayer, "ICO", kCreateIcon), "");
+        Image& icon = kit::image(kit::pinned(e, &graphicLayer, "ICO", kCreateIcon, kDialogs), "");
         icon.setPreserveAspect(true);
         dialog.GRAPHIC_layer_ICO = ref(icon);
-        dialog.GRAPHIC_layer_name =
-            ref(kit::label(kit::object(e, &graphicLayer, "name", kCreateName), "", 56, kBrown));
+        dialog.GRAPHIC_layer_name = ref(kit::label(
+            kit::pinned(e, &graphicLayer, "name", kCreateName, kDialogs), "", 56, kBrown));
         dialog.GRAPHIC_layer_description =
-            ref(localized(kit::object(e, &graphicLayer, "description", kCreateText), "openProduct",
-                          "Open the product for viewing ads?", 44, kBrown));
+            ref(localized(kit::pinned(e, &graphicLayer, "description", kCreateText, kDialogs),
+                          "openProduct", "Open the product for viewing ads?", 44, kBrown));
 
-        const Box screen = Box::screen();
-        dialog.Yes_Button = ref(captionButton(e, body, "Yes_Button", kDialogYes, screen,
+        dialog.Yes_Button = ref(captionButton(e, body, "Yes_Button", kDialogYes, kDialogs,
                                               "ui/popup_button_yes.svg", "do", "Yes"));
-        dialog.Close_Button = ref(captionButton(e, body, "Close_Button", kDialogNo, screen,
+        dialog.Close_Button = ref(captionButton(e, body, "Close_Button", kDialogNo, kDialogs,
                                                 "ui/popup_button_no.svg", "no", "No"));
     }
 
@@ -442,7 +458,7 @@ struct Scene {
         dim(e, share);
 
         // The captured region: centred pivot, scale 1, as the capture expects.
-        GameObject& frame = kit::object(e, &share, "bg_share", kShareFrame);
+        GameObject& frame = kit::pinned(e, &share, "bg_share", kShareFrame, kDialogs);
         kit::image(frame, "ui/share_frame.svg");
         GameObject& animal = kit::object(e, &frame, "shareImage", kShareAnimal, kShareFrame);
         Image& animalImage = kit::image(animal, "");
@@ -464,13 +480,14 @@ struct Scene {
 
         Ref<Manager> m = ref(*manager);
         Ref<MainController> c = ref(*controller);
-        Button& back = kit::button(kit::object(e, &share, "back", kShareBack), "ui/btn_back.svg");
+        Button& back =
+            kit::button(kit::pinned(e, &share, "back", kShareBack, kDialogs), "ui/btn_back.svg");
         clicks(back, m);
         back.onClick().addListener([c] {
             if (c) c->Back();
         });
-        Button& shareButton =
-            kit::button(kit::object(e, &share, "shareButton", kShareButton), "ui/btn_share.svg");
+        Button& shareButton = kit::button(
+            kit::pinned(e, &share, "shareButton", kShareButton, kDialogs), "ui/btn_share.svg");
         clicks(shareButton, m);
         shareButton.onClick().addListener([c] {
             if (c) c->Share();

@@ -21,7 +21,9 @@ constexpr Color kCameraColor = kit::kLetterbox;
 constexpr Color kCaption{0.29f, 0.196f, 0.133f, 1};  // dark brown, read on sky and grass
 
 // --- placement on the reference canvas --------------------------------------------------------
-// Everything stays above the banner strip (the bottom 160 reference px, from y 1760).
+// Everything stays above the banner strip (the bottom 160 reference px, from y 1760). On a
+// taller screen the whole picture keeps to the middle, the sky and grass running on.
+constexpr kit::Pin kPin = kit::Pin::Middle;
 
 constexpr Box kLogo{90, 110, 900, 420};
 // The glass stands on its foot: it swings about its base while it grows.
@@ -79,7 +81,7 @@ Button& menuButton(Engine& e, GameObject& parent, std::string name, Box box, Box
     const Box group{std::min(box.x, captionBox.x), box.y,
                     std::max(box.right(), captionBox.right()) - std::min(box.x, captionBox.x),
                     captionBox.bottom() - box.y};
-    GameObject& holder = kit::object(e, &parent, name, group);
+    GameObject& holder = kit::pinned(e, &parent, name, group, kPin);
     Button& b =
         kit::button(kit::object(e, &holder, name + "Button", box, group), std::move(picture));
     caption(e, holder, group, name + "Caption", captionBox, key, english, size);
@@ -97,13 +99,13 @@ void buildMenuScene(Engine& engine, const ContentTables& tables) {
     GameObject& canvas = kit::canvas(engine);
 
     GameObject& menu = kit::filler(engine, canvas, "startMenu");
-    kit::image(kit::filler(engine, menu, "Background"), "ui/menu_bg.svg");
+    kit::backdrop(kit::filler(engine, menu, "Background"), "ui/menu_bg.svg");
 
     GameObject& dots = kit::filler(engine, menu, "Dots");
     GameObject& glass =
-        kit::object(engine, &menu, "glassOfMilk", kGlass, Box::screen(), kGlassPivot);
+        kit::object(engine, &menu, "glassOfMilk", kGlass, Box::screen(), kGlassPivot, kPin);
     kit::image(glass, "ui/glass.svg");
-    GameObject& logo = kit::object(engine, &menu, "mainLogo", kLogo);
+    GameObject& logo = kit::pinned(engine, &menu, "mainLogo", kLogo, kPin);
     kit::image(logo, "ui/logo.svg");
     // Drops fly over the logo: their layer comes after it.
     GameObject& flight = kit::filler(engine, menu, "Drops");
@@ -135,16 +137,16 @@ void buildMenuScene(Engine& engine, const ContentTables& tables) {
     int n = 0;
     for (const DropPath& d : kDrops) {
         const std::string suffix = std::to_string(++n);
-        GameObject& from = kit::object(engine, &flight, "drop_" + suffix, d.from);
+        GameObject& from = kit::pinned(engine, &flight, "drop_" + suffix, d.from, kPin);
         kit::image(from, "ui/drop.svg");
-        GameObject& to = kit::object(engine, &flight, "dropTarget_" + suffix, d.to);
+        GameObject& to = kit::pinned(engine, &flight, "dropTarget_" + suffix, d.to, kPin);
         to.setLocalRotation({0, 0, d.angle});
         intro.drops.push_back({ref(from), ref(to), d.jumpForce, d.duration, d.splash});
     }
     n = 0;
     for (Vec2 p : kDotSpots) {
-        GameObject& spot =
-            kit::object(engine, &dots, "dot_" + std::to_string(++n), {p.x - 20, p.y - 20, 40, 40});
+        GameObject& spot = kit::pinned(engine, &dots, "dot_" + std::to_string(++n),
+                                       {p.x - 20, p.y - 20, 40, 40}, kPin);
         intro.dotSpots.push_back(ref(kit::image(spot, "ui/dot.svg")));
     }
     for (const char* picture : kDotPictures)

@@ -20,7 +20,7 @@ constexpr Box kNo{620, 1110, 300, 120};
 
 Button& captioned(Engine& e, GameObject& body, std::string name, Box box, std::string picture,
                   const char* key, const char* english) {
-    GameObject& o = kit::object(e, &body, std::move(name), box);
+    GameObject& o = kit::pinned(e, &body, std::move(name), box, kit::Pin::Middle);
     Button& b = kit::button(o, std::move(picture));
     GameObject& caption = kit::filler(e, o, "Caption");
     kit::label(caption, english, 52, kCream);
@@ -39,9 +39,9 @@ popup& buildQuestionDialog(Engine& e, GameObject& parent, std::string name) {
     dialog.StatObj = Ref<GameObject>(body);
     // The veil keeps taps from what lies beneath while a question is up.
     kit::image(kit::filler(e, body, "Dim"), "", true).setColor(kDim);
-    kit::image(kit::object(e, &body, "window", kWindow), "ui/popup_body.svg");
-    dialog.DescriptionText =
-        Ref<Text>(kit::label(kit::object(e, &body, "DescriptionText", kText), "", 52, kBrown));
+    kit::image(kit::pinned(e, &body, "window", kWindow, kit::Pin::Middle), "ui/popup_body.svg");
+    dialog.DescriptionText = Ref<Text>(kit::label(
+        kit::pinned(e, &body, "DescriptionText", kText, kit::Pin::Middle), "", 52, kBrown));
     dialog.do_ =
         Ref<Button>(captioned(e, body, "do_", kYes, "ui/popup_button_yes.svg", "do", "Yes"));
     dialog.no_ = Ref<Button>(captioned(e, body, "no_", kNo, "ui/popup_button_no.svg", "no", "No"));

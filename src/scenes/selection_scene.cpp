@@ -34,6 +34,8 @@ constexpr float kSwipeLength = 100;
 // --- placement on the reference canvas (1080x1920, y down) ------------------------------------
 // From the top: the back button and the title, three rows of animals (left and right column),
 // the modes with their captions, the start button; all clear of the banner's bottom 160 px.
+// On a taller screen the back button and the title keep to the top, the rest to the middle.
+constexpr kit::Pin kPin = kit::Pin::Middle;
 
 constexpr Box kBackButton{30, 40, 150, 150};
 constexpr Box kTitlePlate{200, 62, 680, 106};
@@ -74,9 +76,9 @@ Text& localized(GameObject& o, const std::string& key, const std::string& englis
 }
 
 // A dark plate with a localized line on it.
-GameObject& plate(Engine& e, GameObject& parent, std::string name, Box box, const char* key,
-                  const char* english, float size) {
-    GameObject& o = kit::object(e, &parent, std::move(name), box);
+GameObject& plate(Engine& e, GameObject& parent, std::string name, Box box, kit::Pin pin,
+                  const char* key, const char* english, float size) {
+    GameObject& o = kit::pinned(e, &parent, std::move(name), box, pin);
     kit::image(o, "ui/toast.svg");
     kit::shade(o);
     localized(kit::filler(e, o, "Text"), key, english, size, kCream);
@@ -93,7 +95,7 @@ struct Scene {
 
     void background() {
         GameObject& bg = kit::filler(e, *menu, "bg");
-        kit::image(bg, "ui/selection_bg.svg");
+        kit::backdrop(bg, "ui/selection_bg.svg");
         bg.addComponent<bgChanger>();
     }
 
@@ -102,8 +104,8 @@ struct Scene {
         kit::button(back, "ui/btn_back.svg");
         back.addComponent<BackHandler>().Index = kMenuScene;  // the back key too
         tweens->topButtons.emplace_back(back);
-        GameObject& title = plate(e, *menu, "title", kTitlePlate, "sel_choose_animal",
-                                  "Choose an animal", kTitleSize);
+        GameObject& title = plate(e, *menu, "title", kTitlePlate, kit::Pin::Top,
+                                  "sel_choose_animal", "Choose an animal", kTitleSize);
         tweens->topButtons.emplace_back(title);
     }
 
@@ -117,7 +119,7 @@ struct Scene {
                          kAnimalSize};
             // The object's name is the animal's lock key: its stored flag and the video's
             // unlock find it by that name.
-            GameObject& b = kit::object(e, &grid, a.lockKey, at);
+            GameObject& b = kit::pinned(e, &grid, a.lockKey, at, kPin);
             kit::image(b, "ui/animal_button.svg", true);
             Image& icon = kit::image(kit::object(e, &b, "icon", kAnimalIcon, kAnimalCell), a.icon);
             icon.setPreserveAspect(true);
@@ -148,7 +150,7 @@ struct Scene {
 
     void modeButton(GameObject& parent, const char* name, Box box, const char* picture,
                     type_game mode, const char* key, const char* english) {
-        GameObject& o = kit::object(e, &parent, name, box);
+        GameObject& o = kit::pinned(e, &parent, name, box, kPin);
         kit::button(o, picture);
         GameObject& caption = kit::object(e, &o, "caption", kModeCaption, kModeCell);
         kit::image(caption, "ui/toast.svg");
@@ -166,8 +168,8 @@ struct Scene {
 
     void modeButtons() {
         GameObject& holder = kit::filler(e, *menu, "modes");
-        tweens->bottomModes.emplace_back(
-            plate(e, holder, "modeTitle", kModeTitlePlate, "sel_choose_mode", "Choose a mode", 48));
+        tweens->bottomModes.emplace_back(plate(e, holder, "modeTitle", kModeTitlePlate, kPin,
+                                               "sel_choose_mode", "Choose a mode", 48));
         modeButton(holder, "freeMode", kFreeMode, "ui/mode_free.svg", type_game::statical,
                    "sel_free_mode", "Free mode");
         modeButton(holder, "timedMode", kTimedMode, "ui/mode_timed.svg", type_game::timer,
@@ -175,7 +177,7 @@ struct Scene {
     }
 
     void startButton() {
-        GameObject& o = kit::object(e, menu, "startButton", kStartButton);
+        GameObject& o = kit::pinned(e, menu, "startButton", kStartButton, kPin);
         Button& b = kit::button(o, "ui/popup_button_yes.svg");
         localized(kit::filler(e, o, "Caption"), "sel_start", "START", 72, kCream);
         b.onClick().addListener([handler = Ref<selector_handler>(animals)] {

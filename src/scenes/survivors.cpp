@@ -25,7 +25,9 @@ Ref<T> ref(T& t) {
 // their tops so that a pull stretches them downwards.
 void buildLayer(Engine& e, GameObject& holder, const AnimalLayerEntry& entry, int index) {
     const Box layerBox{entry.x, entry.y, entry.w, entry.h};
-    GameObject& layer = kit::object(e, &holder, "layer_" + std::to_string(index), layerBox);
+    // The animal stands on the screen's bottom edge, under the banner, on any screen shape.
+    GameObject& layer =
+        kit::pinned(e, &holder, "layer_" + std::to_string(index), layerBox, kit::Pin::Bottom);
     kit::image(layer, entry.picture);
     int n = 0;
     for (const TeatEntry& t : entry.teats) {

@@ -5,9 +5,10 @@
 // It moves the networks on (their update()) every frame and shows what they say is up; the
 // networks are the engine's LocalRewardedVideo and LocalMobileAds services, looked up each frame,
 // so either may be missing. It pauses nothing: a game that wants quiet under an ad does that
-// itself. The cards take every pointer under them; the toast takes none. The banner strip
-// spans the screen's width at its art's height (160 reference pixels) whatever size the game
-// asked for, on the edge it asked for.
+// itself. The cards take every pointer under them; the toast takes none. The cards' backdrops
+// cover the whole screen whatever its shape, their parts laid out on the centred 1080x1920
+// frame. The banner strip keeps its art's size (1080x160 reference pixels) whatever size the
+// game asked for, centred on the edge it asked for.
 //
 // Objects, for automation scripts (all under the survivor root "AdOverlay"):
 //   AdOverlay/Banner                   the strip, while a banner is loaded and not hidden
@@ -16,6 +17,8 @@
 //   AdOverlay/RewardedCard             the full-screen rewarded video card
 //   AdOverlay/RewardedCard/Title       "Test video"
 //   AdOverlay/RewardedCard/Countdown   whole seconds left: "5" ... "1"
+//   AdOverlay/RewardedCard/Progress/Fill   the video's progress (fillAmount, 0 to 1)
+//   AdOverlay/Banner/Line, AdOverlay/Interstitial/Line   the test ad's own line of text
 //   AdOverlay/RewardedCard/Skip        its skip button
 //   AdOverlay/RewardedCard/Video       the video itself: a tap is an ad click
 //   AdOverlay/Toast, AdOverlay/Toast/Label   the notice and its text
@@ -29,6 +32,7 @@
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
 namespace bw {
@@ -78,6 +82,8 @@ class AdOverlay final : public Component {
 
     Ref<GameObject> banner_, interstitial_, rewardedCard_, toast_;
     Ref<Text> countdown_, toastLabel_;
+    Ref<Image> progressFill_;
+    Ref<GameObject> progressKnob_;
     Ref<CanvasGroup> toastGroup_;
     double toastUntil_ = 0;
     Engine::HookId keyHook_ = 0;

@@ -12,6 +12,10 @@
 
 namespace bw {
 
+// The smallest font size a label may show at, in canvas units of the 1080x1920 reference: 13
+// pixels on a 540x960 window, about 2.4 mm on a phone; anything smaller does not read.
+inline constexpr int kMinLegibleFontSize = 26;
+
 class TextBase : public Graphic {
     BW_ABSTRACT_COMPONENT(TextBase)
 
