@@ -41,7 +41,9 @@ PolicyWindow& buildWindow(Engine& e, GameObject& parent, const char* name) {
 
     GameObject& header = kit::object(e, &root, "headerText", kHeader, kWindowLocal);
     RichText& h = richLabel(header, kHeaderSize, TextAnchor::MiddleCenter);
-    h.setBestFit(true, 30, static_cast<int>(kHeaderSize));  // a long title takes two lines
+    // One line between the dots and the heart, as small as it must be and still legible.
+    h.setWrap(false);
+    h.setBestFit(true, kMinLegibleFontSize, static_cast<int>(kHeaderSize));
     h.setLineSpacing(0.95f);
     w.headerText = h;
 

@@ -402,7 +402,7 @@ struct Scene {
         kit::image(plate, "ui/toast.svg");
         kit::shade(plate);
         Text& name = kit::label(kit::filler(e, plate, "Name_Text"), "", 30, kCream);
-        name.setBestFit(true, 18, 30);  // two-line names get smaller
+        name.setBestFit(true, kMinLegibleFontSize, 30);  // two-line names get smaller
         GameObject& lock = kit::object(e, &t, "Lock_Object", kProductLock, cell);
         kit::image(lock, "ui/lock.svg");
         auto& product = t.addComponent<callButton>();
@@ -437,8 +437,10 @@ struct Scene {
         Image& icon = kit::image(kit::pinned(e, &graphicLayer, "ICO", kCreateIcon, kDialogs), "");
         icon.setPreserveAspect(true);
         dialog.GRAPHIC_layer_ICO = ref(icon);
-        dialog.GRAPHIC_layer_name = ref(kit::label(
-            kit::pinned(e, &graphicLayer, "name", kCreateName, kDialogs), "", 56, kBrown));
+        Text& name = kit::label(kit::pinned(e, &graphicLayer, "name", kCreateName, kDialogs), "",
+                                56, kBrown);
+        name.setBestFit(true, kMinLegibleFontSize, 56);  // a two-line name gets smaller
+        dialog.GRAPHIC_layer_name = ref(name);
         dialog.GRAPHIC_layer_description =
             ref(localized(kit::pinned(e, &graphicLayer, "description", kCreateText, kDialogs),
                           "openProduct", "Open the product for viewing ads?", 44, kBrown));

@@ -18,7 +18,6 @@ namespace {
 using kit::Box;
 
 constexpr Color kCameraColor = kit::kLetterbox;
-constexpr Color kCaption{0.29f, 0.196f, 0.133f, 1};  // dark brown, read on sky and grass
 
 // --- placement on the reference canvas --------------------------------------------------------
 // Everything stays above the banner strip (the bottom 160 reference px, from y 1760). On a
@@ -30,13 +29,17 @@ constexpr Box kLogo{90, 110, 900, 420};
 constexpr Box kGlass{360, 560, 360, 520};
 constexpr Vec2 kGlassPivot{0.5f, 0.0f};
 constexpr Box kPlay{370, 1110, 340, 340};
-constexpr Box kPlayCaption{270, 1452, 540, 90};
+constexpr Box kPlayCaption{360, 1460, 360, 96};
 constexpr Box kMoreGames{130, 1460, 160, 160};
-constexpr Box kMoreGamesCaption{10, 1626, 400, 120};
+// The two small captions share a baseline; grown to their most (kCaptionGrowth more), each
+// plate still keeps inside the frame.
+constexpr Box kMoreGamesCaption{60, 1636, 340, 64};
 constexpr Box kPolicy{790, 1460, 160, 160};
-constexpr Box kPolicyCaption{650, 1626, 420, 120};
-constexpr float kCaptionSize = 32;
-constexpr float kPlayCaptionSize = 72;
+constexpr Box kPolicyCaption{660, 1636, 340, 64};
+constexpr float kCaptionSize = 36;
+constexpr float kPlayCaptionSize = 64;
+constexpr float kCaptionPadding = 30;  // the plate's rounded ends
+constexpr float kCaptionGrowth = 160;
 
 // Drops leave the glass's rim and land on the logo, each in its own time; the first lands first
 // and sets the logo pulsing.
@@ -66,12 +69,23 @@ Ref<T> ref(T& t) {
     return Ref<T>(t);
 }
 
-// A caption that the XML text source fills at start; the English shows until then.
+// A caption that the XML text source fills at start; the English shows until then. It reads on
+// sky, fence and grass alike on its dark plate, one line on the row's baseline: a longer
+// translation gets smaller, and past the smallest legible size its plate grows.
 void caption(Engine& e, GameObject& parent, Box parentBox, std::string name, Box box,
              const char* key, const char* english, float size) {
     GameObject& o = kit::object(e, &parent, std::move(name), box, parentBox);
-    kit::label(o, english, size, kCaption);
+    kit::image(o, "ui/toast.svg");
+    kit::shade(o);
+    Text& t = kit::label(o, english, size, kit::kCream);
+    t.setWrap(false);
+    t.setBestFit(true, std::min(kMinLegibleFontSize, static_cast<int>(size)),
+                 static_cast<int>(size));
     o.addComponent<DLocalizeMe>().code = key;
+    TextBoxGrow& grow = o.addComponent<TextBoxGrow>();
+    grow.label = Ref<TextBase>(t);
+    grow.padding = kCaptionPadding;
+    grow.maxWidth = box.w + kCaptionGrowth;
 }
 
 // A menu button: its picture and, below it, its caption on the same object, so that both fade

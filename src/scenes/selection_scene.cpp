@@ -63,15 +63,23 @@ constexpr Box kModeSelected{300, -14, 94, 94};
 
 constexpr Box kStartButton{330, 1500, 420, 168};
 constexpr float kCaptionSize = 40;
+constexpr float kPlatePadding = 24;  // a plate's rounded ends
 
-// A one-line label that the XML text source fills at start; `english` shows until then. A
-// longer translation gets smaller rather than leaving its plate.
-Text& localized(GameObject& o, const std::string& key, const std::string& english, float size,
-                Color color) {
+// A one-line label on a plate that the XML text source fills at start; `english` shows until
+// then. A longer translation gets smaller rather than leaving its plate, down to the smallest
+// legible size; past that the plate grows, by at most a fifth.
+Text& localized(Engine& e, GameObject& plate, const std::string& key, const std::string& english,
+                float size, Color color, const char* labelName = "Text") {
+    GameObject& o = kit::filler(e, plate, labelName);
     Text& t = kit::label(o, english, size, color);
     t.setWrap(false);
-    t.setBestFit(true, static_cast<int>(size * 0.6f), static_cast<int>(size));
+    t.setBestFit(true, std::min(kMinLegibleFontSize, static_cast<int>(size)),
+                 static_cast<int>(size));
     o.addComponent<DLocalizeMe>().code = key;
+    TextBoxGrow& grow = plate.addComponent<TextBoxGrow>();
+    grow.label = Ref<TextBase>(t);
+    grow.padding = kPlatePadding;
+    grow.maxWidth = plate.rectTransform()->sizeDelta().x * 1.2f;
     return t;
 }
 
@@ -81,7 +89,7 @@ GameObject& plate(Engine& e, GameObject& parent, std::string name, Box box, kit:
     GameObject& o = kit::pinned(e, &parent, std::move(name), box, pin);
     kit::image(o, "ui/toast.svg");
     kit::shade(o);
-    localized(kit::filler(e, o, "Text"), key, english, size, kCream);
+    localized(e, o, key, english, size, kCream);
     return o;
 }
 
@@ -129,7 +137,7 @@ struct Scene {
             const std::string key = "sel_animal_" + a.id;
             std::string english = a.id;
             english[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(english[0])));
-            localized(kit::filler(e, name, "Text"), key, english, 34, kCream);
+            localized(e, name, key, english, 34, kCream);
 
             GameObject& selected = kit::object(e, &b, "selected", kAnimalSelected, kAnimalCell);
             kit::image(selected, "ui/selected.svg");
@@ -155,7 +163,7 @@ struct Scene {
         GameObject& caption = kit::object(e, &o, "caption", kModeCaption, kModeCell);
         kit::image(caption, "ui/toast.svg");
         kit::shade(caption);
-        localized(kit::filler(e, caption, "Text"), key, english, kCaptionSize, kCream);
+        localized(e, caption, key, english, kCaptionSize, kCream);
         GameObject& selected = kit::object(e, &o, "selected", kModeSelected, kModeCell);
         kit::image(selected, "ui/selected.svg");
         selected.setActive(false);
@@ -179,7 +187,7 @@ struct Scene {
     void startButton() {
         GameObject& o = kit::pinned(e, menu, "startButton", kStartButton, kPin);
         Button& b = kit::button(o, "ui/popup_button_yes.svg");
-        localized(kit::filler(e, o, "Caption"), "sel_start", "START", 72, kCream);
+        localized(e, o, "sel_start", "START", 72, kCream, "Caption");
         b.onClick().addListener([handler = Ref<selector_handler>(animals)] {
             if (handler) handler->GoGame();
         });

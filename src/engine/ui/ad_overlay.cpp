@@ -133,9 +133,16 @@ AdOverlay& AdOverlay::create(Engine& engine) {
         // The ad itself: the game's glass on the blue tile, a line of its text beside it.
         picture(overArt(engine, banner, "Picture", kBannerArt, {80, 80}, {64, 72}), "ui/glass.svg");
         line(overArt(engine, banner, "Line", kBannerArt, {445, 80}, {610, 100}), 34, kBrown);
-        // On the strip's green button, where a real ad names its offer.
-        label(overArt(engine, banner, "Label", kBannerArt, {925, 80}, {200, 70}), "Test ad", 40,
-              Color::white());
+        // On the strip's green button, where a real ad names its offer. The button keeps its
+        // right edge and grows to the left when a translation needs more room.
+        GameObject& offer = overArt(engine, banner, "Label", kBannerArt, {925, 80}, {210, 72});
+        offer.rectTransform()->setPivot({1, 0.5f});
+        offer.rectTransform()->setAnchoredPosition({1030 - kBannerArt.x / 2, 0});
+        offer.addComponent<Image>("ui/ad_offer.svg").setRaycastTarget(false);
+        TextBoxGrow& grow = offer.addComponent<TextBoxGrow>();
+        grow.label = &label(offer, "Test ad", 40, Color::white());
+        grow.padding = 40;  // the pill's round ends
+        grow.maxWidth = 420;
     }
 
     GameObject& interstitial = stretched(engine, root, "Interstitial");
