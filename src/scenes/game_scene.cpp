@@ -84,7 +84,11 @@ constexpr Box kMachineLock{994, 484, 76, 76};
 constexpr Box kProductsToggle{904, 574, 160, 160};
 
 // The bucket under the teats; splashes fall into it.
-constexpr Box kBucket{350, 1340, 380, 380};  // its foot clear of the banner strip
+// The splash is hidden 0.3 s into its 0.5 s fall to the screen's foot: 84 % of the way down
+// from the squirt point (out-quad), about 95 reference pixels above the foot. The bucket
+// stands low enough that this lies inside it (behind the banner strip while one shows).
+constexpr Box kBucket{350, 1460, 380, 380};
+constexpr Box kStream{0, 0, 30, 100};  // laid out by each pour
 constexpr Box kSplash{0, 0, 120, 120};
 constexpr Box kStar{460, 1200, 160, 160};  // rises from above the bucket
 
@@ -121,6 +125,14 @@ constexpr Box kShareBack{300, 1560, 200, 200};
 constexpr Box kShareButton{580, 1560, 200, 200};
 
 // --- helpers ---------------------------------------------------------------------------------
+
+// The colour of a flavour's milk, as its bucket picture shows it.
+Color streamColor(const std::string& flavour) {
+    if (flavour == "malin") return {0.94f, 0.56f, 0.68f, 1};
+    if (flavour == "mandms") return {0.95f, 0.89f, 0.82f, 1};
+    if (flavour == "juice") return {1.0f, 0.65f, 0.23f, 1};
+    return {0.97f, 0.95f, 0.91f, 1};
+}
 
 // A number on the bar: one line, however narrow its box, as high as its box.
 Text& readout(GameObject& o, std::string text) {
@@ -213,6 +225,17 @@ struct Scene {
         GameObject& t = kit::object(e, templates, "milkSplash", kSplash);
         kit::image(t, tables.flavours.front().splashList.front());
         manager->milkSplash = ref(t);
+
+        // The stream from the pulled teat into the bucket, over the splashes' layer.
+        GameObject& s =
+            kit::object(e, &splash, "milkStream", kStream, Box::screen(), kit::kTopCenter);
+        kit::image(s, "bucket/milk_stream.svg").setColor(kInvisible);
+        auto& stream = s.addComponent<MilkStream>();
+        stream.bucket = manager->bucket_;
+        for (const FlavourEntry& f : tables.flavours)
+            stream.flavourColors.push_back(streamColor(f.id));
+        s.setActive(false);
+        manager->milkStream = ref(stream);
     }
 
     // The mode's info panel. The clock sits in the panel of the mode being played, since the

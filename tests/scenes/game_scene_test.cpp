@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/animals.h"
+#include "catalogue/flavours.h"
 #include "engine/core/field_visitor.h"
 #include "game/global_observer.h"
 #include "game/manager.h"
@@ -246,6 +247,79 @@ TEST(GameScene, AnAnimalOutsideTheTablesPlaysTheFirstWithOneLine) {
                                   "Game scene: there is no animal number 42; playing animal 1"});
     EXPECT_EQ(GlobalObserver::of(f.engine).numeric_value, 1);
     EXPECT_EQ(f.engine.findObjectsOfType<DugController>().size(), 4u);
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+// The screen rectangle of a UI object: lower-left corner and size, y up.
+Rect screenBox(const GameObject& o) {
+    const auto c = o.rectTransform()->worldCorners();
+    return {c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+}
+
+// A stroke by hand on any screen shape: the stream runs from the teat's squirt point into the
+// bucket's mouth in the flavour's colour, and the splash is hidden inside the bucket.
+TEST(GameScene, AStrokePoursIntoTheBucketOnEveryScreenShape) {
+    for (const Vec2 window : {Vec2{1080, 1920}, Vec2{1080, 2340}, Vec2{1440, 1920}}) {
+        for (const milkType flavour : {milkType::standart, milkType::juice}) {
+            const std::string where = std::to_string(window.x) + "x" + std::to_string(window.y) +
+                                      " flavour " + std::to_string(static_cast<int>(flavour));
+            GameSceneFixture f;
+            f.backend.size = window;
+            f.start(2, type_game::statical);  // the goat: two teats
+            popupHandler::Instance(f.engine)->SetActualType(flavour);
+            f.ui.updateLayout();
+            GameObject* teat = f.engine.find("Canvas/gameMenu/layer_2/teat_1");
+            ASSERT_NE(teat, nullptr) << where;
+            const Vec2 at = screenCenterOf(*teat);
+            f.down(0, at);
+            f.frame();
+            Manager& m = *Manager::instance(f.engine);
+            for (int i = 1; i <= 10 && m.milks.empty(); ++i) {  // up to the stroke's frame
+                f.move(0, {at.x, at.y - window.y * 0.006f * static_cast<float>(i)});
+                f.frame();
+            }
+            ASSERT_EQ(m.milks.size(), 1u) << where;
+            const Rect bucket = screenBox(*m.bucket_);
+
+            // The stream hangs from the squirt point; its foot lies in the bucket's mouth.
+            const MilkStream& stream = *m.milkStream;
+            const GameObject& s = stream.gameObject();
+            ASSERT_TRUE(s.activeInHierarchy()) << where;
+            const Vec3 squirt = teat->findChild("squirt")->position();
+            EXPECT_NEAR(s.position().x, squirt.x, 0.5f) << where;
+            EXPECT_NEAR(s.position().y, squirt.y, 0.5f) << where;
+            const Vec3 foot = s.transformPoint({0, -s.rectTransform()->rect().h, 0});
+            EXPECT_GT(foot.x, bucket.x) << where;
+            EXPECT_LT(foot.x, bucket.x + bucket.w) << where;
+            EXPECT_LT(foot.y, bucket.y + bucket.h) << where;
+            EXPECT_GT(foot.y, bucket.y + bucket.h * 0.7f) << where;
+            const Color c = s.getComponent<Image>()->color();
+            EXPECT_EQ(c.a, 1.0f) << where;
+            const Color expected = stream.flavourColors[static_cast<std::size_t>(flavour)];
+            EXPECT_EQ(c.r, expected.r) << where;
+            EXPECT_EQ(c.b, expected.b) << where;
+
+            // The splash falls until it is hidden: then it lies inside the bucket.
+            GameObject& splash = *m.milks.front();
+            Vec3 last = splash.position();
+            for (int i = 0; i < 60 && splash.activeSelf(); ++i) {
+                last = splash.position();
+                f.frame();
+            }
+            EXPECT_FALSE(splash.activeSelf()) << where;
+            EXPECT_GT(last.x, bucket.x) << where;
+            EXPECT_LT(last.x, bucket.x + bucket.w) << where;
+            EXPECT_GT(last.y, bucket.y) << where;
+            EXPECT_LT(last.y, bucket.y + bucket.h) << where;
+            f.up(0, {at.x, at.y - window.y * 0.06f});
+            f.frame();
+        }
+    }
 }
 
 }  // namespace
