@@ -82,6 +82,11 @@ constexpr Box kHighlightButton{904, 214, 160, 160};
 constexpr Box kMachineButton{904, 394, 160, 160};
 constexpr Box kMachineLock{994, 484, 76, 76};
 constexpr Box kProductsToggle{904, 574, 160, 160};
+// A machine cup on a teat: its width as a share of the teat's, its height per width (the
+// picture's), and how much of its height rises over the teat's tip.
+constexpr float kCupWidth = 0.82f;
+constexpr float kCupAspect = 200.0f / 72.0f;
+constexpr float kCupOverTeat = 0.32f;
 
 // The bucket under the teats; splashes fall into it.
 // The splash is hidden 0.3 s into its 0.5 s fall to the screen's foot: 84 % of the way down
@@ -334,6 +339,20 @@ struct Scene {
             kit::image(part, p.picture).setColor(kInvisible);
             if (p.mirrored) part.setLocalScale({-1, 1, 1});
             machine->detals.push_back({p.isAnimation, ref(part)});
+        }
+        // A cup on the tip of each teat of the animal in play, its hose into the bucket.
+        if (const AnimalEntry* animal = tables.animal(GlobalObserver::of(e).numeric_value)) {
+            for (const AnimalLayerEntry& layer : animal->layers) {
+                for (const TeatEntry& t : layer.teats) {
+                    const float w = t.w * kCupWidth;
+                    const float h = w * kCupAspect;
+                    const Box box{t.x + (t.w - w) / 2, t.y + t.h - h * kCupOverTeat, w, h};
+                    GameObject& cup =
+                        kit::pinned(e, &body, "cup_" + std::to_string(++n), box, kPlayArea);
+                    kit::image(cup, "machine/cup.svg").setColor(kInvisible);
+                    machine->detals.push_back({true, ref(cup)});  // shakes with the teats
+                }
+            }
         }
     }
 

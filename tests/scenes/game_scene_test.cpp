@@ -322,5 +322,43 @@ TEST(GameScene, AStrokePoursIntoTheBucketOnEveryScreenShape) {
     }
 }
 
+// The milking machine puts one cup on each teat of the animal in play, where the animal table
+// has it, and leaves the bucket's milk in sight.
+TEST(GameScene, TheMachinesCupsSitOnTheAnimalsTeatsAndLeaveTheMilkInSight) {
+    const auto tables = gameTables();
+    ASSERT_TRUE(tables);
+    for (const AnimalEntry& animal : tables->animals) {
+        GameSceneFixture f;
+        f.start(animal.number, type_game::statical);
+        f.ui.updateLayout();
+        std::vector<const GameObject*> teats;
+        for (const DugController* teat : f.engine.findObjectsOfType<DugController>())
+            teats.push_back(&teat->gameObject());
+        GameObject* body = f.engine.find("Canvas/gameMenu/upPanel_/machineObject", true);
+        ASSERT_NE(body, nullptr);
+        std::vector<const GameObject*> cups;
+        for (const GameObject* part : body->children())
+            if (part->name().rfind("cup_", 0) == 0) cups.push_back(part);
+        ASSERT_EQ(cups.size(), teats.size()) << animal.id;
+        const Rect bucket = screenBox(*Manager::instance(f.engine)->bucket_);
+        for (std::size_t i = 0; i < cups.size(); ++i) {
+            const Rect cup = screenBox(*cups[i]);
+            const Rect teat = screenBox(*teats[i]);
+            EXPECT_NEAR(cup.x + cup.w / 2, teat.x + teat.w / 2, 1) << animal.id << " cup " << i;
+            EXPECT_GT(cup.y + cup.h, teat.y) << animal.id << " cup " << i << " on the teat's tip";
+            EXPECT_LT(cup.y, teat.y) << animal.id << " cup " << i << " below the tip";
+        }
+        // No part of the machine lies over the lower four fifths of the bucket, where its milk
+        // rises.
+        const Rect milk{bucket.x, bucket.y, bucket.w, bucket.h * 0.8f};
+        for (const GameObject* part : body->children()) {
+            const Rect r = screenBox(*part);
+            const bool overlaps = r.x < milk.x + milk.w && milk.x < r.x + r.w &&
+                                  r.y < milk.y + milk.h && milk.y < r.y + r.h;
+            EXPECT_FALSE(overlaps) << animal.id << " " << part->name();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace bw
