@@ -9,6 +9,7 @@
 #include "app_fixture.h"
 #include "engine/sdl/picture_io.h"
 #include "engine/ui/pictures.h"
+#include "screens/main_controller.h"
 
 namespace bw::app::test {
 namespace {
@@ -152,6 +153,52 @@ TEST(Screenshot, UnwritableFileIsOneErrorLine) {
     const auto r = demo.run("screenshot " + (dir.path() / "file" / "shot.png").string() + "\n");
     EXPECT_EQ(r.code, kExitFailed);
     EXPECT_NE(r.err.find("line 1: cannot write the screenshot"), std::string::npos) << r.err;
+}
+
+// The share capture takes the result card, the frame's layout size times the canvas scale, from
+// where the card is on a screen of any shape.
+TEST(Screenshot, TheShareCaptureFramesTheResultCardOnEveryScreenShape) {
+    for (const auto& [w, h] : {std::pair{390, 844}, {768, 1024}, {1280, 720}}) {
+        const std::string where = std::to_string(w) + "x" + std::to_string(h);
+        AppOptions options;
+        options.width = w;
+        options.height = h;
+        options.scene = 3;
+        HeadlessApp game(registerGameScenes, options);
+        ASSERT_TRUE(game.ok());
+        TempFolder dir("share");
+        const auto file = dir.path() / "screen.png";
+        const auto r = game.run(
+            "frames 2\nrepeat 51\ndrag Canvas/gameMenu/layer_2/teat_2 0 -60 0.2\nwait 0.1\nend\n"
+            "wait 0.5\ntap Canvas/gameMenu/popup_/POP_Body/Yes_Button\nwait 0.5\n"
+            "tap @callButton[5]\nwait 1\ntap Canvas/gameMenu/share_/shareButton\nwait 0.5\n"
+            "screenshot " +
+            file.string() + "\n");
+        ASSERT_EQ(r.code, kExitOk) << where << r.err;
+        Engine& e = game.app().engine();
+        const MainController* screens = MainController::instance(e);
+        ASSERT_NE(screens, nullptr);
+        ASSERT_EQ(screens->shares(), 1) << where;
+        GameObject* card = e.find("Canvas/gameMenu/share_/bg_share");
+        ASSERT_NE(card, nullptr);
+        const auto rect = game.app().screenRect(*card);
+        ASSERT_TRUE(rect);
+        const Picture& taken = screens->tex();
+        // Whole pixels of a size given in fractions: within one of the card's.
+        EXPECT_NEAR(taken.width, rect->w, 1) << where;
+        EXPECT_NEAR(taken.height, rect->h, 1) << where;
+        // Its middle is the screen's middle of the card (the notice lies elsewhere).
+        const Picture shot = readPng(file);
+        const Color a = taken.at(taken.width / 2, taken.height / 2);
+        const Color b = screenPixel(shot, rect->center());
+        EXPECT_NEAR(a.r, b.r, 0.02f) << where;
+        EXPECT_NEAR(a.g, b.g, 0.02f) << where;
+        EXPECT_NEAR(a.b, b.b, 0.02f) << where;
+        // And near its top edge, on the frame's wood.
+        const Color top = taken.at(taken.width / 4, 8);
+        const Color onScreen = screenPixel(shot, {rect->x + rect->w / 4, rect->y + rect->h - 9});
+        EXPECT_NEAR(top.g, onScreen.g, 0.02f) << where;
+    }
 }
 
 }  // namespace
