@@ -106,7 +106,7 @@ constexpr RectOffset kProductGridPadding{30, 30, 180, 40};
 constexpr Vec2 kProductCell{240, 300};
 constexpr Vec2 kProductSpacing{30, 30};
 constexpr Box kProductIcon{24, 20, 192, 192};
-constexpr Box kProductName{8, 222, 224, 70};  // a dark plate at the tile's foot
+constexpr Box kProductName{8, 212, 224, 82};  // a dark plate at the tile's foot, two lines high
 constexpr Box kProductLock{156, 6, 80, 80};
 
 // The dialogs.

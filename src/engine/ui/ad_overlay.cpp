@@ -141,7 +141,7 @@ AdOverlay& AdOverlay::create(Engine& engine) {
         offer.addComponent<Image>("ui/ad_offer.svg").setRaycastTarget(false);
         TextBoxGrow& grow = offer.addComponent<TextBoxGrow>();
         grow.label = &label(offer, "Test ad", 40, Color::white());
-        grow.padding = 40;  // the pill's round ends
+        grow.padding = 60;  // the pill's round ends
         grow.maxWidth = 420;
     }
 

@@ -53,7 +53,9 @@ namespace {
 struct Piece {
     float lo, hi, t0, t1;
 };
-std::vector<Piece> coverPieces(float lo, float hi, float tile) {
+// `texels`: the texture's pixels along the axis; coordinates keep half a texel off the
+// picture's edges, whose blend with nothing would show as a seam between mirrored copies.
+std::vector<Piece> coverPieces(float lo, float hi, float tile, int texels) {
     std::vector<Piece> out;
     if (!(tile > 0) || !(hi > lo)) return out;
     const float centre = (lo + hi) / 2;
@@ -69,7 +71,8 @@ std::vector<Piece> coverPieces(float lo, float hi, float tile) {
             t0 = 1 - t0;
             t1 = 1 - t1;
         }
-        out.push_back({a, b, t0, t1});
+        const float e = texels > 1 ? 0.5f / static_cast<float>(texels) : 0.0f;
+        out.push_back({a, b, e + t0 * (1 - 2 * e), e + t1 * (1 - 2 * e)});
     }
     return out;
 }
@@ -81,12 +84,12 @@ void Image::populateCover(UiMesh& mesh, const MeshContext& context, Rect r, Vec2
     float s = std::max(r.w / size.x, r.h / size.y);
     if (maxCoverZoom_ > 0) s = std::min(s, fit * std::max(1.0f, maxCoverZoom_));
     const Vec2 tile{size.x * s, size.y * s};
-    const TextureId texture = context.textures.picture(
-        picture_, static_cast<int>(std::ceil(tile.x * context.canvasScale)),
-        static_cast<int>(std::ceil(tile.y * context.canvasScale)));
+    const int texelsX = static_cast<int>(std::ceil(tile.x * context.canvasScale));
+    const int texelsY = static_cast<int>(std::ceil(tile.y * context.canvasScale));
+    const TextureId texture = context.textures.picture(picture_, texelsX, texelsY);
     // Rows run down from the top edge, as the texture's v does.
-    const std::vector<Piece> columns = coverPieces(r.x, r.x + r.w, tile.x);
-    const std::vector<Piece> rows = coverPieces(-(r.y + r.h), -r.y, tile.y);
+    const std::vector<Piece> columns = coverPieces(r.x, r.x + r.w, tile.x, texelsX);
+    const std::vector<Piece> rows = coverPieces(-(r.y + r.h), -r.y, tile.y, texelsY);
     for (const Piece& row : rows)
         for (const Piece& column : columns)
             quad(mesh, texture, {column.lo, -row.hi, column.hi - column.lo, row.hi - row.lo},
