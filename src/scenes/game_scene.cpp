@@ -101,7 +101,7 @@ constexpr Box kStar{460, 1200, 160, 160};  // rises from above the bucket
 // column free: the machine button and the picker's own toggle stay whole beside it.
 constexpr Box kProductPanel{40, 380, 840, 1180};
 // Within the panel: the title on the frame's ribbon, the grid of three by three under it.
-constexpr Box kProductTitle{150, 66, 540, 84};
+constexpr Box kProductTitle{180, 66, 480, 84};
 constexpr RectOffset kProductGridPadding{30, 30, 180, 40};
 constexpr Vec2 kProductCell{240, 300};
 constexpr Vec2 kProductSpacing{30, 30};
