@@ -1,11 +1,11 @@
 #include "ads/show_reward_ad.h"
 
 #include "catalogue/animals.h"
-#include "catalogue/flavours.h"
-#include "catalogue/products.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
+#include "game/flavours.h"
 #include "game/machine.h"
+#include "game/products.h"
 #include "util/instances.h"
 
 namespace bw {

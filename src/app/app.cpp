@@ -15,7 +15,7 @@
 #include "engine/ui/ad_overlay.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/ui_system.h"
-#include "game/global_observer.h"
+#include "globals/global_observer.h"
 #include "scenes/content_tables.h"
 #include "scenes/game_scenes.h"
 #include "share/native_features.h"

@@ -4,14 +4,14 @@
 #include <stdexcept>
 
 #include "audio/sound_controller.h"
-#include "catalogue/flavours.h"
-#include "dialogs/popups.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/ui_tweens.h"
+#include "game/flavours.h"
 #include "game/machine.h"
+#include "game/main_controller.h"
+#include "game/popups.h"
 #include "game/teats.h"
-#include "screens/main_controller.h"
 #include "util/formats.h"
 #include "util/instances.h"
 #include "util/my_utils.h"

@@ -13,7 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/global_observer.h"
+#include "globals/global_observer.h"
 
 namespace bw {
 

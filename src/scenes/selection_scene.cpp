@@ -4,9 +4,9 @@
 #include <string>
 
 #include "ads/ad_network_controller.h"
-#include "dialogs/popups.h"
 #include "engine/ui/camera.h"
-#include "game/global_observer.h"
+#include "game/popups.h"
+#include "globals/global_observer.h"
 #include "localization/localized_labels.h"
 #include "presentation/selection_tweens.h"
 #include "presentation/swipe.h"

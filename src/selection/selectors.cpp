@@ -5,13 +5,13 @@
 
 #include "ads/ad_network_controller.h"
 #include "audio/sound_controller.h"
-#include "dialogs/popups.h"
 #include "engine/base/log.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/button.h"
+#include "game/popups.h"
 #include "util/instances.h"
 #include "util/my_utils.h"
 

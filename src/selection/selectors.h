@@ -12,7 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/ui/image.h"
 #include "engine/ui/pointer_events.h"
-#include "game/global_observer.h"
+#include "globals/global_observer.h"
 #include "presentation/swipe.h"
 
 namespace bw {

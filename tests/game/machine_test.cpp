@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dialogs/popups.h"
+#include "game/popups.h"
 #include "milking_scene.h"
 
 namespace bw::test {

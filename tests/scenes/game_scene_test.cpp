@@ -9,12 +9,12 @@
 
 #include "catalogue/animals.h"
 #include "engine/core/field_visitor.h"
-#include "game/global_observer.h"
+#include "game/main_controller.h"
 #include "game/manager.h"
 #include "game/teats.h"
+#include "globals/global_observer.h"
 #include "presentation/view_effects.h"
 #include "scenes/game_scenes.h"
-#include "screens/main_controller.h"
 #include "share/native_features.h"
 #include "support/game_fixture.h"
 

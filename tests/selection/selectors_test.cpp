@@ -4,9 +4,9 @@
 #include <string>
 
 #include "ads/ad_network_controller.h"
-#include "dialogs/popups.h"
 #include "engine/ui/text.h"
-#include "game/global_observer.h"
+#include "game/popups.h"
+#include "globals/global_observer.h"
 #include "scenes/game_scenes.h"
 #include "selection/selectors.h"
 #include "support/game_fixture.h"

@@ -3,7 +3,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "game/global_observer.h"
+#include "globals/global_observer.h"
 #include "support/game_fixture.h"
 #include "util/formats.h"
 #include "util/my_utils.h"

@@ -12,7 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/global_observer.h"
+#include "globals/global_observer.h"
 
 namespace bw {
 

@@ -9,7 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
-#include "game/global_observer.h"
+#include "globals/global_observer.h"
 
 namespace bw {
 

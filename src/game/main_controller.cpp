@@ -1,4 +1,4 @@
-#include "screens/main_controller.h"
+#include "game/main_controller.h"
 
 #include "ads/ad_network_controller.h"
 #include "audio/sound_controller.h"

@@ -1,13 +1,13 @@
-#include "catalogue/products.h"
+#include "game/products.h"
 
 #include "audio/sound_controller.h"
-#include "dialogs/popups.h"
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/machine.h"
+#include "game/main_controller.h"
 #include "game/manager.h"
-#include "screens/main_controller.h"
+#include "game/popups.h"
 #include "util/instances.h"
 
 namespace bw {

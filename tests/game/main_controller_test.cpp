@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "audio/sound_controller.h"
-#include "catalogue/game_scene_parts.h"
 #include "share/share.h"
+#include "support/game_scene_parts.h"
 
 namespace bw::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "catalogue/game_scene_parts.h"
+#include "support/game_scene_parts.h"
 #include "support/temp_folder.h"
 
 namespace bw::test {

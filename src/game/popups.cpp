@@ -1,13 +1,13 @@
-#include "dialogs/popups.h"
+#include "game/popups.h"
 
 #include "ads/show_reward_ad.h"
 #include "audio/sound_controller.h"
-#include "catalogue/flavours.h"
-#include "catalogue/products.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui_tweens.h"
+#include "game/flavours.h"
 #include "game/machine.h"
 #include "game/manager.h"
+#include "game/products.h"
 #include "localization/string_tables.h"
 #include "util/instances.h"
 

@@ -8,7 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/ui/image.h"
 #include "engine/ui/picture.h"
-#include "game/global_observer.h"
+#include "globals/global_observer.h"
 
 namespace bw {
 
