@@ -41,6 +41,7 @@ GameObject* machineScript::lockObject() const {
 
 void machineScript::Awake() {
     replaceInstance(*this);
+    replaceInstanceAs<MachineUnlockable>(*this);
 }
 
 void machineScript::Start() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/show_reward_ad.h"
+#include "catalogue/animals.h"
 #include "engine/core/component.h"
 #include "engine/ui/button.h"
 
@@ -19,12 +21,12 @@ struct objMachine {
     }
 };
 
-class machineScript final : public Component {
+class machineScript final : public Component, public MachineUnlockable {
     BW_COMPONENT(machineScript)
 
     static machineScript* Instance(Engine& engine);
 
-    static constexpr const char* kKey = "machine";
+    static constexpr const char* kKey = kMachineLockKey;
     static constexpr float kFade = 0.2f;
 
     bool isLock = true;
@@ -40,6 +42,8 @@ class machineScript final : public Component {
     GameObject* lockObject() const;  // Manager's lock badge
 
     void Unlock();
+    // A finished video for the machine: Unlock().
+    void Unlocker() override { Unlock(); }
     void StartApparat();
     void ExtrimStop();
 

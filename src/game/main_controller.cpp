@@ -76,6 +76,16 @@ void MainController::ShowScreen(ScreenState s) {
     currentScreen = s;
 }
 
+void MainController::ShowProductSelection(bool shown) {
+    if (ProdectSelectionObject) ProdectSelectionObject->setActive(shown);
+}
+
+void MainController::ShowProductShare() {
+    if (shareImage) shareImage->gameObject().setActive(false);
+    ShowProductSelection(false);
+    ShowScreen(ScreenState::ShareMenu);
+}
+
 void MainController::Back() {
     if (auto* sounds = SoundController::Instance(engine())) sounds->StopAllSrc();
     engine().scenes().loadScene(kMenuScene);

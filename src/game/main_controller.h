@@ -34,6 +34,11 @@ class MainController final : public Component {
 
     type_game AcrualTypeGame() const;
     void ShowScreen(ScreenState s);
+    // The product picker (ProdectSelectionObject) shown or hidden.
+    void ShowProductSelection(bool shown);
+    // The share screen of a free game that became a product: the product's picture (the
+    // Manager's) instead of the animal's, the picker hidden.
+    void ShowProductShare();
     void Back();
     void Share();
     // The result sentence in the device language.

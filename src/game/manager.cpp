@@ -275,6 +275,14 @@ void Manager::CheckSound(bool isStart) {
     if (auto* s = SoundController::Instance(engine())) s->SetMute(muted);
 }
 
+void Manager::ChooseProduct(const calls& product) {
+    if (ShareImageICO) {
+        ShareImageICO->gameObject().setActive(true);
+        ShareImageICO->setPicture(product.ICON_GAME);
+    }
+    ActualCalls = &product;
+}
+
 void Manager::PlayClick() {
     playSound("click", false);
 }
@@ -299,8 +307,7 @@ void Manager::AddScore(Vec3 position, bool needSplash) {
 
     if (filled >= kFullThreshold && thisType() == type_game::statical) {
         if (auto* machine = machineScript::Instance(engine())) machine->ExtrimStop();
-        if (auto* screens = MainController::instance(engine()))
-            if (GameObject* picker = screens->ProdectSelectionObject.get()) picker->setActive(true);
+        if (auto* screens = MainController::instance(engine())) screens->ShowProductSelection(true);
         if (auto* offer = popupCreate::Instance(engine())) offer->Initialize_endGame();
         if (bucket) {
             tweens().kill(bucket->id());

@@ -105,6 +105,11 @@ class Manager final : public Component {
     void ShowScreen(ScreenState currentScreen);
     void CleaThis();
     void CheckSound(bool isStart);
+    // The pause flag (mainScreen): the dialogs and the product picker hold the clocks while up.
+    void SetPause(bool paused) { mainScreen = paused; }
+    // The product the free game's milk became: its picture shown on the share screen, its name
+    // in the share sentence.
+    void ChooseProduct(const calls& product);
     void PlayClick();
     // One stroke: `position` is the world point where the splash starts.
     void AddScore(Vec3 position, bool needSplash);

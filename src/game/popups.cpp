@@ -20,7 +20,7 @@ void play(Engine& engine, std::string_view name) {
 }
 
 void pauseGame(Engine& engine, bool paused) {
-    if (auto* m = Manager::instance(engine)) m->mainScreen = paused;
+    if (auto* m = Manager::instance(engine)) m->SetPause(paused);
 }
 
 void setShown(const Ref<GameObject>& object, bool shown) {
