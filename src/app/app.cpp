@@ -16,6 +16,7 @@
 #include "engine/ui/camera.h"
 #include "engine/ui/ui_system.h"
 #include "globals/global_observer.h"
+#include "globals/scene_indices.h"
 #include "scenes/content_tables.h"
 #include "scenes/game_scenes.h"
 #include "share/native_features.h"

@@ -9,6 +9,7 @@
 #include "engine/ui/pictures.h"
 #include "engine/ui/ui_system.h"
 #include "game/manager.h"
+#include "globals/scene_indices.h"
 #include "localization/string_tables.h"
 #include "presentation/main_scene_tweens.h"
 #include "share/share.h"
@@ -88,7 +89,7 @@ void MainController::ShowProductShare() {
 
 void MainController::Back() {
     if (auto* sounds = SoundController::Instance(engine())) sounds->StopAllSrc();
-    engine().scenes().loadScene(kMenuScene);
+    engine().scenes().loadScene(kMenuSceneIndex);
     AdNetworkController::CountSceneChange(engine());
 }
 

@@ -18,7 +18,6 @@ class MainController final : public Component {
     static MainController* instance(Engine& engine);
     static MainController* GetInstance(Engine& engine) { return instance(engine); }
 
-    static constexpr int kMenuScene = 1;
     // The short web link of the result sentence (a setting: the game's own page).
     std::string shareLink = "https://brindlewick.example/play";
 

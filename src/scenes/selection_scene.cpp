@@ -7,6 +7,7 @@
 #include "engine/ui/camera.h"
 #include "game/popups.h"
 #include "globals/global_observer.h"
+#include "globals/scene_indices.h"
 #include "localization/localized_labels.h"
 #include "presentation/selection_tweens.h"
 #include "presentation/swipe.h"
@@ -24,8 +25,6 @@ using kit::Box;
 
 using kit::kCream;
 constexpr Color kCameraColor = kit::kLetterbox;
-
-constexpr int kMenuScene = 1;
 
 // Screen pixels a sideways stroke must cover to step the animal choice: far beyond a tap's
 // wobble, yet a short flick of the thumb on a phone.
@@ -100,7 +99,7 @@ struct Scene {
     void top() {
         GameObject& back = kit::object(e, menu, "backButton", kBackButton);
         kit::button(back, "ui/btn_back.svg");
-        back.addComponent<BackHandler>().Index = kMenuScene;  // the back key too
+        back.addComponent<BackHandler>().Index = kMenuSceneIndex;  // the back key too
         tweens->topButtons.emplace_back(back);
         GameObject& title = plate(e, *menu, "title", kTitlePlate, "sel_choose_animal",
                                   "Choose an animal", kTitleSize);

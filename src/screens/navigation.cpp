@@ -6,6 +6,7 @@
 #include "engine/platform/device.h"
 #include "engine/platform/url_opener.h"
 #include "engine/ui/input_state.h"
+#include "globals/scene_indices.h"
 
 namespace bw {
 
@@ -56,7 +57,7 @@ void MainMenuControll::Update() {
 
 void MainMenuControll::Play() {
     playClick(engine());
-    engine().scenes().loadScene(kSelectionScene);
+    engine().scenes().loadScene(kSelectionSceneIndex);
     AdNetworkController::CountSceneChange(engine());
 }
 

@@ -14,8 +14,6 @@ namespace bw {
 class MainMenuControll final : public Component {
     BW_COMPONENT(MainMenuControll)
 
-    static constexpr int kSelectionScene = 2;
-
     Ref<Button> _Do;          // play
     Ref<Button> _More;        // more games
     Ref<Button> _PrivPolice;  // privacy policy

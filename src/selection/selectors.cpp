@@ -12,6 +12,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/ui/button.h"
 #include "game/popups.h"
+#include "globals/scene_indices.h"
 #include "util/instances.h"
 #include "util/my_utils.h"
 
@@ -25,7 +26,7 @@ void playClick(Engine& engine) {
 
 // Both ways into a game load the game scene, then count one step of the interstitial pacing.
 void startGame(Engine& engine) {
-    engine.scenes().loadScene(selector_handler::kGameScene);
+    engine.scenes().loadScene(kGameSceneIndex);
     AdNetworkController::CountSceneChange(engine);
 }
 

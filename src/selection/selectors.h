@@ -104,8 +104,6 @@ class selector_handler final : public Component {
 
     static selector_handler* Instance(Engine& engine);
 
-    static constexpr int kGameScene = 3;  // what the play button and a direct start load
-
     std::vector<Ref<Selector>> selectorsList;
 
     // Every other animal button unmarked, in list order, then `actualSelector` marked.
