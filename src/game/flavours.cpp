@@ -51,7 +51,7 @@ void selectedMilkType::Start() {
 }
 
 void selectedMilkType::onClick() {
-    if (auto* s = SoundController::Instance(engine())) s->Play("click", false);
+    playClick(engine());
     if (isLock()) {
         if (auto* question = popup::inst(engine()))
             question->InitCalls(*this);

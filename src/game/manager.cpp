@@ -284,7 +284,7 @@ void Manager::ChooseProduct(const calls& product) {
 }
 
 void Manager::PlayClick() {
-    playSound("click", false);
+    playClick(engine());
 }
 
 void Manager::spawnStar() {

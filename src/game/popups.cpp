@@ -226,7 +226,7 @@ void popupCreate::Initialize_CALLS_Unlock(callButton& enterCB) {
                          popupCreate* p = self.get();
                          if (!p) return;
                          p->fade_.kill();
-                         play(p->engine(), "click");
+                         playClick(p->engine());
                          pauseGame(p->engine(), false);
                          if (auto* ads = ShowRewardAd::inst(p->engine()); ads && button)
                              ads->ShowAdCall(*button);
@@ -253,7 +253,7 @@ void popupCreate::Initialize_endGame() {
         popupCreate* p = self.get();
         if (!p) return;
         p->fade_.kill();
-        play(p->engine(), "click");
+        playClick(p->engine());
         if (auto* picker = popProducts::Instance(p->engine())) picker->ActivePOP(true, true);
         setShown(p->POP_Body, false);
         if (CanvasGroup* cg = p->group()) {
@@ -264,7 +264,7 @@ void popupCreate::Initialize_endGame() {
 }
 
 void popupCreate::onClose() {
-    play(engine(), "click");
+    playClick(engine());
     if (Yes_Button) Yes_Button->onClick().removeAllListeners();
     fade_.kill();
     const auto closed = [](popupCreate& p) {

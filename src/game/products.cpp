@@ -14,10 +14,6 @@ namespace bw {
 
 namespace {
 
-void playClick(Engine& engine) {
-    if (auto* s = SoundController::Instance(engine)) s->Play("click", false);
-}
-
 void setPause(Engine& engine, bool paused) {
     if (auto* m = Manager::instance(engine)) m->SetPause(paused);
 }

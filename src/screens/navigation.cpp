@@ -19,10 +19,6 @@ bool backKeyReleased(Engine& engine) {
 
 }  // namespace
 
-void playClick(Engine& engine) {
-    if (auto* sounds = SoundController::Instance(engine)) sounds->Play("click", false);
-}
-
 // --- MainMenuControll ------------------------------------------------------------------------
 
 void MainMenuControll::Start() {

@@ -51,7 +51,4 @@ class BackHandler final : public Component {
     void Update() override;
 };
 
-// The click every navigation button makes, through the registered sound player if there is one.
-void playClick(Engine& engine);
-
 }  // namespace bw

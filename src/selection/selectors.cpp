@@ -20,10 +20,6 @@ namespace bw {
 
 namespace {
 
-void playClick(Engine& engine) {
-    if (auto* sounds = SoundController::Instance(engine)) sounds->Play("click", false);
-}
-
 // Both ways into a game load the game scene, then count one step of the interstitial pacing.
 void startGame(Engine& engine) {
     engine.scenes().loadScene(kGameSceneIndex);
