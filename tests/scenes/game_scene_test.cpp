@@ -17,19 +17,12 @@
 #include "scenes/game_scenes.h"
 #include "share/native_features.h"
 #include "support/game_fixture.h"
+#include "support/game_tables.h"
 
 namespace bw {
 namespace {
 
-// The game's own tables, read once for all the tests.
-std::shared_ptr<const ContentTables> gameTables() {
-    static const std::shared_ptr<const ContentTables> tables = [] {
-        Log log;
-        auto loaded = loadGameContentTables(log);
-        return loaded ? std::make_shared<const ContentTables>(std::move(*loaded)) : nullptr;
-    }();
-    return tables;
-}
+using test::gameTables;
 
 struct GameSceneFixture : test::GameFixture {
     // Loads the game scene for an animal and mode and runs its first frames.
