@@ -15,7 +15,7 @@ namespace bw {
 namespace {
 
 // The fill from which a change of flavour first asks whether to replace the bucket.
-constexpr float kReplaceQuestionFill = 0.5f;
+constexpr float kReplaceQuestionFill = 0.5f;  // of a full bucket
 
 }  // namespace
 

@@ -27,16 +27,16 @@ class machineScript final : public Component, public MachineUnlockable {
     static machineScript* Instance(Engine& engine);
 
     static constexpr const char* kKey = kMachineLockKey;
-    static constexpr float kFade = 0.2f;
+    static constexpr float kFade = 0.2f;  // seconds
 
     bool isLock = true;
     std::vector<objMachine> detals;
     Ref<GameObject> machineObject;
     std::string keyValue = kKey;
     bool isStarted = false;
-    float time = 15;
-    float stepTime = 0.3f;
-    float actualTime = 15;
+    float time = 15;        // seconds
+    float stepTime = 0.3f;  // seconds between two strokes
+    float actualTime = 15;  // seconds
 
     Button* machineButton() const;   // Manager's
     GameObject* lockObject() const;  // Manager's lock badge

@@ -53,14 +53,15 @@ class Manager final : public Component {
     // The stored sound switch: 1 while the player has the game muted.
     static constexpr const char* kSoundKey = "sound";
 
+    // Fills are fractions of a full bucket (the milk image's fill amount, 0 to 1).
     static constexpr float kFillPerStroke = 0.02f;
-    static constexpr float kFillPerTestStroke = 0.2f;
-    static constexpr float kFillDuration = 0.2f;
-    static constexpr float kFullThreshold = 0.99f;
+    static constexpr float kFillPerTestStroke = 0.2f;  // with isNeedEditorTest
+    static constexpr float kFillDuration = 0.2f;       // seconds of a stroke's fill tween
+    static constexpr float kFullThreshold = 0.99f;     // the fill at which a bucket is full
     static constexpr float kFillAfterFreeGame = 0.02f;
-    static constexpr float kSplashFall = 0.5f;
-    static constexpr float kSplashHideDelay = 0.3f;
-    static constexpr int kSplashPoolSize = 10;
+    static constexpr float kSplashFall = 0.5f;       // seconds of a splash's fall to y 0
+    static constexpr float kSplashHideDelay = 0.3f;  // seconds from a throw to its hiding
+    static constexpr int kSplashPoolSize = 10;       // splashes made at start
 
     bool mainScreen = true;
     Ref<GameObject> lockMachineObject;

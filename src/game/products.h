@@ -41,7 +41,7 @@ class popProducts final : public Component {
 
     static popProducts* Instance(Engine& engine);
 
-    static constexpr float kFade = 0.2f;
+    static constexpr float kFade = 0.2f;  // seconds
 
     Ref<GameObject> POP_OBJECT;  // carries a CanvasGroup; the product buttons are its children
     std::string Statical_sprite;

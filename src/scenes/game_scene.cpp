@@ -52,7 +52,7 @@ constexpr Box kBackButton{768, 10, 140, 140};
 constexpr Box kSoundButton{916, 10, 140, 140};
 // Timed mode: the bucket counter and the stars on the left, the countdown on the right.
 // The readouts' font is their box's height (a FontFitter on each), so a box says both.
-constexpr float kReadoutHeight = 56;
+constexpr float kReadoutHeight = 56;  // reference pixels
 constexpr Box kCounterIcon = kit::within(kLeftPlate, {14, 18, 60, 60});
 constexpr Box kCounterText = kit::within(kLeftPlate, {76, 22, 112, kReadoutHeight});
 constexpr Box kStarIcon = kit::within(kLeftPlate, {190, 18, 60, 60});
@@ -68,9 +68,9 @@ constexpr Box kFreeClockText = kit::within(kFreePlate, {130, 24, 230, kReadoutHe
 constexpr Box kFlavourButton{16, 214, 160, 160};
 constexpr float kFlavourPanelX = 16;  // where the panel rests while open
 constexpr Box kFlavourPanel{kFlavourPanelX - MainSceneTweens::kPanelShift, 390, 200, 716};
-constexpr float kFlavourSize = 160, kFlavourGap = 10, kFlavourTop = 26;
-constexpr Box kFlavourLock{96, 96, 70, 70};      // within a flavour button
-constexpr Box kFlavourSelected{-6, -6, 70, 70};  // within a flavour button
+constexpr float kFlavourSize = 160, kFlavourGap = 10, kFlavourTop = 26;  // reference pixels
+constexpr Box kFlavourLock{96, 96, 70, 70};                              // within a flavour button
+constexpr Box kFlavourSelected{-6, -6, 70, 70};                          // within a flavour button
 
 // Right column: the highlighter, the machine (with its lock badge), the product picker toggle.
 constexpr Box kHighlightButton{904, 214, 160, 160};

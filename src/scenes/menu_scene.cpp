@@ -33,7 +33,7 @@ constexpr Box kMoreGames{130, 1460, 160, 160};
 constexpr Box kMoreGamesCaption{10, 1626, 400, 120};
 constexpr Box kPolicy{790, 1460, 160, 160};
 constexpr Box kPolicyCaption{650, 1626, 420, 120};
-constexpr float kCaptionSize = 32;
+constexpr float kCaptionSize = 32;  // reference pixels
 constexpr float kPlayCaptionSize = kit::kBigCaptionSize;
 
 // Drops leave the glass's rim and land on the logo, each in its own time; the first lands first

@@ -37,7 +37,7 @@ constexpr float kSwipeLength = 100;
 constexpr Box kBackButton{30, 40, 150, 150};
 constexpr Box kTitlePlate{200, 62, 680, 106};
 
-constexpr float kAnimalSize = 250;
+constexpr float kAnimalSize = 250;  // reference pixels, as every length here
 constexpr float kAnimalTop = 214;
 constexpr float kAnimalRowStep = 268;
 constexpr float kLeftColumnX = 250;
@@ -60,7 +60,7 @@ constexpr Box kModeCaption{-30, 276, 440, 64};  // a little wider than the butto
 constexpr Box kModeSelected{300, -14, 94, 94};
 
 constexpr Box kStartButton{330, 1500, 420, 168};
-constexpr float kCaptionSize = 40;
+constexpr float kCaptionSize = 40;  // reference pixels
 
 // A dark plate with a localized line on it.
 GameObject& plate(Engine& e, GameObject& parent, std::string name, Box box, const char* key,
