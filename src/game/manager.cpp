@@ -1,3 +1,12 @@
+// The game controller, in the order of the file:
+//   GOStack            the splash pool
+//   lookups            the registered instance, the chosen mode, animal, level and flavour
+//   start              Start, setUpthisElement (the layers in drawing order), SetChoose
+//   screens and clocks ShowScreen, Update (free-mode clock, timed countdown), CleaThis
+//   sound and product  CheckSound (the stored switch), ChooseProduct, PlayClick
+//   scoring            AddScore (fill, full bucket, next bucket or level, end of game, splash),
+//                      HideMilk
+//   fields             visit
 #include "game/manager.h"
 
 #include <algorithm>

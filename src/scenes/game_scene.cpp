@@ -1,3 +1,10 @@
+// The game scene's builder, in the order of the file:
+//   look and placement  colours and the boxes of every part on the reference canvas
+//   helpers             readout labels, the click of the scene's buttons
+//   Scene               one method per part, in drawing order: background, bucket, splashes,
+//                       upperPanel (machine, bar, info panels, flavour panel, highlighter),
+//                       productPicker, question, createDialog, shareScreen
+//   buildGameScene      the survivors, the Game object with its controllers, then the parts
 #include "scenes/game_scene.h"
 
 #include <utility>
