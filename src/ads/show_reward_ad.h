@@ -10,26 +10,13 @@
 #include <string>
 #include <type_traits>
 
+#include "ads/unlockable.h"
 #include "engine/core/component.h"
 #include "engine/platform/rewarded_video.h"
 
 namespace bw {
 
 enum class RewardResult { Failed = 0, Skipped = 1, Finished = 2 };
-
-// Content that a finished rewarded video unlocks; Unlocker() is what the video does to it. A
-// product and a flavour store themselves as unlocked and hide their lock marks (the product
-// picker then opens again); an animal (the selection scene's component named "Selector" on the
-// object of that name) and the machine read the flag the video stored and hide their marks.
-class Unlockable {
-  public:
-    virtual ~Unlockable() = default;
-    virtual void Unlocker() = 0;
-};
-
-// The milking machine, registered under this interface, is what a finished video for
-// kMachineLockKey refreshes.
-class MachineUnlockable : public Unlockable {};
 
 class ShowRewardAd final : public Component,
                            public RewardedInitializationListener,

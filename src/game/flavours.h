@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/show_reward_ad.h"
+#include "ads/unlockable.h"
 #include "engine/core/component.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/show_reward_ad.h"
+#include "ads/unlockable.h"
 #include "catalogue/animals.h"
 #include "engine/core/component.h"
 #include "engine/ui/button.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ads/show_reward_ad.h"
+#include "ads/unlockable.h"
 #include "engine/core/component.h"
 #include "engine/ui/image.h"
 #include "engine/ui/pointer_events.h"
