@@ -686,7 +686,7 @@ void TweenManager::render(Node& n, std::int32_t loop, float fraction) {
                     v[i] += total - cold(n).c[i];
                     cold(n).c[i] = total;
                 }
-            } else if (k == 0 && e >= 1) {
+            } else if (k == 0 && t >= 1) {
                 const float* end = (n.flags & kShortest) ? cold(n).c : n.b;
                 for (int i = 0; i < n.dims; ++i)
                     v[i] = end[i];
@@ -702,7 +702,7 @@ void TweenManager::render(Node& n, std::int32_t loop, float fraction) {
                 v[i] += n.a[i];
             break;
         case Kind::Jump:
-            if (e >= 1) {
+            if (t >= 1) {
                 for (int i = 0; i < n.dims; ++i)
                     v[i] = n.b[i];
             } else {
@@ -1108,7 +1108,7 @@ void TweenManager::update(float dt) {
                 const float k =
                     n.loopType == LoopType::Incremental ? static_cast<float>(n.loopsDone) : 0.f;
                 float v[4];
-                if (k == 0 && eased >= 1) {
+                if (k == 0 && t >= 1) {
                     for (int d = 0; d < n.dims; ++d)
                         v[d] = n.b[d];
                 } else {
