@@ -17,9 +17,15 @@ Uint8 toByte(float v) {
     return static_cast<Uint8>(clamp01(v) * 255.0f + 0.5f);
 }
 
+// Edges further out than this are held here: far past the largest target (8192 a side), and
+// small enough that an edge, a width and their sum all fit in an int. Pixels.
+constexpr float kFarEdge = 1 << 24;
+
 // Where a rectangle edge lands in whole pixels: SDL's triangles snap their corners down to
-// whole pixels too, so both ways cover the same pixels.
+// whole pixels too, so both ways cover the same pixels. Any float gives an edge in range.
 int pixelEdge(float v) {
+    if (!(v > -kFarEdge)) return -static_cast<int>(kFarEdge);  // NaN too
+    if (v >= kFarEdge) return static_cast<int>(kFarEdge);
     return static_cast<int>(std::floor(v));
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -82,7 +83,8 @@ Renderer::Impl::Variant Renderer::Impl::textureFor(Entry& e, int w, int h, SDL_C
     e.seenHeight = h;
     e.seenTint = tint;
     e.seenFrame = frameNumber;
-    if (!steady) return plain;
+    // A quad far larger than the target shows only a part of itself: no copy of it all.
+    if (!steady || std::int64_t{w} * h > std::int64_t{4} * width * height) return plain;
     sdl::SurfacePtr baked(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kTextureFormat));
     if (!baked) return plain;
     const int rc = w == e.kept->w && h == e.kept->h
