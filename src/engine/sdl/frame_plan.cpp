@@ -21,6 +21,10 @@ Uint8 toByte(float v) {
 // small enough that an edge, a width and their sum all fit in an int. Pixels.
 constexpr float kFarEdge = 1 << 24;
 
+// A textured rectangle wider or taller than this is clipped to the target before SDL copies it,
+// since SDL's stretch sets up the whole rectangle. Twice the largest target side; pixels.
+constexpr int kHugeSide = 2 * Renderer::kMaxOffscreenSide;
+
 // Where a rectangle edge lands in whole pixels: SDL's triangles snap their corners down to
 // whole pixels too, so both ways cover the same pixels. Any float gives an edge in range.
 int pixelEdge(float v) {
@@ -272,7 +276,27 @@ void Renderer::Impl::drawRectangle(const Rectangle& r, Entry* e) {
         SDL_SetTextureAlphaMod(v.texture, c.a);
     }
     SDL_SetTextureBlendMode(v.texture, v.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderCopy(renderer.get(), v.texture, nullptr, &r.dst);
+    if (r.dst.w <= kHugeSide && r.dst.h <= kHugeSide) {
+        SDL_RenderCopy(renderer.get(), v.texture, nullptr, &r.dst);
+        return;
+    }
+    // SDL's stretch would work through the whole rectangle: only the part on the target is
+    // copied, from the texels under it (at least one).
+    const SDL_Rect target{0, 0, width, height};
+    SDL_Rect shown{};
+    if (!SDL_IntersectRect(&r.dst, &target, &shown)) return;
+    int texW = 0, texH = 0;
+    SDL_QueryTexture(v.texture, nullptr, nullptr, &texW, &texH);
+    auto texels = [](int from, int to, int edge, int side, int texSide, int& start, int& count) {
+        const double scale = static_cast<double>(texSide) / side;
+        start = std::clamp(static_cast<int>(std::floor((from - edge) * scale)), 0, texSide - 1);
+        const int end = static_cast<int>(std::ceil((to - edge) * scale));
+        count = std::clamp(end - start, 1, texSide - start);
+    };
+    SDL_Rect source{};
+    texels(shown.x, shown.x + shown.w, r.dst.x, r.dst.w, texW, source.x, source.w);
+    texels(shown.y, shown.y + shown.h, r.dst.y, r.dst.h, texH, source.y, source.h);
+    SDL_RenderCopy(renderer.get(), v.texture, &source, &shown);
 }
 
 void Renderer::Impl::prepareIndices(const DrawList& list) {

@@ -597,8 +597,7 @@ TEST(FontFallback, UnopenableFontLogsOneErrorAndTextDrawsNothing) {
     EXPECT_EQ(capture.count(LogLevel::Error), 1);
 }
 // Edges far past the target, up to the largest finite float, still cover the pixels they
-// enclose. A picture is tried where its quad encloses the whole target: one stretched so far
-// that the target shows a sliver of one texel is beyond what SDL's stretch can sample.
+// enclose, for fills and for pictures alike.
 TEST_F(OffscreenRender, QuadsReachingFarPastTheTargetCoverWhatTheyEnclose) {
     constexpr float kMax = std::numeric_limits<float>::max();
     auto green = std::make_shared<Picture>(4, 4);
@@ -611,17 +610,15 @@ TEST_F(OffscreenRender, QuadsReachingFarPastTheTargetCoverWhatTheyEnclose) {
         const char* name;
         float x0, y0, x1, y1;                      // list space, origin bottom-left
         int insideX, insideY, outsideX, outsideY;  // pixels from the top-left; -1: none outside
-        bool picture;                              // tried as a picture too
     };
     const Case cases[] = {
-        {"all round", -1e30f, -1e30f, 1e30f, 1e30f, 5, 5, -1, -1, true},
-        {"the largest floats", -kMax, -kMax, kMax, kMax, kW - 1, kH - 1, -1, -1, true},
-        {"from inside to far right and below", 10, -3e9f, 3e9f, 20, 20, kH - 5, 5, kH - 5, false},
-        {"from far left to inside", -1e20f, 0, 30, kH, 29, 0, 30, 0, false},
+        {"all round", -1e30f, -1e30f, 1e30f, 1e30f, 5, 5, -1, -1},
+        {"the largest floats", -kMax, -kMax, kMax, kMax, kW - 1, kH - 1, -1, -1},
+        {"from inside to far right and below", 10, -3e9f, 3e9f, 20, 20, kH - 5, 5, kH - 5},
+        {"from far left to inside", -1e20f, 0, 30, kH, 29, 0, 30, 0},
     };
     for (const Case& c : cases) {
         for (const TextureId texture : {kNoTexture, picture}) {
-            if (texture == picture && !c.picture) continue;
             SCOPED_TRACE(std::string(c.name) + (texture == kNoTexture ? ", fill" : ", picture"));
             list = DrawList();
             list.clearColor = Color{0, 0, 1, 1};
