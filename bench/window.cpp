@@ -1,8 +1,9 @@
 // Costs of the game in a real window: the CPU a windowed game frame takes (animated, and with
-// nothing on screen changing) next to the same frame headless, and the time from process start
-// to the first frame in a window, next to what SDL alone needs to show a window with the
-// renderer it picks. Without a display the benchmarks start a virtual one (Xvfb) when it is
-// installed, and skip otherwise.
+// nothing on screen changing) next to the same frame headless; the time from process start to
+// the first frame in a window, with the picture cache warm and empty (the first start ever),
+// and the whole process from start to exit, each next to what SDL alone needs to do the same
+// with the renderer the game picks here (SDL's default renderer is measured too). Without a
+// display the benchmarks start a virtual one (Xvfb) when it is installed, and skip otherwise.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,7 +17,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -94,10 +97,9 @@ double median(std::vector<double> v) {
 
 // Ms from starting a child process running `body` to the first line it writes to its standard
 // output, which it writes once its first frame is presented; negative when it failed. Its exit
-// is waited for but not counted: shutting down (SDL's sound hot-plug thread alone can take a
-// tenth of a second to end) is not part of the start.
+// is waited for but not counted there: `whole`, when given, gets the ms to the exit.
 template <typename Body>
-double timeToFirstLine(Body body) {
+double timeToFirstLine(Body body, double* whole = nullptr) {
     int lines[2];
     if (pipe(lines) != 0) return -1;
     const auto begin = std::chrono::steady_clock::now();
@@ -130,27 +132,57 @@ double timeToFirstLine(Body body) {
     close(lines[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    if (whole)
+        *whole = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                     .count();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
+// Whether the game draws in software here: the rule of its renderer (engine/sdl/renderer.cpp),
+// where OpenGL without a GPU device would rasterise on the CPU.
+bool gameDrawsInSoftware() {
+    if (std::getenv("SDL_RENDER_DRIVER")) return false;
+    std::error_code ec;
+    return !fs::exists("/dev/dri", ec) && !fs::exists("/dev/nvidiactl", ec);
+}
+
+// The medians of the runs, by name, for the ratio lines.
+std::map<std::string, double>& figures() {
+    static std::map<std::string, double> table;
+    return table;
+}
+void reportMs(const std::string& name, std::vector<double> runs) {
+    if (runs.empty()) return;
+    figures()[name] = median(std::move(runs));
+    bw::bench::report(name, figures()[name], "ms");
+}
+
 // The game binary on the game scene, printing a field once its first frame is presented. A
-// fresh data folder, the user's picture cache.
-double runGame(bool headless, const fs::path& dir) {
+// fresh data folder; the user's picture cache, or an empty one of its own when `coldCache`.
+double runGame(bool headless, const fs::path& dir, bool coldCache = false,
+               double* whole = nullptr) {
     const std::string script = (dir / "one.script").string();
     static int run = 0;
     const std::string data = (dir / ("data-" + std::to_string(++run))).string();
-    return timeToFirstLine([&] {
-        std::vector<const char*> argv = {BW_APP_BINARY, "--scene",  "3",
-                                         "--seed",      "1",        "--data-dir",
-                                         data.c_str(),  "--script", script.c_str()};
-        if (headless) argv.push_back("--headless");
-        argv.push_back(nullptr);
-        execv(BW_APP_BINARY, const_cast<char* const*>(argv.data()));
-        return 127;
-    });
+    const std::string cache = (dir / ("cache-" + std::to_string(run))).string();
+    return timeToFirstLine(
+        [&] {
+            if (coldCache) setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            std::vector<const char*> argv = {BW_APP_BINARY, "--scene",  "3",
+                                             "--seed",      "1",        "--data-dir",
+                                             data.c_str(),  "--script", script.c_str()};
+            if (headless) argv.push_back("--headless");
+            argv.push_back(nullptr);
+            execv(BW_APP_BINARY, const_cast<char* const*>(argv.data()));
+            return 127;
+        },
+        whole);
 }
 
-void startUp(benchmark::State& state, bool headless) {
+enum class Start { Headless, Window, WindowCold };
+
+void startUp(benchmark::State& state, Start how) {
+    const bool headless = how == Start::Headless;
     if (!headless && !VirtualDisplay::get().ok()) {
         state.SkipWithError("no display, and Xvfb could not be started");
         return;
@@ -160,30 +192,49 @@ void startUp(benchmark::State& state, bool headless) {
     std::ofstream(dir / "one.script")
         << "frames 1\nprint @Manager.mainScreen\nexpect @Manager.mainScreen == false\n";
     runGame(headless, dir);  // warms the file cache and the picture cache
-    std::vector<double> runs;
+    const bool cold = how == Start::WindowCold;
+    std::vector<double> runs, wholes;
     for (auto _ : state) {
-        const double ms = runGame(headless, dir);
+        double whole = 0;
+        const double ms = runGame(headless, dir, cold, &whole);
         if (ms < 0) {
             state.SkipWithError("the game did not start");
             break;
         }
         runs.push_back(ms);
+        wholes.push_back(whole);
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
-    if (runs.empty()) return;
-    bw::bench::report(headless ? "start.headless" : "start.window", median(runs), "ms");
+    switch (how) {
+        case Start::Headless:
+            reportMs("start.headless", runs);
+            break;
+        case Start::Window:
+            reportMs("start.window", runs);
+            reportMs("start.process", wholes);
+            break;
+        case Start::WindowCold:
+            reportMs("start.window_cold", runs);
+            break;
+    }
 }
 
 void BM_StartHeadless(benchmark::State& state) {
-    startUp(state, true);
+    startUp(state, Start::Headless);
 }
 BENCHMARK(BM_StartHeadless)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void BM_StartWindow(benchmark::State& state) {
-    startUp(state, false);
+    startUp(state, Start::Window);
 }
 BENCHMARK(BM_StartWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// The first start ever: every run with an empty picture cache of its own.
+void BM_StartWindowCold(benchmark::State& state) {
+    startUp(state, Start::WindowCold);
+}
+BENCHMARK(BM_StartWindowCold)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // SDL alone (bench/sdl_window_alone): a program that loads SDL, shows a window with a renderer
 // and presents one frame. `software` takes SDL's software renderer on the window's own
@@ -193,21 +244,41 @@ void startSdlWindow(benchmark::State& state, bool software) {
         state.SkipWithError("no display, and Xvfb could not be started");
         return;
     }
-    std::vector<double> runs;
+    std::vector<double> runs, wholes;
     for (auto _ : state) {
-        const double ms = timeToFirstLine([software] {
-            const char* argv[] = {BW_SDL_ALONE_BINARY, software ? "software" : "default", nullptr};
-            execv(BW_SDL_ALONE_BINARY, const_cast<char* const*>(argv));
-            return 127;
-        });
+        double whole = 0;
+        const double ms = timeToFirstLine(
+            [software] {
+                const char* argv[] = {BW_SDL_ALONE_BINARY, software ? "software" : "default",
+                                      nullptr};
+                execv(BW_SDL_ALONE_BINARY, const_cast<char* const*>(argv));
+                return 127;
+            },
+            &whole);
         if (ms < 0) {
             state.SkipWithError("SDL could not show a window");
             return;
         }
         runs.push_back(ms);
+        wholes.push_back(whole);
     }
-    bw::bench::report(software ? "start.sdl_window_software" : "start.sdl_window", median(runs),
-                      "ms");
+    const std::string suffix = software ? "_software" : "";
+    reportMs("start.sdl_window" + suffix, runs);
+    reportMs("start.sdl_process" + suffix, wholes);
+}
+
+// The game's starts over SDL alone with the renderer the game picks here.
+void reportStartRatios() {
+    const std::string suffix = gameDrawsInSoftware() ? "_software" : "";
+    const std::map<std::string, double>& f = figures();
+    auto ratio = [&](const std::string& name, const std::string& game, const std::string& sdl) {
+        const auto g = f.find(game), a = f.find(sdl);
+        if (g != f.end() && a != f.end() && a->second > 0)
+            bw::bench::report(name, g->second / a->second, "x");
+    };
+    ratio("start.window_over_sdl", "start.window", "start.sdl_window" + suffix);
+    ratio("start.window_cold_over_sdl", "start.window_cold", "start.sdl_window" + suffix);
+    ratio("start.process_over_sdl", "start.process", "start.sdl_process" + suffix);
 }
 
 void BM_StartSdlWindow(benchmark::State& state) {
@@ -217,6 +288,7 @@ BENCHMARK(BM_StartSdlWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void BM_StartSdlWindowSoftware(benchmark::State& state) {
     startSdlWindow(state, true);
+    reportStartRatios();
 }
 BENCHMARK(BM_StartSdlWindowSoftware)->Iterations(9)->Unit(benchmark::kMillisecond);
 
