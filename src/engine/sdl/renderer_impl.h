@@ -44,9 +44,10 @@ struct Renderer::Impl {
         std::int64_t lastUsed = 0;
         bool loaded = false;
 
-        // Software only: the pixels, and a copy resized to the size the texture is drawn at,
-        // so that a steady picture is a plain blit instead of a stretch every frame.
-        sdl::SurfacePtr kept;
+        // Software only: whether the texture's pixels can be read back (SDL's software
+        // textures are surfaces, locked in place), and a copy resized to the size the texture
+        // is drawn at, so that a steady picture is a plain blit instead of a stretch every frame.
+        bool readable = false;
         sdl::TexturePtr resized;
         int resizedWidth = 0, resizedHeight = 0;
         SDL_Color resizedTint{255, 255, 255, 255};  // already multiplied into `resized`

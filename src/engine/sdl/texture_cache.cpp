@@ -58,11 +58,11 @@ void Renderer::Impl::store(Entry& e, sdl::SurfacePtr s) {
     }
     e.opaque = surfaceOpaque(*s);
     upload(e, s->w, s->h, s->pixels, s->pitch);
-    if (isSoftware && e.texture) e.kept = std::move(s);
+    e.readable = isSoftware && e.texture;
 }
 
 void Renderer::Impl::forgetResized(Entry& e) {
-    e.kept.reset();
+    e.readable = false;
     e.resized.reset();
     e.resizedWidth = e.resizedHeight = 0;
     e.resizedTint = SDL_Color{255, 255, 255, 255};
@@ -71,7 +71,7 @@ void Renderer::Impl::forgetResized(Entry& e) {
 
 Renderer::Impl::Variant Renderer::Impl::textureFor(Entry& e, int w, int h, SDL_Color tint) {
     const Variant plain{e.texture.get(), false, e.opaque && tint.a == 255};
-    if (!e.kept) return plain;
+    if (!e.readable) return plain;
     const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
     if (white && w == e.textureWidth && h == e.textureHeight) return plain;
     const bool opaque = e.opaque && tint.a == 255;
@@ -87,10 +87,20 @@ Renderer::Impl::Variant Renderer::Impl::textureFor(Entry& e, int w, int h, SDL_C
     if (!steady || std::int64_t{w} * h > std::int64_t{4} * width * height) return plain;
     sdl::SurfacePtr baked(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kTextureFormat));
     if (!baked) return plain;
-    const int rc = w == e.kept->w && h == e.kept->h
-                       ? SDL_ConvertPixels(w, h, kTextureFormat, e.kept->pixels, e.kept->pitch,
-                                           kTextureFormat, baked->pixels, baked->pitch)
-                       : SDL_SoftStretchLinear(e.kept.get(), nullptr, baked.get(), nullptr);
+    // The software renderer hands out a locked texture's own pixels, so they are read in place
+    // rather than kept twice.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(e.texture.get(), nullptr, &pixels, &pitch) != 0) return plain;
+    sdl::SurfacePtr source(SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels, e.textureWidth, e.textureHeight, 32, pitch, kTextureFormat));
+    int rc = -1;
+    if (source)
+        rc = w == source->w && h == source->h
+                 ? SDL_ConvertPixels(w, h, kTextureFormat, source->pixels, source->pitch,
+                                     kTextureFormat, baked->pixels, baked->pitch)
+                 : SDL_SoftStretchLinear(source.get(), nullptr, baked.get(), nullptr);
+    SDL_UnlockTexture(e.texture.get());
     if (rc != 0) return plain;
     if (!white) modulate(*baked, tint);
     sdl::TexturePtr t(
@@ -110,8 +120,9 @@ Renderer::Impl::Variant Renderer::Impl::textureFor(Entry& e, int w, int h, SDL_C
 
 void Renderer::Impl::upload(Entry& e, int w, int h, const void* pixels, int pitch) {
     if (!e.texture || e.textureWidth != w || e.textureHeight != h) {
-        e.texture.reset(
-            SDL_CreateTexture(renderer.get(), kTextureFormat, SDL_TEXTUREACCESS_STATIC, w, h));
+        // Streaming in software, so that textureFor() can read the pixels back.
+        const int access = isSoftware ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+        e.texture.reset(SDL_CreateTexture(renderer.get(), kTextureFormat, access, w, h));
         if (!e.texture) {
             log.error(std::string("Could not make a texture of ") + std::to_string(w) + "x" +
                       std::to_string(h) + " pixels (" + SDL_GetError() + ").");
@@ -178,7 +189,7 @@ void Renderer::Impl::load(Entry& e, const TextureSource& s) {
         }
     }
     bytes -= e.bytes;
-    e.bytes = static_cast<std::size_t>(e.textureWidth) * e.textureHeight * 4 * (e.kept ? 2 : 1);
+    e.bytes = static_cast<std::size_t>(e.textureWidth) * e.textureHeight * 4;
     bytes += e.bytes;
 }
 
