@@ -2,10 +2,12 @@
 // nothing on screen changing) next to the same frame headless; the time from process start to
 // the first frame in a window, with the picture cache warm and empty (the first start ever),
 // and the whole process from start to exit, each next to what SDL alone needs to do the same
-// with the renderer the game picks here (SDL's default renderer is measured too). Without a
+// with the renderer the game picks here (SDL's default renderer is measured too); and the peak
+// memory of half a minute of windowed play beside SDL alone's window. Without a
 // display the benchmarks start a virtual one (Xvfb) when it is installed, and skip otherwise.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -291,6 +293,78 @@ void BM_StartSdlWindowSoftware(benchmark::State& state) {
     reportStartRatios();
 }
 BENCHMARK(BM_StartSdlWindowSoftware)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// Peak resident memory in MB of a child process running `body`, negative when it failed.
+template <typename Body>
+double peakRssMb(Body body) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        _exit(body());
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Half a minute of play in a window (strokes, the flavour panel, the clock running on), and
+// SDL alone presenting frames with the renderer the game picks for as long: the peak memory
+// of each.
+constexpr int kRssSeconds = 30;
+constexpr const char* kWindowPlayScript =
+    "frames 1\n"
+    "repeat 4\n"
+    "  repeat 5\n"
+    "    drag Canvas/gameMenu/layer_2/teat_1 0 -120 0.3\n"
+    "    drag Canvas/gameMenu/layer_2/teat_3 0 -120 0.3\n"
+    "  end\n"
+    "  tap Canvas/gameMenu/upPanel_/ActivePOPUp\n"
+    "  wait 0.5\n"
+    "  tap Canvas/gameMenu/upPanel_/ActivePOPUp\n"
+    "  wait 0.5\n"
+    "end\n"
+    "waituntil @Manager.timer >= 29 40\n"
+    "expect @Manager.mainScreen == false\n";
+
+void BM_RssWindow(benchmark::State& state) {
+    if (!VirtualDisplay::get().ok())
+        return state.SkipWithError("no display, and Xvfb could not be started");
+    const fs::path dir = fs::temp_directory_path() / ("bw-bench-rss-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "play.script") << kWindowPlayScript;
+    const std::string script = (dir / "play.script").string();
+    const std::string data = (dir / "data").string();
+    const bool software = gameDrawsInSoftware();
+    for (auto _ : state) {
+        const double game = peakRssMb([&] {
+            const char* argv[] = {BW_APP_BINARY, "--scene",    "3",        "--seed",       "1",
+                                  "--data-dir",  data.c_str(), "--script", script.c_str(), nullptr};
+            execv(BW_APP_BINARY, const_cast<char* const*>(argv));
+            return 127;
+        });
+        const std::string seconds = std::to_string(kRssSeconds);
+        const double sdl = peakRssMb([&] {
+            const char* argv[] = {BW_SDL_ALONE_BINARY, software ? "software" : "default",
+                                  seconds.c_str(), nullptr};
+            execv(BW_SDL_ALONE_BINARY, const_cast<char* const*>(argv));
+            return 127;
+        });
+        if (game < 0 || sdl < 0) {
+            state.SkipWithError(game < 0 ? "the windowed play failed" : "SDL alone failed");
+            break;
+        }
+        bw::bench::report("rss.window", game, "MB");
+        bw::bench::report("rss.sdl_window", sdl, "MB");
+        bw::bench::report("rss.window_over_sdl", game / sdl, "x");
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_RssWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // CPU per game frame in ms, over the benchmark's iterations; negative when the app failed.
 double frameCpu(benchmark::State& state, bool headless, bool animated) {
