@@ -1,9 +1,8 @@
 // The engine's renderer, SDL's underneath (implemented in engine/sdl/: renderer.cpp,
 // texture_cache.cpp, frame_plan.cpp, worker_pool.cpp; this header needs no SDL): draws the
 // UI's DrawList either into a window or offscreen into a software surface (headless runs,
-// screenshots). Upright one-colour quads showing a whole texture become
-// rectangle copies and fills, SDL's fast paths; everything else is drawn as triangles with
-// SDL_RenderGeometry. Nothing under a full-screen opaque picture is drawn, the clear included.
+// screenshots). Upright one-colour quads showing a whole texture become rectangle copies and
+// fills, SDL's fast paths; everything else is drawn as triangles with SDL_RenderGeometry. Nothing under a full-screen opaque picture is drawn, the clear included.
 // Both flavours share one texture cache: pictures rasterised at the asked size, text runs in
 // white, captured pixels, and in software copies resized and tinted once a quad's size and
 // colour hold steady. Textures unused for a while are dropped, and the cache keeps to a byte
