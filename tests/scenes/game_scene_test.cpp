@@ -288,5 +288,28 @@ TEST(GameScene, AnAnimalOutsideTheTablesPlaysTheFirstWithOneLine) {
     EXPECT_EQ(f.engine.findObjectsOfType<DugController>().size(), 4u);
 }
 
+TEST(MenuScene, TheGlassGrowsPastItsSizeAndSettlesOnIt) {
+    GameSceneFixture f;
+    ASSERT_TRUE(gameTables());
+    registerGameScenes(f.engine.scenes(), gameTables());
+    f.engine.scenes().loadSceneNow(kMenuSceneIndex);
+    GameObject* glass = f.engine.find("glassOfMilk");
+    ASSERT_NE(glass, nullptr);
+    // Out-back over 0.6 s peaks at 1.10 of the size at 0.35 s.
+    float peak = 0;
+    double peakTime = 0;
+    for (int i = 0; i < 60; ++i) {
+        f.frame();
+        const float s = glass->localScale().x;
+        if (s > peak) {
+            peak = s;
+            peakTime = f.engine.time().time;
+        }
+    }
+    EXPECT_NEAR(peak, 1.10f, 0.01f);
+    EXPECT_NEAR(peakTime, 0.35, 0.05);
+    EXPECT_EQ(glass->localScale(), (Vec3{1, 1, 1}));
+}
+
 }  // namespace
 }  // namespace bw
