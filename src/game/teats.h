@@ -20,13 +20,13 @@ class DugController final : public Component,
     BW_COMPONENT(DugController)
 
     static constexpr float kPullThreshold = 0.03f;  // viewport heights
-    static constexpr float kStretchLimit = 0.1f;
+    static constexpr float kStretchLimit = 0.1f;    // viewport heights
     // A sideways pull bends the teat towards the finger about its top: degrees per viewport
     // height of sideways travel, and at most this many degrees either way.
     static constexpr float kBendPerHeight = 90;
     static constexpr float kBendLimit = 12;
 
-    int debuf = 5;
+    int debuf = 5;  // stretch per viewport height pulled (a scale factor)
     Ref<GameObject> spreyobj;
     Ref<GameObject> digVisualize;
     Ref<Image> digVisualizeIMG;
@@ -58,7 +58,7 @@ class DugsModeSelection final : public Component {
 
     static DugsModeSelection* Instance(Engine& engine);
 
-    static constexpr float kPulseHalf = 0.3f;
+    static constexpr float kPulseHalf = 0.3f;  // seconds of each half of the pulse
 
     std::vector<Ref<DugController>> actualDugs;
     bool isDugRandomizer = false;

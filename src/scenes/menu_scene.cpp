@@ -5,7 +5,6 @@
 #include "engine/prefs/prefs.h"
 #include "engine/ui/camera.h"
 #include "game/manager.h"
-#include "localization/localized_labels.h"
 #include "presentation/start_screen.h"
 #include "scenes/scene_kit.h"
 #include "scenes/survivors.h"
@@ -16,6 +15,7 @@ namespace bw {
 namespace {
 
 using kit::Box;
+using kit::ref;
 
 constexpr Color kCameraColor = kit::kLetterbox;
 
@@ -36,10 +36,10 @@ constexpr Box kMoreGames{130, 1460, 160, 160};
 constexpr Box kMoreGamesCaption{60, 1636, 340, 64};
 constexpr Box kPolicy{790, 1460, 160, 160};
 constexpr Box kPolicyCaption{660, 1636, 340, 64};
-constexpr float kCaptionSize = 36;
-constexpr float kPlayCaptionSize = 64;
-constexpr float kCaptionPadding = 30;  // the plate's rounded ends
-constexpr float kCaptionGrowth = 160;
+constexpr float kCaptionSize = 36;      // reference pixels
+constexpr float kPlayCaptionSize = 64;  // reference pixels
+constexpr float kCaptionPadding = 30;   // the plate's rounded ends, reference pixels
+constexpr float kCaptionGrowth = 160;   // reference pixels
 
 // Drops leave the glass's rim and land on the logo, each in its own time; the first lands first
 // and sets the logo pulsing.
@@ -64,11 +64,6 @@ constexpr Vec2 kDotSpots[] = {{110, 620},  {960, 640},  {230, 800},  {860, 860},
 constexpr const char* kDotPictures[] = {"ui/dot.svg",   "ui/dot_2.svg", "ui/dot_3.svg",
                                         "ui/dot_2.svg", "ui/dot_3.svg", "ui/dot.svg"};
 
-template <class T>
-Ref<T> ref(T& t) {
-    return Ref<T>(t);
-}
-
 // A caption that the XML text source fills at start; the English shows until then. It reads on
 // sky, fence and grass alike on its dark plate, one line on the row's baseline: a longer
 // translation gets smaller, and past the smallest legible size its plate grows.
@@ -77,11 +72,7 @@ void caption(Engine& e, GameObject& parent, Box parentBox, std::string name, Box
     GameObject& o = kit::object(e, &parent, std::move(name), box, parentBox);
     kit::image(o, "ui/toast.svg");
     kit::shade(o);
-    Text& t = kit::label(o, english, size, kit::kCream);
-    t.setWrap(false);
-    t.setBestFit(true, std::min(kMinLegibleFontSize, static_cast<int>(size)),
-                 static_cast<int>(size));
-    o.addComponent<DLocalizeMe>().code = key;
+    Text& t = kit::textSourceLine(o, key, english, size, kit::kCream);
     TextBoxGrow& grow = o.addComponent<TextBoxGrow>();
     grow.label = Ref<TextBase>(t);
     grow.padding = kCaptionPadding;

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "ads/ad_network_controller.h"
-#include "dialogs/popups.h"
 #include "engine/ui/camera.h"
-#include "game/global_observer.h"
+#include "game/popups.h"
+#include "globals/global_observer.h"
+#include "globals/scene_indices.h"
 #include "localization/localized_labels.h"
 #include "presentation/selection_tweens.h"
 #include "presentation/swipe.h"
@@ -25,8 +26,6 @@ using kit::Box;
 using kit::kCream;
 constexpr Color kCameraColor = kit::kLetterbox;
 
-constexpr int kMenuScene = 1;
-
 // Screen pixels a sideways stroke must cover to step the animal choice: far beyond a tap's
 // wobble, yet a short flick of the thumb on a phone.
 constexpr float kSwipeLength = 100;
@@ -39,9 +38,8 @@ constexpr kit::Pin kPin = kit::Pin::Middle;
 
 constexpr Box kBackButton{30, 40, 150, 150};
 constexpr Box kTitlePlate{200, 62, 680, 106};
-constexpr float kTitleSize = 56;
 
-constexpr float kAnimalSize = 250;
+constexpr float kAnimalSize = 250;  // reference pixels, as every length here
 constexpr float kAnimalTop = 214;
 constexpr float kAnimalRowStep = 268;
 constexpr float kLeftColumnX = 250;
@@ -52,8 +50,10 @@ constexpr Box kAnimalIcon{35, 22, 180, 160};
 constexpr Box kAnimalNamePlate{18, 186, 214, 52};
 constexpr Box kAnimalLock{170, -4, 84, 84};
 constexpr Box kAnimalSelected{-4, -4, 84, 84};
+constexpr float kAnimalNameSize = 34;  // reference pixels
 
 constexpr Box kModeTitlePlate{200, 1030, 680, 96};
+constexpr float kModeTitleSize = 48;  // reference pixels
 constexpr Box kFreeMode{100, 1140, 380, 272};
 constexpr Box kTimedMode{600, 1140, 380, 272};
 // Within a mode button: the caption under it, the mark on its corner.
@@ -62,20 +62,15 @@ constexpr Box kModeCaption{-30, 276, 440, 64};  // a little wider than the butto
 constexpr Box kModeSelected{300, -14, 94, 94};
 
 constexpr Box kStartButton{330, 1500, 420, 168};
-constexpr float kCaptionSize = 40;
-constexpr float kPlatePadding = 24;  // a plate's rounded ends
+constexpr float kCaptionSize = 40;   // reference pixels
+constexpr float kPlatePadding = 24;  // a plate's rounded ends, reference pixels
 
 // A one-line label on a plate that the XML text source fills at start; `english` shows until
 // then. A longer translation gets smaller rather than leaving its plate, down to the smallest
 // legible size; past that the plate grows, by at most a fifth.
 Text& localized(Engine& e, GameObject& plate, const std::string& key, const std::string& english,
-                float size, Color color, const char* labelName = "Text") {
-    GameObject& o = kit::filler(e, plate, labelName);
-    Text& t = kit::label(o, english, size, color);
-    t.setWrap(false);
-    t.setBestFit(true, std::min(kMinLegibleFontSize, static_cast<int>(size)),
-                 static_cast<int>(size));
-    o.addComponent<DLocalizeMe>().code = key;
+                float size, const char* labelName = "Text") {
+    Text& t = kit::textSourceLine(kit::filler(e, plate, labelName), key, english, size, kCream);
     TextBoxGrow& grow = plate.addComponent<TextBoxGrow>();
     grow.label = Ref<TextBase>(t);
     grow.padding = kPlatePadding;
@@ -89,7 +84,7 @@ GameObject& plate(Engine& e, GameObject& parent, std::string name, Box box, kit:
     GameObject& o = kit::pinned(e, &parent, std::move(name), box, pin);
     kit::image(o, "ui/toast.svg");
     kit::shade(o);
-    localized(e, o, key, english, size, kCream);
+    localized(e, o, key, english, size);
     return o;
 }
 
@@ -110,10 +105,10 @@ struct Scene {
     void top() {
         GameObject& back = kit::object(e, menu, "backButton", kBackButton);
         kit::button(back, "ui/btn_back.svg");
-        back.addComponent<BackHandler>().Index = kMenuScene;  // the back key too
+        back.addComponent<BackHandler>().Index = kMenuSceneIndex;  // the back key too
         tweens->topButtons.emplace_back(back);
         GameObject& title = plate(e, *menu, "title", kTitlePlate, kit::Pin::Top,
-                                  "sel_choose_animal", "Choose an animal", kTitleSize);
+                                  "sel_choose_animal", "Choose an animal", kit::kTitleSize);
         tweens->topButtons.emplace_back(title);
     }
 
@@ -137,7 +132,7 @@ struct Scene {
             const std::string key = "sel_animal_" + a.id;
             std::string english = a.id;
             english[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(english[0])));
-            localized(e, name, key, english, 34, kCream);
+            localized(e, name, key, english, kAnimalNameSize);
 
             GameObject& selected = kit::object(e, &b, "selected", kAnimalSelected, kAnimalCell);
             kit::image(selected, "ui/selected.svg");
@@ -163,7 +158,7 @@ struct Scene {
         GameObject& caption = kit::object(e, &o, "caption", kModeCaption, kModeCell);
         kit::image(caption, "ui/toast.svg");
         kit::shade(caption);
-        localized(e, caption, key, english, kCaptionSize, kCream);
+        localized(e, caption, key, english, kCaptionSize);
         GameObject& selected = kit::object(e, &o, "selected", kModeSelected, kModeCell);
         kit::image(selected, "ui/selected.svg");
         selected.setActive(false);
@@ -177,7 +172,7 @@ struct Scene {
     void modeButtons() {
         GameObject& holder = kit::filler(e, *menu, "modes");
         tweens->bottomModes.emplace_back(plate(e, holder, "modeTitle", kModeTitlePlate, kPin,
-                                               "sel_choose_mode", "Choose a mode", 48));
+                                               "sel_choose_mode", "Choose a mode", kModeTitleSize));
         modeButton(holder, "freeMode", kFreeMode, "ui/mode_free.svg", type_game::statical,
                    "sel_free_mode", "Free mode");
         modeButton(holder, "timedMode", kTimedMode, "ui/mode_timed.svg", type_game::timer,
@@ -187,7 +182,7 @@ struct Scene {
     void startButton() {
         GameObject& o = kit::pinned(e, menu, "startButton", kStartButton, kPin);
         Button& b = kit::button(o, "ui/popup_button_yes.svg");
-        localized(e, o, "sel_start", "START", 72, kCream, "Caption");
+        localized(e, o, "sel_start", "START", kit::kBigCaptionSize, "Caption");
         b.onClick().addListener([handler = Ref<selector_handler>(animals)] {
             if (handler) handler->GoGame();
         });

@@ -9,7 +9,7 @@
 #include "app_fixture.h"
 #include "engine/sdl/picture_io.h"
 #include "engine/ui/pictures.h"
-#include "screens/main_controller.h"
+#include "game/main_controller.h"
 
 namespace bw::app::test {
 namespace {

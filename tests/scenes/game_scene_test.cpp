@@ -8,29 +8,23 @@
 #include <vector>
 
 #include "catalogue/animals.h"
-#include "catalogue/flavours.h"
 #include "engine/core/field_visitor.h"
-#include "game/global_observer.h"
+#include "game/flavours.h"
+#include "game/machine.h"
+#include "game/main_controller.h"
 #include "game/manager.h"
 #include "game/teats.h"
+#include "globals/global_observer.h"
 #include "presentation/view_effects.h"
 #include "scenes/game_scenes.h"
-#include "screens/main_controller.h"
 #include "share/native_features.h"
 #include "support/game_fixture.h"
+#include "support/game_tables.h"
 
 namespace bw {
 namespace {
 
-// The game's own tables, read once for all the tests.
-std::shared_ptr<const ContentTables> gameTables() {
-    static const std::shared_ptr<const ContentTables> tables = [] {
-        Log log;
-        auto loaded = loadGameContentTables(log);
-        return loaded ? std::make_shared<const ContentTables>(std::move(*loaded)) : nullptr;
-    }();
-    return tables;
-}
+using test::gameTables;
 
 struct GameSceneFixture : test::GameFixture {
     // Loads the game scene for an animal and mode and runs its first frames.
@@ -240,6 +234,53 @@ TEST(GameScene, SurvivorsAreBuiltOnceAcrossReloads) {
     EXPECT_EQ(f.errorLines(), std::vector<std::string>{});
 }
 
+// A stroke throws a splash of the chosen flavour; candy pieces land squashed, the rest at full
+// size.
+TEST(GameScene, AStrokeThrowsASplashOfTheFlavourAndCandyLandsSquashed) {
+    GameSceneFixture f;
+    f.start(1, type_game::statical);
+    Manager* manager = Manager::instance(f.engine);
+    popupHandler* flavours = popupHandler::Instance(f.engine);
+    ASSERT_TRUE(manager && flavours);
+    for (const std::string_view id : kMilkTypeNames) {
+        SCOPED_TRACE(id);
+        const FlavourEntry* flavour = gameTables()->flavour(id);
+        ASSERT_NE(flavour, nullptr);
+        flavours->SetActualType(static_cast<milkType>(flavour->tType));
+        manager->AddScore({540, 900, 0}, true);
+        ASSERT_FALSE(manager->milks.empty());
+        GameObject& splash = *manager->milks.back();
+        const Image* picture = splash.getComponentInChildren<Image>(true);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->picture().starts_with("bucket/splash_" + std::string(id) + "_"))
+            << picture->picture();
+        const Vec3 size = id == "mandms" ? Vec3{0.4f, 1, 0.8f} : Vec3{1, 1, 1};
+        EXPECT_EQ(splash.localScale(), size);
+        f.wait(1);  // the splash lands and hides
+    }
+}
+
+// The parts the machine table marks shake while the machine works; the others stay still. The
+// cups it puts on the teats after them shake too.
+TEST(GameScene, TheMachineShakesThePartsItsTableMarks) {
+    GameSceneFixture f;
+    f.prefs.setString(machineScript::kKey, "False");  // unlocked
+    f.start(1, type_game::statical);
+    const auto& table = gameTables()->machineParts;
+    ASSERT_TRUE(std::any_of(table.begin(), table.end(), [](auto& p) { return p.isAnimation; }));
+    ASSERT_TRUE(std::any_of(table.begin(), table.end(), [](auto& p) { return !p.isAnimation; }));
+    Manager::instance(f.engine)->machineButton->press();
+    f.wait(0.5f);
+    machineScript* machine = machineScript::Instance(f.engine);
+    ASSERT_TRUE(machine && machine->isStarted);
+    const auto parts = machine->machineObject->children();
+    ASSERT_EQ(parts.size(), table.size() + 4);  // the cow's four teats
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        EXPECT_EQ(f.engine.tweens().isTweening(parts[i]->id()),
+                  i >= table.size() || table[i].isAnimation)
+            << parts[i]->name();
+}
+
 TEST(GameScene, AnAnimalOutsideTheTablesPlaysTheFirstWithOneLine) {
     GameSceneFixture f;
     f.start(42, type_game::statical);
@@ -247,6 +288,29 @@ TEST(GameScene, AnAnimalOutsideTheTablesPlaysTheFirstWithOneLine) {
                                   "Game scene: there is no animal number 42; playing animal 1"});
     EXPECT_EQ(GlobalObserver::of(f.engine).numeric_value, 1);
     EXPECT_EQ(f.engine.findObjectsOfType<DugController>().size(), 4u);
+}
+
+TEST(MenuScene, TheGlassGrowsPastItsSizeAndSettlesOnIt) {
+    GameSceneFixture f;
+    ASSERT_TRUE(gameTables());
+    registerGameScenes(f.engine.scenes(), gameTables());
+    f.engine.scenes().loadSceneNow(kMenuSceneIndex);
+    GameObject* glass = f.engine.find("glassOfMilk");
+    ASSERT_NE(glass, nullptr);
+    // Out-back over 0.6 s peaks at 1.10 of the size at 0.35 s.
+    float peak = 0;
+    double peakTime = 0;
+    for (int i = 0; i < 60; ++i) {
+        f.frame();
+        const float s = glass->localScale().x;
+        if (s > peak) {
+            peak = s;
+            peakTime = f.engine.time().time;
+        }
+    }
+    EXPECT_NEAR(peak, 1.10f, 0.01f);
+    EXPECT_NEAR(peakTime, 0.35, 0.05);
+    EXPECT_EQ(glass->localScale(), (Vec3{1, 1, 1}));
 }
 
 }  // namespace
