@@ -17,6 +17,13 @@ bool isSpace(char32_t c) {
     return c == U' ' || c == U'\n' || c == U'\t';
 }
 
+// Chinese and Japanese are written without spaces: a line may break between any two of their
+// characters.
+bool breaksAnywhere(char32_t c) {
+    return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+}
+
 // Where a label's layout goes wrong, or empty.
 std::string fault(TextBase& label, const FontMetrics& fonts) {
     const float shown = label.shownFontSize(fonts);
@@ -52,7 +59,8 @@ std::string fault(TextBase& label, const FontMetrics& fonts) {
         if (line.empty()) continue;
         const std::size_t found = text.find(line, at);
         if (found == std::u32string::npos) return "a line that is not in the text";
-        if (i > 0 && found > 0 && !isSpace(text[found - 1]) && text[found - 1] != U'-')
+        if (i > 0 && found > 0 && !isSpace(text[found - 1]) && text[found - 1] != U'-' &&
+            !breaksAnywhere(text[found - 1]) && !breaksAnywhere(text[found]))
             return "a line break inside a word, before \"" + encodeUtf8(line) + "\"";
         at = found + line.size();
     }
@@ -117,10 +125,12 @@ TEST_P(TextFit, EveryLabelOfEveryScreenFitsItsBoxAndReads) {
 }
 
 // English and Russian are the built-in tables' languages and the text resource's filled ones;
-// the resource's other languages read English.
+// German, Chinese and Japanese have the policy window's texts in the resource and read English
+// elsewhere; a language the resource lacks (Ukrainian) reads English throughout.
 INSTANTIATE_TEST_SUITE_P(Languages, TextFit,
                          ::testing::Values(SystemLanguage::English, SystemLanguage::Russian,
-                                           SystemLanguage::German));
+                                           SystemLanguage::German, SystemLanguage::Chinese,
+                                           SystemLanguage::Japanese, SystemLanguage::Ukrainian));
 
 }  // namespace
 }  // namespace bw::app::test
