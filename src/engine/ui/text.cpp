@@ -71,6 +71,7 @@ Vec2 TextBase::preferredSize(const FontMetrics& fonts, float size) {
 
 void TextBoxGrow::Start() {
     if (const RectTransform* rt = gameObject().rectTransform()) baseWidth_ = rt->sizeDelta().x;
+    if (const TextBase* text = label.get()) fitMax_ = text->bestFitMaxSize();
 }
 
 void TextBoxGrow::LateUpdate() {
@@ -86,6 +87,12 @@ void TextBoxGrow::LateUpdate() {
     float width = baseWidth_ + std::max(0.0f, lack);
     if (maxWidth > 0) width = std::min(width, std::max(baseWidth_, maxWidth));
     if (width != rt->sizeDelta().x) rt->setSizeDelta({width, rt->sizeDelta().y});
+    // A grown box holds the label at its smallest size, its padding left free, rather than
+    // letting the best fit fill the room it was given.
+    if (text->bestFit() && fitMax_ > 0) {
+        const int max = lack > 0 ? text->bestFitMinSize() : fitMax_;
+        if (text->bestFitMaxSize() != max) text->setBestFit(true, text->bestFitMinSize(), max);
+    }
 }
 
 void TextBase::populateMesh(UiMesh& mesh, const MeshContext& context) {

@@ -95,8 +95,9 @@ class Text final : public TextBase {
 // A row label's box: a label that stands in a row with neighbours stays on one line, shrinking
 // to its best fit's smallest size; when even that is too wide, this object's rectangle (the
 // label's, or a plate holding it) widens into the free space beside it, by as much as the
-// label lacks plus `padding`, to at most `maxWidth` canvas units; it narrows back for a shorter
-// text. Runs after the frame's updates, so a text set this frame is measured this frame.
+// label lacks plus `padding`, to at most `maxWidth` canvas units, the label then held at its
+// smallest size; it narrows back for a shorter text. Runs after the frame's updates, so a text
+// set this frame is measured this frame.
 class TextBoxGrow final : public Component {
     BW_COMPONENT(TextBoxGrow)
 
@@ -109,6 +110,7 @@ class TextBoxGrow final : public Component {
         v.field("padding", padding);
         v.field("maxWidth", maxWidth);
         v.field("baseWidth", baseWidth_);
+        v.field("fitMax", fitMax_);
     }
 
   protected:
@@ -117,6 +119,7 @@ class TextBoxGrow final : public Component {
 
   private:
     float baseWidth_ = -1;  // the rectangle's own width (sizeDelta.x), taken at start
+    int fitMax_ = 0;        // the label's own largest best-fit size, taken at start
 };
 
 struct TextLink {
