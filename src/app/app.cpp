@@ -164,6 +164,10 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     if (!options_.headless) prefs_->setWrittenHandler(host::settingsWritten(log_));
     desktop_ = std::make_unique<DesktopServices>(log_, options_.headless);
 
+    // A paused game's sounds stand still and go on where they were (the window's mute through
+    // the master gain comes on top while it is minimised or unfocused).
+    engine_->addPauseListener([&mixer = mixer_](bool paused) { mixer.setSuspended(paused); });
+
     Services& s = engine_->services();
     s.provide<Prefs>(*prefs_);
     s.provide<Mixer>(mixer_);
@@ -179,12 +183,12 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     s.provide<ClipCache>(desktop_->clips);
     s.provide<RenderBackend>(backend_->render());
 
-    // The local test ad networks run on the game's unscaled clock. With --ads off there is no
-    // banner or interstitial network at all; rewarded videos stay, since the player asks for
-    // them.
+    // The local test ad networks run on the real clock, which goes on while their full-screen
+    // cards hold the game. With --ads off there is no banner or interstitial network at all;
+    // rewarded videos stay, since the player asks for them.
     const LocalAdFill fill =
         options_.ads == AdsMode::Offline ? LocalAdFill::Offline : LocalAdFill::Filled;
-    const AdClock clock = [&engine = *engine_] { return engine.time().unscaledTime; };
+    const AdClock clock = [&engine = *engine_] { return engine.time().realTime; };
     LocalRewardedVideo& rewarded = s.emplace<LocalRewardedVideo>(fill, clock, LocalAdTimings{});
     s.provide<RewardedVideoSdk>(rewarded);
     if (options_.ads != AdsMode::Off) {
@@ -223,7 +227,8 @@ bool App::frame() {
         input_.keys.push_back(e);
     pending_.clear();
     const float dt = backend_->frameDelta();
-    if (!backend_->paused()) engine_->frame(dt);  // the UI drains the input in its phase
+    engine_->setPaused(PauseReason::Window, backend_->paused());
+    engine_->frame(dt);  // the UI drains the input in its phase
     input_.clear();
     return true;
 }

@@ -76,13 +76,15 @@ AdOverlay& AdOverlay::create(Engine& engine) {
     root.addComponent<Canvas>().setSortingOrder(kSortingOrder);
     root.addComponent<CanvasScaler>().setReferenceResolution(kCardArt);
     AdOverlay& overlay = root.addComponent<AdOverlay>();
+    // The cards and the networks they drive go on while they hold the game.
+    engine.setRunsWhilePaused(root);
     const Ref<AdOverlay> self(overlay);
     // A card covers the game for keys too: the back key must not leave the scene under a video.
     // Added after the UI system's input hook, so it runs once the frame's keys are applied.
     overlay.keyHook_ = engine.addFrameHook(FramePhase::Input, [self, &engine] {
-        const AdOverlay* o = self.get();
+        AdOverlay* o = self.get();
         InputState* input = engine.services().get<InputState>();
-        if (o && input && o->cardShowing()) input->swallowKeys();
+        if (o && input) o->takeKeys(*input);
     });
 
     // Bottom to top: the strip, the cards, the notice over everything.
@@ -182,7 +184,7 @@ LocalMobileAds* AdOverlay::mobileAds() const {
 void AdOverlay::showToast(std::string text, float seconds) {
     if (Text* t = toastLabel_.get()) t->setText(std::move(text));
     if (CanvasGroup* g = toastGroup_.get()) g->setAlpha(1);
-    toastUntil_ = time().unscaledTime + seconds;
+    toastUntil_ = time().realTime + seconds;
     show(toast_, true);
 }
 
@@ -210,8 +212,42 @@ bool AdOverlay::cardShowing() const {
     return (video && video->playing()) || (ads && ads->showingInterstitial());
 }
 
+bool AdOverlay::back() {
+    if (LocalRewardedVideo* video = rewarded(); video && video->playing()) {
+        video->skip();
+    } else if (LocalMobileAds* ads = mobileAds(); ads && ads->showingInterstitial()) {
+        ads->closeInterstitial();
+    } else {
+        return false;
+    }
+    sync();
+    return true;
+}
+
+void AdOverlay::takeKeys(InputState& input) {
+    if (!cardShowing()) {
+        backDown_ = false;
+        return;
+    }
+    bool let = false;
+    for (const KeyEvent& e : input.keyEvents()) {
+        if (e.key != Key::Escape) continue;
+        if (e.down) {
+            backDown_ = true;
+        } else if (backDown_) {
+            backDown_ = false;
+            let = true;
+        }
+    }
+    // Forgotten by the game, held keys too: a key pressed over the card is never let go in it,
+    // even when the card has gone by then.
+    input.swallowKeys();
+    if (let) back();
+}
+
 void AdOverlay::OnDestroy() {
     if (keyHook_) engine().removeFrameHook(keyHook_);
+    engine().setPaused(PauseReason::Card, false);
 }
 
 void AdOverlay::Update() {
@@ -234,7 +270,9 @@ void AdOverlay::sync() {
     if (Text* t = countdown_.get(); t && playing) t->setText(std::to_string(video->countdown()));
 
     const LocalMobileAds* ads = mobileAds();
-    show(interstitial_, ads && ads->showingInterstitial());
+    const bool interstitial = ads && ads->showingInterstitial();
+    show(interstitial_, interstitial);
+    engine().setPaused(PauseReason::Card, playing || interstitial);
     const LocalBannerView* banner = ads ? ads->visibleBanner() : nullptr;
     if (GameObject* strip = banner_.get(); strip && banner) {
         RectTransform& rt = *strip->rectTransform();
@@ -245,7 +283,7 @@ void AdOverlay::sync() {
     show(banner_, banner != nullptr);
 
     if (toastShowing()) {
-        const double left = toastUntil_ - time().unscaledTime;
+        const double left = toastUntil_ - time().realTime;
         if (left <= 1e-6) {
             show(toast_, false);
         } else if (CanvasGroup* g = toastGroup_.get()) {
