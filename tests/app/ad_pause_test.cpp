@@ -7,6 +7,7 @@
 
 #include "app_fixture.h"
 #include "engine/audio/audio_source.h"
+#include "engine/headless/headless_backend.h"
 #include "engine/platform/local_ads.h"
 #include "game/manager.h"
 
@@ -111,6 +112,28 @@ TEST_P(AdPause, TheCountdownASplashHideAndALoopingSoundStandStillUnderTheCard) {
     EXPECT_EQ(splashesShown(), 0);
     EXPECT_NEAR(manager->timerValue, countdown - 0.3f, 3.5f / 60);
     EXPECT_NEAR(sound.time(), played + 0.3, 3.5 / 60);
+}
+
+// The minimised window holds the game through the same pause, the card too: no frame runs and
+// the sound stands still until the window is restored.
+TEST(WindowPause, AMinimisedWindowHoldsEveryFrameAndTheSound) {
+    HeadlessApp game;
+    ASSERT_TRUE(game.ok());
+    auto* headless = dynamic_cast<HeadlessBackend*>(&game.app().backend());
+    ASSERT_NE(headless, nullptr);
+    Engine& engine = game.app().engine();
+    ASSERT_TRUE(game.app().frame());
+    const std::int64_t frames = engine.time().frameCount;
+    headless->setMinimised(true);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(game.app().frame());
+    EXPECT_EQ(engine.time().frameCount, frames);
+    EXPECT_TRUE(engine.paused(PauseReason::Window));
+    EXPECT_TRUE(game.app().mixer().suspended());
+    headless->setMinimised(false);
+    ASSERT_TRUE(game.app().frame());
+    EXPECT_EQ(engine.time().frameCount, frames + 1);
+    EXPECT_FALSE(game.app().mixer().suspended());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, AdPause,
