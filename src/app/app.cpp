@@ -47,8 +47,9 @@ struct DesktopServices {
     // Headless runs open no browser: the address is only logged.
     static Spawner loggingSpawner(Log& log) {
         return [&log](const std::vector<std::string>& argv) {
-            log.info("Headless run: not opening " + (argv.empty() ? std::string() : argv.back()));
-            return std::string();
+            log.info("Headless run: not opening " +
+                     (argv.empty() ? std::string() : printable(argv.back(), 300)));
+            return Spawned{};
         };
     }
 
@@ -203,16 +204,19 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     ui.minAspect = ui.maxAspect;
     ui_ = std::make_unique<UiSystem>(*engine_, backend_->render(), input_, ui);
 
-    // The ad cards and the share notice's toast, above every scene. The notice is a long toast
-    // of the device features once the first scene has made them; before that, the overlay's own.
+    // The ad cards and the platform's notices (the share sheet's, the URL opener's) on a toast,
+    // above every scene. A notice is a long toast of the device features once the first scene
+    // has made them; before that, the overlay's own.
     AdOverlay& overlay = AdOverlay::create(*engine_);
-    backend_->shareSheet().setNoticeHandler(
-        [&engine = *engine_, overlayNotice = overlay.noticeHandler()](const std::string& notice) {
-            if (NativeFeatues* device = NativeFeatues::inst(engine))
-                device->ShowLongToast(notice);
-            else
-                overlayNotice(notice);
-        });
+    const auto notice = [&engine = *engine_,
+                         overlayNotice = overlay.noticeHandler()](const std::string& text) {
+        if (NativeFeatues* device = NativeFeatues::inst(engine))
+            device->ShowLongToast(text);
+        else
+            overlayNotice(text);
+    };
+    backend_->shareSheet().setNoticeHandler(notice);
+    desktop_->urlOpener->setNoticeHandler(notice);
 
     engine_->scenes().loadSceneNow(options_.scene);
     return StartError::None;
@@ -227,6 +231,7 @@ bool App::frame() {
         input_.keys.push_back(e);
     pending_.clear();
     const float dt = backend_->frameDelta();
+    desktop_->urlOpener->update();
     engine_->setPaused(PauseReason::Window, backend_->paused());
     engine_->frame(dt);  // the UI drains the input in its phase
     input_.clear();

@@ -13,6 +13,10 @@ namespace {
 
 constexpr Vec2 kCardArt{1080, 1920};  // ad_video.svg and ad_interstitial.svg
 constexpr Vec2 kBannerArt{1080, 160};
+// The toast's centre, as a fraction of the screen, and its size in reference pixels: 1340 to
+// 1480 pixels down the 1920 of the reference screen.
+constexpr Vec2 kToastAnchor{0.5f, 1 - 1410.0f / 1920};
+constexpr Vec2 kToastSize{900, 140};
 constexpr Color kCream{1.0f, 0.957f, 0.863f, 1};
 constexpr Color kBrown{0.29f, 0.196f, 0.133f, 1};
 
@@ -148,15 +152,17 @@ AdOverlay& AdOverlay::create(Engine& engine) {
     GameObject& toast = engine.createObject("Toast", &root);
     {
         RectTransform& rt = toast.addRectTransform();
-        rt.setAnchors({0.5f, 0.2f}, {0.5f, 0.2f});  // the bottom third, clear of a banner
-        rt.setSizeDelta({960, 170});
+        // Low on the screen, above the row of buttons the game keeps just over the banner (the
+        // share screen's, their tops 360 reference pixels from the bottom), clear of both.
+        rt.setAnchors(kToastAnchor, kToastAnchor);
+        rt.setSizeDelta(kToastSize);
         toast.addComponent<Image>("ui/toast.svg").setRaycastTarget(false);
         CanvasGroup& group = toast.addComponent<CanvasGroup>();
         group.setBlocksRaycasts(false);
         group.setInteractable(false);
         GameObject& text = stretched(engine, toast, "Label");
-        text.rectTransform()->setOffsetMin({70, 18});
-        text.rectTransform()->setOffsetMax({-70, -18});
+        text.rectTransform()->setOffsetMin({60, 14});
+        text.rectTransform()->setOffsetMax({-60, -14});
         Text& t = label(text, "", 34, kCream);
         t.setWrap(true);
         t.setBestFit(true, 18, 34);
