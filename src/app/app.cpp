@@ -124,9 +124,11 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     engine_ = std::make_unique<Engine>(log_, seed);
     // A start scene that does not exist is a bad switch: nothing is opened or written for it.
     setupScenes(engine_->scenes());
+    // No scene at all (the content tables could not be read): the reason is in the log, and
+    // whatever --scene asked for is not at fault.
+    if (engine_->scenes().sceneCount() == 0) return StartError::NoSuchScene;
     if (options_.scene < 0) {
-        // No --scene: the lowest registered index. None at all: the reason is in the log.
-        if (engine_->scenes().sceneCount() == 0) return StartError::NoSuchScene;
+        // No --scene: the lowest registered index.
         options_.scene = 0;
         while (options_.scene < kMaxSceneIndex && !engine_->scenes().has(options_.scene))
             ++options_.scene;
