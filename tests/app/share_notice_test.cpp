@@ -3,11 +3,15 @@
 // share screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app_fixture.h"
 #include "engine/sdl/scoped_env.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 
 namespace bw::app::test {
 namespace {
@@ -57,6 +61,24 @@ TEST(ShareNotice, ARussianGameSaysInRussianWhichFileIsInWhichFolderOverNoButton)
         << notice;
     EXPECT_EQ(notice.find("//"), std::string::npos) << notice;
     EXPECT_EQ(notice.find(home.path().string()), std::string::npos) << notice;
+
+    // Wrapped between words: every word of it lies whole on one line.
+    const UiSystem* ui = engine.services().get<UiSystem>();
+    ASSERT_NE(ui, nullptr);
+    const TextLayout& layout = label->getComponent<Text>()->layout(ui->fonts());
+    std::vector<std::string> lines;
+    for (const TextLine& line : layout.lines) {
+        std::string text;
+        for (const TextRun& run : line.runs)
+            text += run.utf8;
+        lines.push_back(text);
+    }
+    EXPECT_GE(lines.size(), 2u);
+    std::istringstream words(notice);
+    for (std::string word; words >> word;)
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(word) != std::string::npos;
+        })) << word;
 
     const auto toast = game.app().screenRect(*engine.find("AdOverlay/Toast"));
     ASSERT_TRUE(toast);
