@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/ad_network_controller.h"
 #include "app_fixture.h"
 #include "engine/audio/audio_source.h"
 #include "engine/headless/headless_backend.h"
@@ -112,6 +113,34 @@ TEST_P(AdPause, TheCountdownASplashHideAndALoopingSoundStandStillUnderTheCard) {
     EXPECT_EQ(splashesShown(), 0);
     EXPECT_NEAR(manager->timerValue, countdown - 0.3f, 3.5f / 60);
     EXPECT_NEAR(sound.time(), played + 0.3, 3.5 / 60);
+}
+
+// An interstitial the game asked to show a second from now waits out a video card too: its
+// second is the game's time, which stands still under the card.
+TEST(AdPauseInterstitial, ADelayedShowWaitsUnderAVideoCard) {
+    AppOptions options;
+    options.scene = 1;
+    HeadlessApp game(registerGameScenes, options);
+    ASSERT_TRUE(game.ok());
+    Engine& engine = game.app().engine();
+    auto& video = *engine.services().get<LocalRewardedVideo>();
+    video.initialize("1", true, nullptr);
+    video.load(std::nullopt, nullptr);
+    ASSERT_EQ(game.run("wait 2\n").code, kExitOk);  // the interstitial and the video loaded
+    AdNetworkController* ads = AdNetworkController::Instance(engine);
+    ASSERT_NE(ads, nullptr);
+    ASSERT_TRUE(ads->IsLoaded());
+    ads->Show(1.0f);
+    video.show(std::nullopt, nullptr);
+    const ScriptResult r = game.run(
+        "frames 1\n"
+        "expect AdOverlay/RewardedCard.activeSelf == true\n"
+        "waituntil AdOverlay/RewardedCard.activeSelf == false 6\n"
+        "expect AdOverlay/Interstitial.activeSelf == false\n"
+        "wait 0.9\n"
+        "expect AdOverlay/Interstitial.activeSelf == false\n"
+        "waituntil AdOverlay/Interstitial.activeSelf == true 0.2\n");
+    EXPECT_EQ(r.code, kExitOk) << r.out << r.err;
 }
 
 // The minimised window holds the game through the same pause, the card too: no frame runs and
