@@ -81,20 +81,21 @@ std::string DesktopShareSheet::shareWithNotice(const ShareRequest& request) {
                 notice = texts_.saved.empty()
                              ? (folder == "/" ? "/" : folder + "/") + file
                              : fillTemplate(texts_.saved, {{"file", file}, {"folder", folder}});
-                log_.info("The picture to share is " + where.string() +
+                log_.info("The picture to share is " + printable(where.string(), 300) +
                           "; the text is on the clipboard.");
             } else if (*delivered) {
                 notice =
                     texts_.downloaded.empty()
                         ? file
                         : fillTemplate(texts_.downloaded, {{"file", file}, {"folder", folder}});
-                log_.info("The picture to share, " + file +
+                log_.info("The picture to share, " + printable(file, 300) +
                           ", was offered as a download; the text is on the clipboard.");
             } else {
                 notice = texts_.notSaved;
             }
         } else {
-            log_.error("The picture to share, " + where.string() + ", does not exist.");
+            log_.error("The picture to share, " + printable(where.string(), 300) +
+                       ", does not exist.");
             notice = texts_.notSaved;
         }
     } else {

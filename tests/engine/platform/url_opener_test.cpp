@@ -162,7 +162,7 @@ TEST(PosixSpawner, TellsHowAProgramEndedWithoutWaitingForIt) {
     Spawner spawn = posixSpawner();
     const Spawned ok = spawn({"true"});
     const Spawned failed = spawn({"sh", "-c", "exit 3"});
-    const Spawned running = spawn({"sleep", "5"});
+    const Spawned running = spawn({"sleep", "3"});
     ASSERT_TRUE(ok.exitCode && failed.exitCode && running.exitCode);
     // Both end at once; polled, not waited for, as the game's frames do.
     std::optional<int> a, b;
