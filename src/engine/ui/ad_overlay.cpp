@@ -1,11 +1,15 @@
 #include "engine/ui/ad_overlay.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/platform/local_ads.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_state.h"
+#include "engine/ui/ui_system.h"
 
 namespace bw {
 
@@ -13,10 +17,12 @@ namespace {
 
 constexpr Vec2 kCardArt{1080, 1920};  // ad_video.svg and ad_interstitial.svg
 constexpr Vec2 kBannerArt{1080, 160};
-// The toast's centre, as a fraction of the screen, and its size in reference pixels: 1340 to
-// 1480 pixels down the 1920 of the reference screen.
-constexpr Vec2 kToastAnchor{0.5f, 1 - 1410.0f / 1920};
+// The toast's size in reference pixels, and the heights of its centre it may take, as fractions
+// of the screen from the bottom, in the order they are tried: low (1340 to 1480 pixels down the
+// 1920 of the reference screen, above a row of buttons kept just over the banner), high (under
+// a top bar, 280 to 420 down), the middle.
 constexpr Vec2 kToastSize{900, 140};
+constexpr float kToastHeights[] = {1 - 1410.0f / 1920, 1 - 350.0f / 1920, 0.5f};
 constexpr Color kCream{1.0f, 0.957f, 0.863f, 1};
 constexpr Color kBrown{0.29f, 0.196f, 0.133f, 1};
 
@@ -152,9 +158,8 @@ AdOverlay& AdOverlay::create(Engine& engine) {
     GameObject& toast = engine.createObject("Toast", &root);
     {
         RectTransform& rt = toast.addRectTransform();
-        // Low on the screen, above the row of buttons the game keeps just over the banner (the
-        // share screen's, their tops 360 reference pixels from the bottom), clear of both.
-        rt.setAnchors(kToastAnchor, kToastAnchor);
+        const Vec2 anchor{0.5f, kToastHeights[0]};
+        rt.setAnchors(anchor, anchor);
         rt.setSizeDelta(kToastSize);
         toast.addComponent<Image>("ui/toast.svg").setRaycastTarget(false);
         CanvasGroup& group = toast.addComponent<CanvasGroup>();
@@ -192,6 +197,54 @@ void AdOverlay::showToast(std::string text, float seconds) {
     if (CanvasGroup* g = toastGroup_.get()) g->setAlpha(1);
     toastUntil_ = time().realTime + seconds;
     show(toast_, true);
+    placeToast();
+}
+
+namespace {
+
+std::optional<Rect> screenBox(const GameObject& object) {
+    const RectTransform* rt = object.rectTransform();
+    if (!rt) return std::nullopt;
+    const auto c = rt->worldCorners();
+    const float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x});
+    const float x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+    const float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
+    const float y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+}  // namespace
+
+// The toast takes no input, but a button under it is hard to see: of its places, the first that
+// covers no button of the scenes under it (the first place when each covers one).
+void AdOverlay::placeToast() {
+    GameObject* toast = toast_.get();
+    UiSystem* ui = engine().services().get<UiSystem>();
+    if (!toast || !toast->rectTransform() || !ui) return;
+    std::vector<Rect> buttons;
+    const GameObject& root = gameObject();
+    for (const Button* b : engine().findObjectsOfType<Button>()) {
+        if (!b->isActiveAndEnabled() || !b->interactable()) continue;
+        const GameObject* o = &b->gameObject();
+        while (o && o != &root)
+            o = o->parent();
+        if (o == &root) continue;  // the overlay's own
+        if (auto box = screenBox(b->gameObject())) buttons.push_back(*box);
+    }
+    RectTransform& rt = *toast->rectTransform();
+    for (const float height : kToastHeights) {
+        rt.setAnchors({0.5f, height}, {0.5f, height});
+        ui->updateLayout();
+        const std::optional<Rect> box = screenBox(*toast);
+        if (box && std::none_of(buttons.begin(), buttons.end(),
+                                [&](const Rect& b) { return overlap(*box, b); }))
+            return;
+    }
+    rt.setAnchors({0.5f, kToastHeights[0]}, {0.5f, kToastHeights[0]});
 }
 
 bool AdOverlay::toastShowing() const {

@@ -57,7 +57,8 @@ class AdOverlay final : public Component {
     static AdOverlay& create(Engine& engine);
 
     // Shows `text` on the toast for `seconds` of real time (fading out at the end); a new
-    // notice replaces the one showing.
+    // notice replaces the one showing. It goes low on the screen, or higher where that would
+    // cover a button of the scene.
     void showToast(std::string text, float seconds = kToastSeconds);
     bool toastShowing() const;
 
@@ -83,6 +84,7 @@ class AdOverlay final : public Component {
     LocalMobileAds* mobileAds() const;
     void takeNotices();
     void takeKeys(InputState& input);
+    void placeToast();
     // Shows and hides the parts as the networks say, and fades the toast.
     void sync();
 

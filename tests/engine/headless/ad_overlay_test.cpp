@@ -238,6 +238,36 @@ TEST_F(Overlay, ANoticeShowsAsAToastThatLetsTapsThroughAndGoesAfterThreeSeconds)
     EXPECT_FALSE(active("AdOverlay/Toast"));
 }
 
+// The notice takes no input, but it goes where it hides no button of the scene: low on the
+// screen, else high, else the middle.
+TEST_F(Overlay, TheNoticeGoesWhereItCoversNoButton) {
+    find("Canvas/Back").setActive(false);
+    auto band = [&](const char* name, float from, float to) {
+        GameObject& o = engine.createObject(name, &find("Canvas"));
+        RectTransform& rt = o.addRectTransform();
+        rt.setAnchors({0.3f, from}, {0.7f, to});
+        rt.setSizeDelta({0, 0});
+        o.addComponent<Image>();
+        o.addComponent<Button>();
+        return &o;
+    };
+    auto noticeHeight = [&] {
+        overlay->showToast("Saved img_1.png in ~/.local/share/brindlewick.");
+        frames(1);
+        ui->updateLayout();
+        return screenCenterOf(find("AdOverlay/Toast")).y / 960;
+    };
+    EXPECT_LT(noticeHeight(), 0.3f);
+    GameObject* low = band("LowButton", 0.2f, 0.3f);
+    EXPECT_GT(noticeHeight(), 0.8f);
+    band("HighButton", 0.75f, 0.9f);
+    EXPECT_NEAR(noticeHeight(), 0.5f, 0.01f);
+    band("MiddleButton", 0.45f, 0.55f);
+    EXPECT_LT(noticeHeight(), 0.3f) << "covered everywhere: low";
+    low->setActive(false);
+    EXPECT_LT(noticeHeight(), 0.3f);
+}
+
 TEST_F(Overlay, SurvivesSceneLoadsAndItsNoticeHandlerOutlivesIt) {
     engine.scenes().add(0, "Empty", [](Engine&) {});
     engine.scenes().loadSceneNow(0);
