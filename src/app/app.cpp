@@ -15,7 +15,8 @@
 #include "engine/ui/ad_overlay.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/ui_system.h"
-#include "game/global_observer.h"
+#include "globals/global_observer.h"
+#include "globals/scene_indices.h"
 #include "scenes/content_tables.h"
 #include "scenes/game_scenes.h"
 #include "share/native_features.h"
@@ -71,10 +72,15 @@ App::App(const AppOptions& options, Log& log)
     : options_(options), log_(log), mixer_(Mixer::kDefaultSampleRate, log) {}
 
 App::~App() {
+    endGame();
+}
+
+void App::endGame() {
     // Scene objects go first, while the UI system and the services they use still exist.
     if (engine_) engine_->destroyAll();
     ui_.reset();
     engine_.reset();
+    prefs_.reset();
 }
 
 std::unique_ptr<App> App::create(const AppOptions& options, Log& log, const SceneSetup& scenes,
@@ -287,7 +293,7 @@ std::string App::screenshot(const std::filesystem::path& file) {
     return {};
 }
 
-int runMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int runMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err, MainEnd end) {
     const ParsedOptions parsed = parseOptions(argc, argv);
     switch (parsed.action) {
         case ParsedOptions::Action::Error:
@@ -321,9 +327,19 @@ int runMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     auto app = App::create(options, log, registerGameScenes, &problem, &badSwitch);
     if (!badSwitch.empty()) err << "brindlewick: " << badSwitch << "\n";
     if (!app) return problem == App::StartError::NoSuchScene ? kExitUsage : kExitFailed;
-    if (script) return app->runScript(*script, out, err);
-    app->runLoop();
-    return kExitOk;
+    int code = kExitOk;
+    if (script) {
+        code = app->runScript(*script, out, err);
+    } else {
+        app->runLoop();
+    }
+    if (end == MainEnd::EndProcess) {
+        app->endGame();
+        out.flush();
+        err.flush();
+        host::endProcess(code);
+    }
+    return code;
 }
 
 }  // namespace bw::app

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "engine/sdl/scoped_env.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "support/scoped_env.h"
 
 namespace bw::app::test {
 namespace {

@@ -46,6 +46,13 @@ std::unique_ptr<WebProbe> makeWebProbe();
 // nothing in a browser.
 void prepareProcess();
 
+// Ends the process with `code` at once, after flushing the C and C++ standard streams: for a
+// process whose game has ended and whose settings are closed, so nothing is left to save. The
+// backend's teardown is left to the system (SDL's sound hot-plug thread alone takes up to a
+// tenth of a second to join). A sanitizer build returns the long way instead, so its leak check
+// runs: there this returns.
+void endProcess(int code);
+
 // Runs `frame` once per displayed frame until it returns false. A browser must get control
 // back between frames: there this never returns, the frames run from the page's animation
 // callback, and the caller's stack is left as it is, so what `frame` uses stays alive.

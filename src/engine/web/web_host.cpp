@@ -211,6 +211,10 @@ std::unique_ptr<WebProbe> makeWebProbe() {
 
 void prepareProcess() {}
 
+void endProcess(int code) {
+    static_cast<void>(code);  // a page is not a process to end: the caller returns
+}
+
 void runFrameLoop(std::function<bool()> frame) {
     // The browser's frame rate; this call does not return, so `frame` stays where it is.
     emscripten_set_main_loop_arg(frameTick, &frame, 0, 1);

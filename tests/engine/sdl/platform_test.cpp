@@ -8,8 +8,8 @@
 
 #include "engine/backend/backend.h"
 #include "engine/sdl/desktop_platform.h"
-#include "engine/sdl/scoped_env.h"
 #include "engine/sdl/sdl_backend.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 namespace bw {
