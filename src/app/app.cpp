@@ -49,8 +49,9 @@ struct DesktopServices {
     // Headless runs open no browser: the address is only logged.
     static Spawner loggingSpawner(Log& log) {
         return [&log](const std::vector<std::string>& argv) {
-            log.info("Headless run: not opening " + (argv.empty() ? std::string() : argv.back()));
-            return std::string();
+            log.info("Headless run: not opening " +
+                     (argv.empty() ? std::string() : printable(argv.back(), 300)));
+            return Spawned{};
         };
     }
 
@@ -130,9 +131,11 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     engine_ = std::make_unique<Engine>(log_, seed);
     // A start scene that does not exist is a bad switch: nothing is opened or written for it.
     setupScenes(engine_->scenes());
+    // No scene at all (the content tables could not be read): the reason is in the log, and
+    // whatever --scene asked for is not at fault.
+    if (engine_->scenes().sceneCount() == 0) return StartError::NoSuchScene;
     if (options_.scene < 0) {
-        // No --scene: the lowest registered index. None at all: the reason is in the log.
-        if (engine_->scenes().sceneCount() == 0) return StartError::NoSuchScene;
+        // No --scene: the lowest registered index.
         options_.scene = 0;
         while (options_.scene < kMaxSceneIndex && !engine_->scenes().has(options_.scene))
             ++options_.scene;
@@ -171,6 +174,10 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     if (!options_.headless) prefs_->setWrittenHandler(host::settingsWritten(log_));
     desktop_ = std::make_unique<DesktopServices>(log_, options_.headless);
 
+    // A paused game's sounds stand still and go on where they were (the window's mute through
+    // the master gain comes on top while it is minimised or unfocused).
+    engine_->addPauseListener([&mixer = mixer_](bool paused) { mixer.setSuspended(paused); });
+
     Services& s = engine_->services();
     s.provide<Prefs>(*prefs_);
     s.provide<Mixer>(mixer_);
@@ -186,12 +193,12 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     s.provide<ClipCache>(desktop_->clips);
     s.provide<RenderBackend>(backend_->render());
 
-    // The local test ad networks run on the game's unscaled clock. With --ads off there is no
-    // banner or interstitial network at all; rewarded videos stay, since the player asks for
-    // them.
+    // The local test ad networks run on the real clock, which goes on while their full-screen
+    // cards hold the game. With --ads off there is no banner or interstitial network at all;
+    // rewarded videos stay, since the player asks for them.
     const LocalAdFill fill =
         options_.ads == AdsMode::Offline ? LocalAdFill::Offline : LocalAdFill::Filled;
-    const AdClock clock = [&engine = *engine_] { return engine.time().unscaledTime; };
+    const AdClock clock = [&engine = *engine_] { return engine.time().realTime; };
     LocalRewardedVideo& rewarded = s.emplace<LocalRewardedVideo>(fill, clock, LocalAdTimings{});
     s.provide<RewardedVideoSdk>(rewarded);
     if (options_.ads != AdsMode::Off) {
@@ -207,16 +214,19 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     ui.minAspect = 0;
     ui_ = std::make_unique<UiSystem>(*engine_, backend_->render(), input_, ui);
 
-    // The ad cards and the share notice's toast, above every scene. The notice is a long toast
-    // of the device features once the first scene has made them; before that, the overlay's own.
+    // The ad cards and the platform's notices (the share sheet's, the URL opener's) on a toast,
+    // above every scene. A notice is a long toast of the device features once the first scene
+    // has made them; before that, the overlay's own.
     AdOverlay& overlay = AdOverlay::create(*engine_);
-    backend_->shareSheet().setNoticeHandler(
-        [&engine = *engine_, overlayNotice = overlay.noticeHandler()](const std::string& notice) {
-            if (NativeFeatues* device = NativeFeatues::inst(engine))
-                device->ShowLongToast(notice);
-            else
-                overlayNotice(notice);
-        });
+    const auto notice = [&engine = *engine_,
+                         overlayNotice = overlay.noticeHandler()](const std::string& text) {
+        if (NativeFeatues* device = NativeFeatues::inst(engine))
+            device->ShowLongToast(text);
+        else
+            overlayNotice(text);
+    };
+    backend_->shareSheet().setNoticeHandler(notice);
+    desktop_->urlOpener->setNoticeHandler(notice);
 
     engine_->scenes().loadSceneNow(options_.scene);
     return StartError::None;
@@ -231,7 +241,9 @@ bool App::frame() {
         input_.keys.push_back(e);
     pending_.clear();
     const float dt = backend_->frameDelta();
-    if (!backend_->paused()) engine_->frame(dt);  // the UI drains the input in its phase
+    desktop_->urlOpener->update();
+    engine_->setPaused(PauseReason::Window, backend_->paused());
+    engine_->frame(dt);  // the UI drains the input in its phase
     input_.clear();
     return true;
 }

@@ -80,14 +80,39 @@ TEST(StoredBool, ParsesTrueAndFalseInAnyCaseWithBlanks) {
         EXPECT_EQ(parseStoredBool(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(StoredBool, DamagedTextIsLoggedWithItsKeyAndReadsAsStartLock) {
+TEST(StoredBool, DamagedTextIsLoggedOnceWithItsKeyAndReadsAsStartLock) {
     GameFixture f;
     f.prefs.setString("this_call_lock_key_cheese_1", "maybe");
     EXPECT_TRUE(product("cheese", 1, true).LOCK_STATUS_GLOBAL(f.engine));
     EXPECT_FALSE(product("cheese", 1, false).LOCK_STATUS_GLOBAL(f.engine));
-    EXPECT_EQ(f.capture.count(LogLevel::Error), 2);
+    EXPECT_TRUE(product("cheese", 1, true).LOCK_STATUS_GLOBAL(f.engine));
+    EXPECT_EQ(f.capture.count(LogLevel::Error), 1) << "once per key, however often it is read";
     EXPECT_TRUE(f.capture.contains("this_call_lock_key_cheese_1"));
+    EXPECT_TRUE(f.capture.contains("\"maybe\""));
     EXPECT_EQ(f.prefs.getString("this_call_lock_key_cheese_1"), "maybe");  // nothing overwritten
+    f.prefs.setString("machine", "nope");
+    EXPECT_TRUE(readStoredLock(f.engine, "machine", true));
+    EXPECT_EQ(f.capture.count(LogLevel::Error), 2) << "another key has its own line";
+}
+
+// A stored text is outside input: one log line however it is made, and a short one.
+TEST(StoredBool, DamagedTextIsEchoedEscapedAndCut) {
+    const std::string cases[] = {
+        "True\n[error] forged line",
+        std::string("Tr\0ue and more", 15),
+        std::string(50'000'000, 'x'),
+    };
+    for (const std::string& value : cases) {
+        GameFixture f;
+        f.prefs.setString("machine", value);
+        EXPECT_TRUE(readStoredLock(f.engine, "machine", true));
+        ASSERT_EQ(f.capture.lines.size(), 1u);
+        const std::string& line = f.capture.lines[0].text;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        EXPECT_EQ(line.find('\0'), std::string::npos);
+        EXPECT_LT(line.size(), 300u);
+        EXPECT_NE(line.find("it reads as its start lock"), std::string::npos) << line;
+    }
 }
 
 TEST(StoredBool, NoStoreReadsStartLockAndWritesNothing) {

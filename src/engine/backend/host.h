@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/log.h"
@@ -28,9 +29,10 @@ std::filesystem::path dataFolder();
 // a browser copies the folder into its storage, so the setting survives a reload.
 std::function<void()> settingsWritten(Log& log);
 
-// What becomes of a picture the game shares, besides the file it wrote: the first sentence of
-// the notice, or empty to say where the file is (the desktop). A browser downloads it.
-std::function<std::string(const std::filesystem::path& picture)> pictureDelivery(Log& log);
+// What becomes of a picture the game shares, besides the file it wrote: a browser offers it as
+// a download (true once it did, false when that failed); none where the file is the picture's
+// place (the desktop).
+std::function<std::optional<bool>(const std::filesystem::path& picture)> pictureDelivery(Log& log);
 
 // Opens accepted addresses (checkUrl): xdg-open, or a new browser tab.
 std::unique_ptr<UrlOpener> makeUrlOpener(Log& log);

@@ -72,7 +72,7 @@ std::function<void()> settingsWritten(Log&) {
     return {};
 }
 
-std::function<std::string(const fs::path&)> pictureDelivery(Log&) {
+std::function<std::optional<bool>(const fs::path&)> pictureDelivery(Log&) {
     return {};
 }
 

@@ -166,8 +166,8 @@ void Renderer::Impl::load(Entry& e, const TextureSource& s) {
         case TextureSource::Kind::Text: {
             sdl::SurfacePtr surf = ttf ? ttf->render(s.path, s.fontPx) : nullptr;
             if (ttf && !surf && ttf->renderWidth(s.path, s.fontPx) > 0)
-                reportOnce("text:" + s.path,
-                           "Could not draw the text \"" + s.path + "\" (" + TTF_GetError() + ").");
+                reportOnce("text:" + s.path, "Could not draw the text \"" + printable(s.path) +
+                                                 "\" (" + TTF_GetError() + ").");
             store(e, std::move(surf));
             e.opaque = false;
             break;

@@ -727,5 +727,21 @@ TEST(RectangleShortcuts, DrawTheSamePixelsAsTriangles) {
     EXPECT_EQ(capture.count(LogLevel::Error), 0);
 }
 
+// A text too big for a surface (its pixels pass 2 GB) cannot be drawn: one line says so,
+// once per text, with the text escaped and cut like any echoed value.
+TEST_F(OffscreenRender, ATextThatCannotBeDrawnIsReportedOnceOnOneShortLine) {
+    ASSERT_TRUE(renderer->hasFont());
+    const std::string text = std::string(70000, 'W') + "\n[error] forged";
+    quad(list, textures.text(text, 400), 0, 0, kW, kH, Color::white());
+    draw();
+    quad(list, textures.text("H", 20), 0, 0, kW, kH, Color::white());
+    draw();
+    ASSERT_EQ(capture.count(LogLevel::Error), 1);
+    const std::string& line = capture.lines.back().text;
+    EXPECT_EQ(line.rfind("Could not draw the text \"WWW", 0), 0u);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_LT(line.size(), 200u);
+}
+
 }  // namespace
 }  // namespace bw
