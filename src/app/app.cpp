@@ -19,6 +19,9 @@
 #include "scenes/content_tables.h"
 #include "scenes/game_scenes.h"
 #include "share/native_features.h"
+#ifdef BW_SYNTHESISED_SOUNDS
+#include "soundgen/clips.h"  // a build without sound files makes them when they are needed
+#endif
 
 namespace bw::app {
 
@@ -43,7 +46,13 @@ struct DesktopServices {
         : urlOpener(headless ? std::make_unique<DesktopUrlOpener>(log, loggingSpawner(log))
                              : host::makeUrlOpener(log)),
           javaBridge(log),
-          clips(log) {}
+#ifdef BW_SYNTHESISED_SOUNDS
+          clips(soundgen::synthesisingClipCache(log))
+#else
+          clips(log)
+#endif
+    {
+    }
     // Headless runs open no browser: the address is only logged.
     static Spawner loggingSpawner(Log& log) {
         return [&log](const std::vector<std::string>& argv) {

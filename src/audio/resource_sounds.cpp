@@ -58,8 +58,11 @@ AudioSource* SoundManager::load(std::string_view name) {
     LogCapture lines;
     Log quiet(lines.sink());
     std::optional<AudioClip> clip;
+    const ClipCache* cache = engine().services().get<ClipCache>();
     if (name.empty())
         lines.lines.push_back({LogLevel::Error, "the name is empty"});
+    else if (soundFolder.empty() && cache)
+        clip = cache->load(name, quiet);  // the same clips the rest of the game plays
     else
         clip = loadWav(fileOf(name), quiet);
     if (!clip) {

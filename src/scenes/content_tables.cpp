@@ -26,6 +26,7 @@ struct TableError {
 struct Folders {
     fs::path art;
     fs::path sounds;
+    const ClipCache* clips = nullptr;  // where set, it says which sounds there are
 };
 
 // One element of a table being read: its attributes are taken one by one, and any fault names
@@ -141,6 +142,10 @@ class Entry {
         if (!plain)
             fail("sound name '" + printable(value) +
                  "' may hold only letters, digits, '_' and '-'");
+        if (folders.clips && folders.clips->makesClips()) {
+            if (!folders.clips->has(value)) fail("sound '" + value + "' is not one the game makes");
+            return value;
+        }
         std::error_code ec;
         if (!fs::is_regular_file(folders.sounds / (value + ".wav"), ec))
             fail("sound file " + value + ".wav not found in " + folders.sounds.string());
@@ -469,8 +474,9 @@ BucketArt findBucketArt(const Folders& folders) {
 
 std::optional<ContentTables> loadContentTables(const std::filesystem::path& contentDir,
                                                const std::filesystem::path& artDir,
-                                               const std::filesystem::path& soundDir, Log& log) {
-    Folders folders{artDir, soundDir};
+                                               const std::filesystem::path& soundDir, Log& log,
+                                               const ClipCache* clips) {
+    Folders folders{artDir, soundDir, clips};
     try {
         ContentTables tables;
         tables.animals = readAnimals(contentDir, folders);
@@ -486,10 +492,10 @@ std::optional<ContentTables> loadContentTables(const std::filesystem::path& cont
     }
 }
 
-std::optional<ContentTables> loadGameContentTables(Log& log) {
+std::optional<ContentTables> loadGameContentTables(Log& log, const ClipCache* clips) {
     const fs::path assets(BW_ASSET_DIR);
     return loadContentTables(assets / "content", assets / "art",
-                             fs::path(BW_GENERATED_ASSET_DIR) / "sounds", log);
+                             fs::path(BW_GENERATED_ASSET_DIR) / "sounds", log, clips);
 }
 
 std::size_t AnimalEntry::teatCount() const {
