@@ -130,6 +130,9 @@ App::StartError App::start(const SceneSetup& setupScenes) {
                             : static_cast<std::uint64_t>(
                                   std::chrono::steady_clock::now().time_since_epoch().count());
     engine_ = std::make_unique<Engine>(log_, seed);
+    // The scenes' tables check their sounds against the clip cache.
+    desktop_ = std::make_unique<DesktopServices>(log_, options_.headless);
+    engine_->services().provide<ClipCache>(desktop_->clips);
     // A start scene that does not exist is a bad switch: nothing is opened or written for it.
     setupScenes(engine_->scenes());
     if (options_.scene < 0) {
@@ -171,7 +174,6 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     prefs_ =
         std::make_unique<Prefs>(Prefs::open(backend_->dataFolder().persistentDataPath(), log_));
     if (!options_.headless) prefs_->setWrittenHandler(host::settingsWritten(log_));
-    desktop_ = std::make_unique<DesktopServices>(log_, options_.headless);
 
     Services& s = engine_->services();
     s.provide<Prefs>(*prefs_);
@@ -185,7 +187,6 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     s.provide<AppQuit>(quit_);
     s.provide<CameraPermission>(desktop_->cameraPermission);
     s.provide<JavaBridge>(desktop_->javaBridge);
-    s.provide<ClipCache>(desktop_->clips);
     s.provide<RenderBackend>(backend_->render());
 
     // The local test ad networks run on the game's unscaled clock. With --ads off there is no

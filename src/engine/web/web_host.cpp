@@ -100,13 +100,20 @@ EM_JS(void, bw_web_game_ended, (), {
 });
 // clang-format on
 
-// The bundled face (Debian's fonts-dejavu-core, packed into the page's data at the same path);
-// a browser has no fallback face for the characters it lacks.
+// The bundled faces, packed into the page's data at the paths they were built at: DejaVu Sans
+// and the fallback face for the Chinese and Japanese characters it lacks, each cut down to the
+// characters of the game's texts.
 std::optional<fs::path> findFontFile(const std::string& family) {
-    if (family != "DejaVu Sans") return std::nullopt;
+    fs::path file;
+    if (family == "DejaVu Sans")
+        file = BW_WEB_FONT_FILE;
+    else if (family == TtfFonts::kFallbackFamily)
+        file = BW_WEB_FALLBACK_FONT_FILE;
+    else
+        return std::nullopt;
     std::error_code ec;
-    if (!fs::is_regular_file(BW_WEB_FONT_FILE, ec)) return std::nullopt;
-    return fs::path(BW_WEB_FONT_FILE);
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
+    return file;
 }
 
 namespace {
