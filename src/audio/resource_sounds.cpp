@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/audio/clip.h"
+#include "engine/base/data_folders.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "util/instances.h"
@@ -38,7 +39,7 @@ std::filesystem::path SoundManager::fileOf(std::string_view name) const {
     std::filesystem::path folder = soundFolder;
     if (folder.empty()) {
         const ClipCache* cache = engine().services().get<ClipCache>();
-        folder = cache ? cache->folder() : std::filesystem::path(BW_GENERATED_ASSET_DIR "/sounds");
+        folder = cache ? cache->folder() : generatedAssetFolder() / "sounds";
     }
     return folder / (std::string(name) + ".wav");
 }

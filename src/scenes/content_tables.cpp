@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/base/compat.h"
+#include "engine/base/data_folders.h"
 #include "engine/base/file.h"
 #include "engine/base/log.h"
 #include "util/xml_text.h"
@@ -493,9 +494,9 @@ std::optional<ContentTables> loadContentTables(const std::filesystem::path& cont
 }
 
 std::optional<ContentTables> loadGameContentTables(Log& log, const ClipCache* clips) {
-    const fs::path assets(BW_ASSET_DIR);
+    const fs::path assets = assetFolder();
     return loadContentTables(assets / "content", assets / "art",
-                             fs::path(BW_GENERATED_ASSET_DIR) / "sounds", log, clips);
+                             generatedAssetFolder() / "sounds", log, clips);
 }
 
 std::size_t AnimalEntry::teatCount() const {

@@ -123,8 +123,8 @@ std::optional<ContentTables> loadContentTables(const std::filesystem::path& cont
                                                const std::filesystem::path& soundDir, Log& log,
                                                const ClipCache* clips = nullptr);
 
-// The tables of the game's own assets: BW_ASSET_DIR/content, BW_ASSET_DIR/art and the
-// synthesised BW_GENERATED_ASSET_DIR/sounds, or the sounds `clips` make when it makes them.
+// The tables of the game's own assets (engine/base/data_folders.h): content/, art/ and the
+// synthesised sounds/, or the sounds `clips` make when it makes them.
 std::optional<ContentTables> loadGameContentTables(Log& log, const ClipCache* clips = nullptr);
 
 }  // namespace bw

@@ -15,6 +15,7 @@
 
 #include "engine/audio/clip.h"
 #include "engine/audio/mixer.h"
+#include "engine/base/data_folders.h"
 #include "engine/base/log.h"
 #include "engine/core/component.h"
 
@@ -27,7 +28,7 @@ class ClipCache {
     // Makes the clip NAME (none for a name it does not know), logging its own failures.
     using Maker = std::function<std::optional<AudioClip>(std::string_view name, Log& log)>;
 
-    explicit ClipCache(Log& log, std::filesystem::path folder = BW_GENERATED_ASSET_DIR "/sounds");
+    explicit ClipCache(Log& log, std::filesystem::path folder = generatedAssetFolder() / "sounds");
     // Clips made when first asked for instead of read from files; `names` are those it makes.
     ClipCache(Log& log, std::vector<std::string> names, Maker maker);
 
