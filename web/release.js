@@ -84,10 +84,11 @@ function main() {
     (br / 1e6).toFixed(2) + ' MB as brotli)');
 }
 
-// Debian's binaryen shrinks the code a little past what the link did.
+// Debian's binaryen shrinks the code a little past what the link did (-O3 comes out smaller
+// compressed than -Oz here).
 function optimised(wasm, staging) {
   const result = path.join(staging, 'optimised.wasm');
-  execFileSync('wasm-opt', ['-Oz', '--enable-tail-call', '--enable-bulk-memory',
+  execFileSync('wasm-opt', ['-O3', '--enable-tail-call', '--enable-bulk-memory',
     '--enable-sign-ext', '--enable-mutable-globals', '--enable-nontrapping-float-to-int',
     '--strip-debug', '--strip-producers', wasm, '-o', result]);
   const bytes = fs.readFileSync(result);
