@@ -98,7 +98,10 @@ function optimised(wasm, staging) {
 
 function releasePage(page, files, manifest, version) {
   let html = fs.readFileSync(page, 'utf8');
-  const head = '<link rel="manifest" href="' + manifest + '">\n' +
+  // The code and the data are asked for at once with the page, not after its script has come.
+  const head = '<link rel="preload" href="' + files['brindlewick.wasm'] + '" as="fetch" crossorigin>\n' +
+    '<link rel="preload" href="' + files['brindlewick.data'] + '" as="fetch" crossorigin>\n' +
+    '<link rel="manifest" href="' + manifest + '">\n' +
     '<meta name="theme-color" content="' + theme + '">\n' +
     '<link rel="icon" type="image/png" sizes="192x192" href="' + files['icon-192.png'] + '">\n' +
     '<link rel="apple-touch-icon" href="' + files['icon-192.png'] + '">\n';

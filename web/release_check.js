@@ -1,4 +1,6 @@
 // The release folder's checks in headless Chromium, on 127.0.0.1 with a fresh profile:
+//   - the Chinese and Japanese of the policy texts are drawn (the page's fallback face), as in the
+//     native game;
 //   - the web app manifest gives no installability errors (Page.getInstallabilityErrors);
 //   - after one load, with the server gone, the page starts from the service worker's cache and
 //     plays: the consent's OK leads to the menu, as in the native game;
@@ -46,6 +48,26 @@ function nativeMenu(shot) {
   }
 }
 
+// The consent window in Japanese, whose characters come from the fallback face.
+function nativeJapanese(shot) {
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'bw-release-native-'));
+  const script = path.join(outFolder, 'native-japanese.script');
+  fs.writeFileSync(script, 'wait 2.5\nscreenshot ' + shot + '\n' +
+    'expect Canvas/Transition/PolicyWindowPortrait.activeSelf == true\n');
+  try {
+    execFileSync(path.resolve(nativeBinary), ['--headless', '--seed', '1', '--data-dir', dataDir, '--lang', 'ja',
+      '--script', script, '--window', width + 'x' + height], { stdio: 'ignore' });
+  } finally {
+    fs.rmSync(dataDir, { recursive: true, force: true });
+  }
+}
+
+function compared(nativeShot, webShot) {
+  const diff = png.compare(png.decode(nativeShot), png.decode(webShot), threshold);
+  return { same: diff.differing <= mostDiffering && diff.mean <= mostMean,
+           detail: (100 * diff.differing).toFixed(2) + '% of the pixels differ from the native game' };
+}
+
 // A version built again: the same build with one byte more in its script, so every name that
 // depends on it changes.
 function rebuilt() {
@@ -76,12 +98,19 @@ async function started(browser, url) {
   fs.mkdirSync(outFolder, { recursive: true });
   const nativeShot = path.join(path.resolve(outFolder), 'native-offline-menu.png');
   const okRect = nativeMenu(nativeShot);
+  const japaneseShot = path.join(path.resolve(outFolder), 'native-japanese.png');
+  nativeJapanese(japaneseShot);
   const newer = rebuilt();
   let { server, port } = await listen(release, 0);
   const base = 'http://127.0.0.1:' + port + '/';
   const browser = await Chromium.launch({ width, height });
   try {
-    await started(browser, base + '?seed=1');
+    await started(browser, base + '?seed=1&lang=ja');
+    await sleep(2500);
+    const japanese = path.join(outFolder, 'web-japanese.png');
+    await browser.screenshot(japanese);
+    const ja = compared(japaneseShot, japanese);
+    report('Japanese text', ja.same, 'the consent in Japanese: ' + ja.detail);
     const errors = (await browser.send('Page.getInstallabilityErrors')).installabilityErrors;
     report('manifest installability', errors.length === 0,
       errors.length ? errors.map((e) => e.errorId).join(', ') : 'no errors');
@@ -97,11 +126,9 @@ async function started(browser, url) {
     await sleep(2500);
     const shot = path.join(outFolder, 'web-offline-menu.png');
     await browser.screenshot(shot);
-    const diff = png.compare(png.decode(nativeShot), png.decode(shot), threshold);
-    report('offline play', diff.differing <= mostDiffering && diff.mean <= mostMean &&
-      await browser.evaluate('Module.bwVersion') === version,
-      'started from the cache, the consent\'s OK led to the menu: ' + (100 * diff.differing).toFixed(2) +
-      '% of the pixels differ from the native game; pictures in ' + outFolder);
+    const menu = compared(nativeShot, shot);
+    report('offline play', menu.same && await browser.evaluate('Module.bwVersion') === version,
+      'started from the cache, the consent\'s OK led to the menu: ' + menu.detail + '; pictures in ' + outFolder);
 
     // The rebuilt version on the same address.
     ({ server } = await listen(newer, port));
@@ -120,6 +147,6 @@ async function started(browser, url) {
     await stop(server);
     fs.rmSync(newer, { recursive: true, force: true });
   }
-  console.log('release: ' + (4 - failures) + ' passed, ' + failures + ' failed');
+  console.log('release: ' + (5 - failures) + ' passed, ' + failures + ' failed');
   process.exit(failures ? 1 : 0);
 })().catch((e) => { console.error('release check: ' + e.message); process.exit(1); });
