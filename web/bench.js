@@ -72,16 +72,17 @@ async function coldStart(url, phone) {
 
     const floor = 2 * latencyMs + 1000 * phone.bytes * 8 / downBitsPerSecond;
     const kb = (n) => (n / 1024).toFixed(0) + ' KB';
+    const ms = (t) => (t >= 100 ? t.toFixed(0) : t.toPrecision(3)) + ' ms';
     console.log('web: ' + frames + ' frames in ' + ((after[2] - before[2]) / 1000).toFixed(1) +
                 ' s of the game scene (' + ((after[2] - before[2]) / frames).toFixed(1) + ' ms apart)');
-    console.log('web.start: ' + cold.firstFrame.toPrecision(3) + ' ms (cold, fresh profile)');
-    console.log('web.start_cached: ' + cached.toPrecision(3) + ' ms (from the service worker, beside ' +
-                cold.firstFrame.toPrecision(3) + ' ms cold)');
+    console.log('web.start: ' + ms(cold.firstFrame) + ' (cold, fresh profile)');
+    console.log('web.start_cached: ' + ms(cached) + ' (from the service worker, beside ' +
+                ms(cold.firstFrame) + ' cold)');
     console.log('web.bytes: ' + kb(cold.bytes) + ' (the wasm code alone: ' + kb(cold.wasm) + ')');
-    console.log('web.first_frame_4g: ' + phone.firstFrame.toPrecision(3) + ' ms (floor: ' +
-                floor.toPrecision(3) + ' ms to move ' + kb(phone.bytes) + ' at 9 Mbit/s after two ' +
-                latencyMs + ' ms round trips; ' + (phone.firstFrame / floor).toFixed(2) + 'x)');
-    console.log('web.frame: ' + ((after[1] - before[1]) / frames).toPrecision(3) + ' ms');
+    console.log('web.first_frame_4g: ' + ms(phone.firstFrame) + ' (floor: ' + ms(floor) + ' to move ' +
+                kb(phone.bytes) + ' at 9 Mbit/s after two ' + latencyMs + ' ms round trips; ' +
+                (phone.firstFrame / floor).toFixed(2) + 'x)');
+    console.log('web.frame: ' + ms((after[1] - before[1]) / frames));
   } finally {
     for (const b of opened) await b.close();
     server.close();
