@@ -495,8 +495,8 @@ std::optional<ContentTables> loadContentTables(const std::filesystem::path& cont
 
 std::optional<ContentTables> loadGameContentTables(Log& log, const ClipCache* clips) {
     const fs::path assets = assetFolder();
-    return loadContentTables(assets / "content", assets / "art",
-                             generatedAssetFolder() / "sounds", log, clips);
+    return loadContentTables(assets / "content", assets / "art", generatedAssetFolder() / "sounds",
+                             log, clips);
 }
 
 std::size_t AnimalEntry::teatCount() const {

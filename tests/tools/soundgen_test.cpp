@@ -17,8 +17,8 @@ TEST(SoundRecipes, AClipMadeAloneIsTheOneTheFileHolds) {
     for (const std::string& name : {names.front(), std::string("cow_milk_2"), names.back()}) {
         SCOPED_TRACE(name);
         auto made = soundgen::makeClip(name, log);
-        auto read = bw::loadWav(std::string(BW_GENERATED_ASSET_DIR) + "/sounds/" + name + ".wav",
-                                log);
+        auto read =
+            bw::loadWav(std::string(BW_GENERATED_ASSET_DIR) + "/sounds/" + name + ".wav", log);
         ASSERT_TRUE(made && read);
         EXPECT_EQ(made->sampleRate, read->sampleRate);
         EXPECT_EQ(made->channels, read->channels);

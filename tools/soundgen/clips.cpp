@@ -10,7 +10,8 @@ namespace soundgen {
 
 std::vector<std::string> soundNames() {
     std::vector<std::string> names;
-    for (const Recipe& recipe : recipes()) names.push_back(recipe.name);
+    for (const Recipe& recipe : recipes())
+        names.push_back(recipe.name);
     return names;
 }
 

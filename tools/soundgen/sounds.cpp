@@ -605,8 +605,10 @@ const std::vector<Recipe>& recipes() {
         add("share", [] { return share(); });
         add("result", [] { return result(); });
         add("level", [] { return level(); });
-        add("idle", [] { return idle(); }, true);
-        add("m_idle", [] { return machineIdle(); }, true);
+        add(
+            "idle", [] { return idle(); }, true);
+        add(
+            "m_idle", [] { return machineIdle(); }, true);
         add("m1", [] { return pump(true); });
         add("m2", [] { return pump(false); });
 
@@ -651,7 +653,8 @@ std::optional<Sound> render(std::string_view name) {
 
 std::vector<Sound> renderAll() {
     std::vector<Sound> all;
-    for (const Recipe& recipe : recipes()) all.push_back({recipe.name, recipe.make(), recipe.loop});
+    for (const Recipe& recipe : recipes())
+        all.push_back({recipe.name, recipe.make(), recipe.loop});
     return all;
 }
 

@@ -30,7 +30,7 @@ namespace bw {
 
 struct RendererOptions {
     std::filesystem::path artDir = assetFolder() / "art";  // relative picture paths start here
-    std::optional<std::filesystem::path> fontFile;  // default: fontconfig's DejaVu Sans
+    std::optional<std::filesystem::path> fontFile;         // default: fontconfig's DejaVu Sans
     // Where rasterised SVGs are kept between runs (see picture_cache.h); unset: not kept. The
     // backends fill in the user's cache folder when it is unset.
     std::optional<std::filesystem::path> pictureCacheDir;
