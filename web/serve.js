@@ -1,10 +1,12 @@
 // Serves the browser build or its release folder on 127.0.0.1 (a page opened from file:// may
 // not load its data).
 //   node web/serve.js FOLDER [PORT]     PORT 0 picks a free one; the address is printed
+// Files are streamed, so a client that stops reading holds a read buffer, not the whole file.
 'use strict';
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
+const { pipeline } = require('stream');
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
@@ -33,13 +35,47 @@ function resolve(root, url) {
   return { file };
 }
 
-function refuse(response, status, line) {
-  response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' }).end(line);
+function refuse(response, status, line, headers = {}) {
+  response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', ...headers }).end(line);
 }
 
-function serve(folder, port, onListening) {
+// The port a command line names: a whole number from 0 to 65535, or null.
+function parsePort(text) {
+  if (!/^[0-9]{1,5}$/.test(text)) return null;
+  const port = Number(text);
+  return port <= 65535 ? port : null;
+}
+
+// Sends file from an open descriptor (of its copy in `encoding`, when one was chosen), its
+// headers first; HEAD gets the headers alone.
+function send(request, response, file, fd, size, encoding) {
+  const headers = {
+    'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+    'Content-Length': size,
+    'Cache-Control': hashedName.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache',
+    'Vary': 'Accept-Encoding',
+  };
+  if (encoding) headers['Content-Encoding'] = encoding;
+  response.writeHead(200, headers);
+  if (request.method === 'HEAD') {
+    fs.close(fd, () => {});
+    response.end();
+    return;
+  }
+  // pipeline closes the file when the client goes away halfway, and waits while it reads slowly.
+  pipeline(fs.createReadStream(null, { fd }), response, () => {});
+}
+
+// onError(error) hears a failure to listen (port in use, no permission); without it the
+// server's 'error' event is left to the caller.
+function serve(folder, port, onListening, onError) {
   const root = path.resolve(folder);
   const server = http.createServer((request, response) => {
+    if (request.method !== 'GET' && request.method !== 'HEAD') {
+      refuse(response, 405, 'method not allowed: only GET and HEAD are served\n',
+             { Allow: 'GET, HEAD' });
+      return;
+    }
     const { file, status, line } = resolve(root, request.url);
     if (!file) {
       refuse(response, status, line);
@@ -48,26 +84,28 @@ function serve(folder, port, onListening) {
     const accepted = String(request.headers['accept-encoding'] || '');
     const [encoding, suffix] = encodings.find(([name, ext]) =>
       accepted.includes(name) && fs.existsSync(file + ext)) || [null, ''];
-    fs.readFile(file + suffix, (error, body) => {
-      if (error) {
+    // Non-blocking, so a named pipe in the folder cannot stall the server's file threads.
+    fs.open(file + suffix, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK, (openError, fd) => {
+      if (openError) {
         refuse(response, 404, 'not found\n');
         return;
       }
-      const headers = {
-        'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-        'Cache-Control': hashedName.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache',
-        'Vary': 'Accept-Encoding',
-      };
-      if (encoding) headers['Content-Encoding'] = encoding;
-      response.writeHead(200, headers);
-      response.end(body);
+      fs.fstat(fd, (statError, stats) => {
+        if (statError || !stats.isFile()) {
+          fs.close(fd, () => {});
+          refuse(response, 404, 'not found\n');
+          return;
+        }
+        send(request, response, file, fd, stats.size, encoding);
+      });
     });
   });
+  if (onError) server.on('error', onError);
   server.listen(port, '127.0.0.1', () => onListening(server, server.address().port));
   return server;
 }
 
-module.exports = { serve };
+module.exports = { serve, parsePort };
 
 if (require.main === module) {
   const folder = process.argv[2];
@@ -75,7 +113,20 @@ if (require.main === module) {
     console.error('serve: no browser build in ' + (folder || '(no folder given)') + '; run ./dev web');
     process.exit(2);
   }
-  serve(folder, Number(process.argv[3] || 8080), (server, port) => {
-    console.log('Brindlewick is served at http://127.0.0.1:' + port + '/ (Ctrl+C stops it)');
-  });
+  const portText = process.argv[3] === undefined ? '8080' : process.argv[3];
+  const port = parsePort(portText);
+  if (port === null) {
+    console.error(`serve: the port '${portText}' is not a whole number from 0 to 65535`);
+    process.exit(2);
+  }
+  const failed = (error) => {
+    const why = error.code === 'EADDRINUSE' ? 'it is in use; try another, e.g. PORT=9000 ./dev web'
+      : error.code === 'EACCES' ? 'this user may not listen on it'
+        : error.message;
+    console.error(`serve: cannot listen on 127.0.0.1 port ${port}: ${why}`);
+    process.exit(2);
+  };
+  serve(folder, port, (server, boundPort) => {
+    console.log('Brindlewick is served at http://127.0.0.1:' + boundPort + '/ (Ctrl+C stops it)');
+  }, failed);
 }

@@ -19,6 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Reference pixels: some fifty times the canvas's long side (1920), far past any real layout and
+// far inside what the renderer's integer pixel sizes hold.
+constexpr float kMaxReferenceExtent = 100000.0f;
+
 // Thrown with the finished error line; caught once in loadContentTables.
 struct TableError {
     std::string line;
@@ -103,6 +107,7 @@ class Entry {
         return result;
     }
 
+    // A position or size on the reference canvas, at most kMaxReferenceExtent from 0.
     float number(std::string_view name) const {
         const std::string value = text(name);
         float result = 0;
@@ -110,6 +115,10 @@ class Entry {
         if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(result))
             fail("attribute '" + std::string(name) + "' is '" + printable(value) +
                  "', not a number");
+        if (std::fabs(result) > kMaxReferenceExtent)
+            fail("attribute '" + std::string(name) + "' is '" + printable(value) +
+                 "', past the bound of " + std::to_string(static_cast<int>(kMaxReferenceExtent)) +
+                 " reference pixels");
         return result;
     }
 

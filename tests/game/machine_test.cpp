@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "dialogs/popups.h"
 #include "milking_scene.h"
 
@@ -94,6 +98,48 @@ TEST(Machine, APressFadesThePartsInAndStrokesEveryStep) {
     // About one stroke every 0.3 s (a stroke's tween may still run).
     EXPECT_NEAR(s.fill(), 0.02f * 12, 0.021f);
     EXPECT_TRUE(s.engine.tweens().isTweening(s.teat->gameObject().id()));  // the teats shake
+}
+
+// The frames on which a shaking object comes back to rest (the first of each run of frames at
+// rest: an eased loop ends slowly), counted from now.
+std::vector<int> restFrames(MachineScene& s, GameObject& shaken, Vec3 rest, int frames) {
+    std::vector<int> out;
+    bool wasAtRest = true;
+    for (int i = 1; i <= frames; ++i) {
+        s.frame();
+        const Vec3 d = shaken.localScale() - rest;
+        const bool atRest = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) < 5e-4f;
+        if (atRest && !wasAtRest) out.push_back(i);
+        wasAtRest = atRest;
+    }
+    return out;
+}
+
+// The shaking parts and the teats shake in loops of twice the step time, each loop ending at
+// rest; the parts the table does not mark stay still.
+TEST(Machine, PartsMarkedToShakeAndTheTeatsShakeInLoopsOfTwoSteps) {
+    for (const float step : {0.3f, 0.25f}) {
+        SCOPED_TRACE(step);
+        MachineScene s(true);
+        s.machine->stepTime = step;
+        s.button->press();
+        s.frames(12);
+        ASSERT_TRUE(s.machine->isStarted);
+        EXPECT_FALSE(s.engine.tweens().isTweening(s.parts[0]->gameObject().id()));
+        ASSERT_TRUE(s.engine.tweens().isTweening(s.parts[1]->gameObject().id()));
+        const int loopFrames = static_cast<int>(std::lround(2 * step * 60));
+        const std::pair<GameObject*, Vec3> shaking[] = {
+            {&s.parts[1]->gameObject(), {-1, 1, 1}},  // mirrored
+            {&s.teat->gameObject(), {1, 1, 1}}};
+        for (const auto& [shaken, rest] : shaking) {
+            SCOPED_TRACE(shaken->name());
+            const auto rests = restFrames(s, *shaken, rest, 150);
+            ASSERT_GE(rests.size(), 3u);
+            for (std::size_t i = 1; i < rests.size(); ++i)
+                EXPECT_EQ(rests[i] - rests[i - 1], loopFrames);
+        }
+        EXPECT_EQ(s.parts[0]->gameObject().localScale(), (Vec3{1, 1, 1}));
+    }
 }
 
 TEST(Machine, StoppingResetsTheTeatsAndFadesTheParts) {

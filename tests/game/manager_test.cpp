@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
+#include "catalogue/flavours.h"
+#include "engine/base/random.h"
 #include "milking_scene.h"
 
 namespace bw::test {
@@ -296,6 +301,66 @@ TEST(ManagerSound, StrokeSoundsFollowTheAnimalAndNeverTheMachine) {
     EXPECT_TRUE(s.sounds->IsPlaying("cow_milk_1") || s.sounds->IsPlaying("cow_milk_2"));
     s.wait(1);
     EXPECT_FALSE(s.sounds->IsPlaying("splash_1"));  // plain milk has no bucket sound
+}
+
+// A seed whose source draws its first value() strictly between low and high.
+std::uint64_t seedDrawingFirst(float low, float high) {
+    for (std::uint64_t seed = 1; seed < 100000; ++seed) {
+        Random random(seed);
+        const float v = random.value();
+        if (v > low && v < high) return seed;
+    }
+    ADD_FAILURE() << "no seed draws between " << low << " and " << high;
+    return 1;
+}
+
+// Raspberry and candy strokes draw from their own lists, the others from the animal's; when a
+// flavoured splash lands, a draw below 0.3 plays a bucket sound. The source is seeded after the
+// stroke, so the landing's chance is its first draw.
+TEST(ManagerSound, EachFlavourStrokesFromItsListAndFlavouredSplashesMayLandWithASound) {
+    struct Case {
+        milkType flavour;
+        Names strokes;
+        float drawAbove, drawBelow;
+        bool bucketSound;
+    };
+    const Names cow = {"cow_milk_1", "cow_milk_2"};
+    const Case cases[] = {
+        {milkType::malin, {"malin_1"}, 0.25f, 0.3f, true},
+        {milkType::malin, {"malin_1"}, 0.3f, 0.35f, false},
+        {milkType::mandms, {"mandms_1"}, 0.25f, 0.3f, true},
+        {milkType::mandms, {"mandms_1"}, 0.3f, 0.35f, false},
+        {milkType::standart, cow, 0.0f, 0.3f, false},
+        {milkType::juice, cow, 0.0f, 0.3f, false},
+    };
+    const Names strokeSounds = {"cow_milk_1", "cow_milk_2", "malin_1", "mandms_1"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("flavour " + std::to_string(static_cast<int>(c.flavour)) + ", drawing above " +
+                     std::to_string(c.drawAbove));
+        MilkingScene s;
+        s.makeManager(type_game::statical);
+        popupHandler& flavours = s.engine.createObject("flavours").addComponent<popupHandler>();
+        for (milkType type :
+             {milkType::standart, milkType::malin, milkType::mandms, milkType::juice})
+            flavours.classesForPOPUP.push_back({type, "bucket.svg", {"splash.svg"}, false});
+        flavours.thisType = c.flavour;
+        s.frame();
+        s.manager->AddScore({0, 900, 0}, true);
+        Names playing;
+        for (const std::string& name : strokeSounds)
+            if (s.sounds->IsPlaying(name)) playing.push_back(name);
+        ASSERT_EQ(playing.size(), 1u);
+        EXPECT_NE(std::find(c.strokes.begin(), c.strokes.end(), playing[0]), c.strokes.end())
+            << playing[0];
+
+        s.engine.random().reseed(seedDrawingFirst(c.drawAbove, c.drawBelow));
+        bool landed = false;
+        for (int i = 0; i < 60; ++i) {
+            s.frame();
+            landed = landed || s.sounds->IsPlaying("splash_1");
+        }
+        EXPECT_EQ(landed, c.bucketSound);
+    }
 }
 
 TEST(ManagerStart, AMissingLevelRecordIsOneErrorLine) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "game/readouts.h"
 #include "milking_scene.h"
 
@@ -81,6 +84,39 @@ TEST(Star, ItGoesBehindItsSiblingsRisesAndDies) {
     EXPECT_FALSE(ref);
 }
 
+// Notes where its object is when it is destroyed, into a place that outlives the object.
+class PlaceAtDestroy final : public Component {
+    BW_COMPONENT(PlaceAtDestroy)
+    std::optional<Vec3>* place = nullptr;
+
+  protected:
+    void OnDestroy() override {
+        if (place) *place = gameObject().localPosition();
+    }
+};
+
+TEST(Star, ItEndsTwoHundredHigherAfterOneSecondAndDiesThere) {
+    MilkingScene s;
+    GameObject& panel = s.box("panel", s.root, {}, {1080, 200});
+    GameObject& star = s.engine.createObject("star", &panel);
+    star.setLocalPosition({5, 40, 0});
+    star.addComponent<DoStars>();
+    std::optional<Vec3> place;
+    star.addComponent<PlaceAtDestroy>().place = &place;
+    const Ref<GameObject> ref = star;
+    int frames = 0;
+    for (; ref && frames < 120; ++frames) {
+        EXPECT_FALSE(place.has_value());
+        s.frame();
+    }
+    ASSERT_TRUE(place.has_value());
+    EXPECT_FLOAT_EQ(place->y, 240.0f);
+    EXPECT_FLOAT_EQ(place->x, 5.0f);
+    // Gone at the end of the frame on which its second has passed (a frame of 1/60 s either
+    // way, for the frame the tween starts on).
+    EXPECT_NEAR(frames, 60, 1);
+}
+
 struct CounterScene : GameFixture {
     GameObject& object = engine.createObject("counter");
     Text& label = engine.createObject("label", &object).addComponent<Text>();
@@ -104,6 +140,23 @@ TEST(SmoothCounter, SmallStepsShowAtOnce) {
     s.counter.setNumber(12);
     EXPECT_EQ(s.label.text(), "12");
     EXPECT_EQ(s.counter.current(), 12);
+}
+
+// Steps below 10 either way show at once; from 10 on the label counts.
+TEST(SmoothCounter, TenIsTheFirstStepThatCounts) {
+    struct Case {
+        std::int64_t from, to;
+        bool atOnce;
+    };
+    for (const Case c :
+         {Case{0, 9, true}, Case{0, 10, false}, Case{30, 21, true}, Case{30, 20, false}}) {
+        CounterScene s;
+        s.counter.SetNumber(c.from);
+        s.counter.setNumber(c.to);
+        EXPECT_EQ(s.label.text() == std::to_string(c.to), c.atOnce) << c.from << " to " << c.to;
+        s.frames(60);
+        EXPECT_EQ(s.label.text(), std::to_string(c.to)) << c.from << " to " << c.to;
+    }
 }
 
 TEST(SmoothCounter, ALargeStepCountsOverFiftyFrames) {

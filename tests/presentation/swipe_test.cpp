@@ -135,6 +135,28 @@ TEST(SwipeManager, TheSceneMaySetTheMinimumLength) {
     EXPECT_EQ(s.direction(), Swipe::Right);
 }
 
+// Only a stroke shorter than the minimum is too short: one of exactly the minimum counts.
+TEST(SwipeManager, AStrokeOfExactlyTheMinimumLengthCounts) {
+    struct Case {
+        std::optional<float> minimum;  // nothing: the default, 5 pixels
+        float length;
+        Swipe direction;
+    };
+    const Case cases[] = {
+        {std::nullopt, 5, Swipe::Right},
+        {std::nullopt, 4.9f, Swipe::None},
+        {100, 100, Swipe::Right},
+        {100, 99.9f, Swipe::None},
+    };
+    for (const Case& c : cases) {
+        Swipes s;
+        if (c.minimum) s.manager.minSwipeLength = *c.minimum;
+        s.touchStroke({100, 100}, {100 + c.length, 100});
+        EXPECT_EQ(s.direction(), c.direction) << c.length;
+        EXPECT_EQ(s.manager.swipedThisFrame(), c.direction != Swipe::None) << c.length;
+    }
+}
+
 TEST(SwipeManager, ACancelledTouchIsNeverEvaluated) {
     Swipes s;
     s.down(1, {100, 100});

@@ -299,6 +299,16 @@ TEST_F(ContentFixture, EachFaultGivesOneLineNamingFileAndEntry) {
          "animals.xml: animal 'goat', layer 1: attribute 'x' is '1px', not a number"},
         {"animals.xml", "h=\"4\"", "h=\"0\"",
          "animals.xml: animal 'goat', layer 1: attribute 'h' must be above 0"},
+        // Sizes and positions past the bound would overflow the renderer's pixel sizes.
+        {"animals.xml", "h=\"4\"", "h=\"99999999999\"",
+         "animals.xml: animal 'goat', layer 1: attribute 'h' is '99999999999', past the bound of "
+         "100000 reference pixels"},
+        {"animals.xml", "squirt_y=\"1e2\"", "squirt_y=\"-1e30\"",
+         "animals.xml: animal 'goat', layer 1, teat 1: attribute 'squirt_y' is '-1e30', past the "
+         "bound of 100000 reference pixels"},
+        {"machine.xml", "w=\"240\"", "w=\"100000.5\"",
+         "machine.xml: part 1: attribute 'w' is '100000.5', past the bound of 100000 reference "
+         "pixels"},
         {"animals.xml", "squirt_y=\"1e2\"", "squirt_y=\"\"",
          "animals.xml: animal 'goat', layer 1, teat 1: attribute 'squirt_y' is empty"},
         {"animals.xml", "behind_bucket=\"false\" x=\"1\"", "behind_buckett=\"false\" x=\"1\"",

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "catalogue/animals.h"
+#include "catalogue/flavours.h"
 #include "engine/core/field_visitor.h"
 #include "game/global_observer.h"
+#include "game/machine.h"
 #include "game/manager.h"
 #include "game/teats.h"
 #include "presentation/view_effects.h"
@@ -237,6 +239,51 @@ TEST(GameScene, SurvivorsAreBuiltOnceAcrossReloads) {
     EXPECT_TRUE(NativeFeatues::inst(f.engine)->gameObject().survivesSceneLoad());
     EXPECT_EQ(f.engine.findObjectsOfType<DugController>().size(), 4u);
     EXPECT_EQ(f.errorLines(), std::vector<std::string>{});
+}
+
+// A stroke throws a splash of the chosen flavour; candy pieces land squashed, the rest at full
+// size.
+TEST(GameScene, AStrokeThrowsASplashOfTheFlavourAndCandyLandsSquashed) {
+    GameSceneFixture f;
+    f.start(1, type_game::statical);
+    Manager* manager = Manager::instance(f.engine);
+    popupHandler* flavours = popupHandler::Instance(f.engine);
+    ASSERT_TRUE(manager && flavours);
+    for (const std::string_view id : kMilkTypeNames) {
+        SCOPED_TRACE(id);
+        const FlavourEntry* flavour = gameTables()->flavour(id);
+        ASSERT_NE(flavour, nullptr);
+        flavours->SetActualType(static_cast<milkType>(flavour->tType));
+        manager->AddScore({540, 900, 0}, true);
+        ASSERT_FALSE(manager->milks.empty());
+        GameObject& splash = *manager->milks.back();
+        const Image* picture = splash.getComponentInChildren<Image>(true);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->picture().starts_with("bucket/splash_" + std::string(id) + "_"))
+            << picture->picture();
+        const Vec3 size = id == "mandms" ? Vec3{0.4f, 1, 0.8f} : Vec3{1, 1, 1};
+        EXPECT_EQ(splash.localScale(), size);
+        f.wait(1);  // the splash lands and hides
+    }
+}
+
+// The parts the machine table marks shake while the machine works; the others stay still.
+TEST(GameScene, TheMachineShakesThePartsItsTableMarks) {
+    GameSceneFixture f;
+    f.prefs.setString(machineScript::kKey, "False");  // unlocked
+    f.start(1, type_game::statical);
+    const auto& table = gameTables()->machineParts;
+    ASSERT_TRUE(std::any_of(table.begin(), table.end(), [](auto& p) { return p.isAnimation; }));
+    ASSERT_TRUE(std::any_of(table.begin(), table.end(), [](auto& p) { return !p.isAnimation; }));
+    Manager::instance(f.engine)->machineButton->press();
+    f.wait(0.5f);
+    machineScript* machine = machineScript::Instance(f.engine);
+    ASSERT_TRUE(machine && machine->isStarted);
+    const auto parts = machine->machineObject->children();
+    ASSERT_EQ(parts.size(), table.size());
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        EXPECT_EQ(f.engine.tweens().isTweening(parts[i]->id()), table[i].isAnimation)
+            << parts[i]->name();
 }
 
 TEST(GameScene, AnAnimalOutsideTheTablesPlaysTheFirstWithOneLine) {

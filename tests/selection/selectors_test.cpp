@@ -244,6 +244,26 @@ TEST(Selectors, ADoubleTapOnAnUnlockedAnimalStartsAtOnceButNotOnALockedOne) {
     EXPECT_EQ(t.globals().numeric_value, 2);
 }
 
+// Two taps on an open animal start the game only when the second press comes within 0.4 s of
+// the first (a frame either side of it; exactly 24 frames is a matter of rounding).
+TEST(Selectors, TwoTapsStartTheGameOnlyWithinFourTenthsOfASecond) {
+    struct Case {
+        int framesBetweenPresses;  // of 1/60 s
+        bool starts;
+    };
+    for (const Case c : {Case{23, true}, Case{25, false}, Case{60, false}}) {
+        SCOPED_TRACE(c.framesBetweenPresses);
+        Selection s;
+        s.open();
+        s.tap(s.animal("animal_goat"));  // a press, then its release a frame later
+        s.frames(c.framesBetweenPresses - 2);
+        s.tap(s.animal("animal_goat"));
+        EXPECT_EQ(s.engine.scenes().activeSceneIndex(),
+                  c.starts ? kGameSceneIndex : kSelectionSceneIndex);
+        EXPECT_EQ(s.globals().numeric_value, 2);
+    }
+}
+
 TEST(Selectors, TheBackButtonGoesToTheMenuAndCounts) {
     Selection s;
     s.open();
@@ -327,6 +347,26 @@ TEST(Selectors, ASwipeThatStartsOnAnAnimalMovesFromTheChoiceBeforeIt) {
     EXPECT_TRUE(marked(s, "animal_goat"));
     EXPECT_FALSE(marked(s, "animal_sheep"));
     EXPECT_FALSE(marked(s, "animal_cow"));
+}
+
+TEST(Selectors, ASidewaysSwipeWhileTheUnlockQuestionIsUpLeavesTheChoice) {
+    Selection s;
+    s.open();
+    s.wait(2);
+    s.tap(s.animal("animal_horse"));
+    ASSERT_TRUE(s.question().StatObj->activeSelf());
+    for (const Vec2 by : {Vec2{300, 0}, Vec2{-300, 0}}) {
+        swipe(s, 1, kGap, by);
+        EXPECT_EQ(s.globals().numeric_value, 1) << by.x;
+        EXPECT_TRUE(marked(s, "animal_cow"));
+        EXPECT_FALSE(marked(s, "animal_goat"));
+    }
+    // Once it is closed, the same swipe moves on.
+    s.tap(s.question().close_->gameObject());
+    s.wait(0.5f);
+    ASSERT_FALSE(s.question().StatObj->activeInHierarchy());
+    swipe(s, 1, kGap, {300, 0});
+    EXPECT_EQ(s.globals().numeric_value, 2);
 }
 
 TEST(Selectors, ASwipeFromALockedAnimalOnlyAsksItsQuestion) {

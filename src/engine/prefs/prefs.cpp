@@ -1,3 +1,11 @@
+// The settings store on SQLite. Sections, each marked with its [SECTION] line:
+//   [SECTION] Handles and helpers: sqlite connections, statements, bindings
+//   [SECTION] The file check: quick check, the program's id, the whole schema
+//   [SECTION] Moving a damaged file aside, with its -wal and -shm files
+//   [SECTION] Connections: the schema, copying rows, seeding from a read-only file
+//   [SECTION] The open store: prepared statements, falling back to memory, writes
+//   [SECTION] Opening: the folder, a linked file, damaged and unwritable files
+//   [SECTION] Values by key: typed writes and reads, has-key, delete
 #include "engine/prefs/prefs.h"
 
 #include <sqlite3.h>
@@ -7,6 +15,8 @@
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -16,14 +26,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// [SECTION] Handles and helpers ------------------------------------------------------------------
+
 // "BwK1" in the file header, so a database of some other program is not taken for ours.
 constexpr int kApplicationId = 0x42774b31;
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 2000;
 
-const char* const kCreateSchema =
-    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) "
-    "STRICT, WITHOUT ROWID";
+// The settings table, after "CREATE TABLE" in the schema (sqlite keeps it as written).
+constexpr std::string_view kPrefsTable =
+    "prefs(key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT, WITHOUT ROWID";
 
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -93,6 +105,8 @@ std::string oneLine(std::string row) {
     return out;
 }
 
+// [SECTION] The file check -----------------------------------------------------------------------
+
 enum class Verdict { Healthy, Damaged, Unreadable };
 
 struct Check {
@@ -116,7 +130,7 @@ Check failure(sqlite3* db, int code) {
 }
 
 // Whether an opened file is a settings store we can use: a readable database that passes the
-// quick check, carries our id (or none yet) and holds no tables but ours.
+// quick check, carries our id (or none yet) and holds nothing but our table as we write it.
 Check checkFile(sqlite3* db) {
     Statement stmt;
     sqlite3_stmt* raw = nullptr;
@@ -137,35 +151,33 @@ Check checkFile(sqlite3* db) {
     if (*appId != "0" && *appId != std::to_string(kApplicationId))
         return damaged("it belongs to another program");
 
-    stmt = prepare(db, "SELECT name FROM sqlite_schema WHERE type = 'table'");
+    // The whole schema is the one table, as createSchema writes it: a trigger, a view, an index
+    // or a column of another kind or collation would change what a write or a read does.
+    stmt = prepare(db, "SELECT type, name, sql FROM sqlite_schema");
     if (!stmt) return failure(db, sqlite3_errcode(db));
-    bool hasPrefs = false;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-        std::string name = text ? text : "";
-        if (name == "prefs")
-            hasPrefs = true;
-        else
-            return damaged("it holds an unknown table \"" + name + "\"");
-    }
-    if (rc != SQLITE_DONE) return failure(db, rc);
-    if (!hasPrefs) return {};
-
-    stmt = prepare(db, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid");
-    if (!stmt) return failure(db, sqlite3_errcode(db));
-    std::string layout;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        std::string field[3];
         for (int i = 0; i < 3; ++i) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), i));
-            layout += text ? text : "";
-            layout += i < 2 ? " " : ";";
+            field[i] = text ? text : "";
+        }
+        const std::string& type = field[0];
+        const std::string& name = field[1];
+        if (type == "table" && name == "prefs") {
+            if (field[2] != "CREATE TABLE " + std::string(kPrefsTable))
+                return damaged("its settings table has a wrong layout");
+        } else if (type == "table") {
+            return damaged("it holds an unknown table \"" + printable(name) + "\"");
+        } else {
+            return damaged("it holds " + std::string(type == "index" ? "an " : "a ") +
+                           printable(type) + " \"" + printable(name) + "\"");
         }
     }
     if (rc != SQLITE_DONE) return failure(db, rc);
-    if (layout != "key TEXT 1;value ANY 0;")
-        return damaged("its settings table has a wrong layout");
     return {};
 }
+
+// [SECTION] Moving a damaged file aside ----------------------------------------------------------
 
 std::string timestamp() {
     std::time_t now = std::time(nullptr);
@@ -211,6 +223,8 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
     return target;
 }
 
+// [SECTION] Connections --------------------------------------------------------------------------
+
 Connection openConnection(const std::string& file, int flags, int& rc) {
     sqlite3* raw = nullptr;
     rc = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -222,7 +236,8 @@ Connection openConnection(const std::string& file, int flags, int& rc) {
 bool createSchema(sqlite3* db) {
     const std::string pragmas = "PRAGMA application_id = " + std::to_string(kApplicationId) +
                                 "; PRAGMA user_version = " + std::to_string(kSchemaVersion);
-    return exec(db, kCreateSchema) && exec(db, pragmas.c_str());
+    const std::string table = "CREATE TABLE IF NOT EXISTS " + std::string(kPrefsTable);
+    return exec(db, table.c_str()) && exec(db, pragmas.c_str());
 }
 
 // Copies every stored row; used to keep what an unwritable file still holds.
@@ -273,6 +288,8 @@ bool seedFrom(const fs::path& file, sqlite3* memory) {
 }
 
 }  // namespace
+
+// [SECTION] The open store -----------------------------------------------------------------------
 
 struct Prefs::Impl {
     Log* log = nullptr;
@@ -377,6 +394,8 @@ Prefs::~Prefs() = default;
 Prefs Prefs::inMemory(Log& log) {
     return Prefs(Impl::memory(log));
 }
+
+// [SECTION] Opening ------------------------------------------------------------------------------
 
 Prefs Prefs::open(const fs::path& folder, Log& log) {
     // One line: what went wrong, then what the run does about it. When the stored values can
@@ -490,6 +509,8 @@ Prefs Prefs::open(const fs::path& folder, Log& log) {
     // The fresh file after a move failed its check again: something keeps damaging it.
     return inMemoryWith("The settings file " + file.string() + " could not be created afresh", {});
 }
+
+// [SECTION] Values by key ------------------------------------------------------------------------
 
 void Prefs::setInt(std::string_view key, std::int32_t value) {
     impl_->write(&Impl::set, key, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, value); });

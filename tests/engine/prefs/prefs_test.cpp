@@ -493,6 +493,32 @@ const DamageCase kDamageCases[] = {
      [](const fs::path& file) { runSql(file, "CREATE TABLE scores(name TEXT, points INT);"); }},
     {"wrong layout",
      [](const fs::path& file) { runSql(file, "CREATE TABLE prefs(name TEXT, number INT);"); }},
+    // The right table with more around it, which would lose or change writes: a trigger (its
+    // name holds a line break, which the one error line must not), a view, an index.
+    {"trigger",
+     [](const fs::path& file) {
+         writeRealStore(file);
+         runSql(file,
+                "CREATE TRIGGER \"forget\nthem\" AFTER UPDATE ON prefs BEGIN DELETE FROM prefs; "
+                "END;");
+     }},
+    {"view",
+     [](const fs::path& file) {
+         writeRealStore(file);
+         runSql(file, "CREATE VIEW everything AS SELECT * FROM prefs;");
+     }},
+    {"index",
+     [](const fs::path& file) {
+         writeRealStore(file);
+         runSql(file, "CREATE INDEX by_value ON prefs(value);");
+     }},
+    // The same column names, kinds and key, but keys that differ in case would be one key.
+    {"case-blind keys",
+     [](const fs::path& file) {
+         runSql(file,
+                "CREATE TABLE prefs(key TEXT COLLATE NOCASE PRIMARY KEY NOT NULL, value ANY NOT "
+                "NULL) STRICT, WITHOUT ROWID;");
+     }},
     // A wrong free-list count in the header: the quick check's row spans two lines.
     {"free-list count",
      [](const fs::path& file) {
