@@ -169,6 +169,7 @@ class FetchWebProbe final : public WebProbe {
     static constexpr int kTimeoutMs = 3000;
 };
 
+// The browser's main loop owns the frame function from runFrameLoop until the game ends.
 void frameTick(void* frame) {
     auto& run = *static_cast<std::function<bool()>*>(frame);
     const double start = emscripten_get_now();
@@ -177,6 +178,7 @@ void frameTick(void* frame) {
         return;
     }
     emscripten_cancel_main_loop();
+    std::unique_ptr<std::function<bool()>> done(static_cast<std::function<bool()>*>(frame));
     bw_web_game_ended();
 }
 
@@ -219,8 +221,10 @@ std::unique_ptr<WebProbe> makeWebProbe() {
 void prepareProcess() {}
 
 void runFrameLoop(std::function<bool()> frame) {
-    // The browser's frame rate; this call does not return, so `frame` stays where it is.
-    emscripten_set_main_loop_arg(frameTick, &frame, 0, 1);
+    // The browser's frame rate. This call does not return: it unwinds the stack, whose memory
+    // the next frames then reuse, so the function is moved to the heap and handed to the loop.
+    auto held = std::make_unique<std::function<bool()>>(std::move(frame));
+    emscripten_set_main_loop_arg(frameTick, held.release(), 0, 1);
 }
 
 }  // namespace host
