@@ -1,11 +1,12 @@
 // The browser's figures, in headless Chromium with the release folder served on 127.0.0.1:
 //   web.start             ms from opening the page to the game's first frame: a cold first visit
-//                         (a fresh profile: no cache, no service worker)
+//                         (a fresh profile: no cache, no service worker), the median of three
 //   web.start_cached      the same for a later start, from the service worker's cache
 //   web.bytes             compressed bytes a cold first visit transfers, beside the wasm code's
 //   web.first_frame_4g    the cold first visit as a phone over 4G (150 ms latency, 9 Mbit/s
 //                         down, the CPU 4x slower), beside its floor: those bytes at that
-//                         bandwidth after two round trips (the page, then its files)
+//                         bandwidth after two round trips (the page, then its files); median
+//                         of three
 //   web.frame             ms of work per frame of the game scene (the cow, free mode), over 5 s
 //   node web/bench.js RELEASE_FOLDER
 'use strict';
@@ -25,16 +26,22 @@ async function coldStart(url, phone) {
     if (m.method === 'Network.loadingFinished' && transfers.has(m.params.requestId))
       transfers.get(m.params.requestId).bytes = m.params.encodedDataLength;
   });
-  await browser.send('Network.enable');
-  await browser.send('Network.setCacheDisabled', { cacheDisabled: true });
-  if (phone) {
-    await browser.send('Network.emulateNetworkConditions', { offline: false, latency: latencyMs,
-      downloadThroughput: downBitsPerSecond / 8, uploadThroughput: upBitsPerSecond / 8 });
-    await browser.send('Emulation.setCPUThrottlingRate', { rate: cpuSlowdown });
+  let firstFrame;
+  try {
+    await browser.send('Network.enable');
+    await browser.send('Network.setCacheDisabled', { cacheDisabled: true });
+    if (phone) {
+      await browser.send('Network.emulateNetworkConditions', { offline: false, latency: latencyMs,
+        downloadThroughput: downBitsPerSecond / 8, uploadThroughput: upBitsPerSecond / 8 });
+      await browser.send('Emulation.setCPUThrottlingRate', { rate: cpuSlowdown });
+    }
+    await browser.open(url);
+    await browser.waitFor('typeof Module !== "undefined" && Module.bwFrames > 0', 120);
+    firstFrame = await browser.evaluate('Module.bwFirstFrame');
+  } catch (error) {
+    await browser.close();
+    throw error;
   }
-  await browser.open(url);
-  await browser.waitFor('typeof Module !== "undefined" && Module.bwFrames > 0', 120);
-  const firstFrame = await browser.evaluate('Module.bwFirstFrame');
   let bytes = 0, wasm = 0;
   for (const t of transfers.values()) {
     bytes += t.bytes || 0;
@@ -49,12 +56,22 @@ async function coldStart(url, phone) {
   const base = 'http://127.0.0.1:' + port + '/';
   const opened = [];
   try {
-    const phone = await coldStart(base + '?seed=1', true);
-    opened.push(phone.browser);
-    await phone.browser.close();
-    const cold = await coldStart(base + '?seed=1', false);
-    opened.push(cold.browser);
-    const browser = cold.browser;
+    // Medians of three cold visits, each in a browser of its own; the last one goes on.
+    const median = (runs) => [...runs].sort((x, y) => x.firstFrame - y.firstFrame)[1];
+    const phones = [], colds = [];
+    for (let i = 0; i < 3; ++i) {
+      const run = await coldStart(base + '?seed=1', true);
+      await run.browser.close();
+      phones.push(run);
+    }
+    for (let i = 0; i < 3; ++i) {
+      const run = await coldStart(base + '?seed=1', false);
+      if (i < 2) await run.browser.close();
+      else opened.push(run.browser);
+      colds.push(run);
+    }
+    const phone = median(phones), cold = median(colds);
+    const browser = colds[2].browser;
     await browser.send('Network.setCacheDisabled', { cacheDisabled: false });
     await browser.waitFor('navigator.serviceWorker.controller !== null', 60);
     await browser.open(base + '?seed=1&again=1');
