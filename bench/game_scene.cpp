@@ -1,5 +1,6 @@
 // Costs of the game scene: a frame's update with the machine running and ten splashes in the
-// air (over a renderer that draws nothing), a software-rendered animated frame at 540x960, the
+// air (over a renderer that draws nothing), a software-rendered animated frame at 540x960 beside
+// SDL alone replaying the same frames' draw lists with the same renderer, the
 // time from process start to the first rendered game frame, and the peak memory of a minute of
 // play.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@
 #include "engine/base/time.h"
 #include "engine/platform/rewarded_video.h"
 #include "engine/platform/share_sheet.h"
+#include "engine/sdl/picture_surface.h"
+#include "engine/sdl/sdl_handles.h"
+#include "engine/sdl/ttf_fonts.h"
+#include "engine/ui/textures.h"
 #include "engine/ui/ui_system.h"
 #include "game/machine.h"
 #include "game/manager.h"
@@ -83,6 +89,109 @@ void BM_GameUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_GameUpdate)->Unit(benchmark::kMicrosecond);
 
+// SDL alone drawing `lists` with the same software renderer at 540x960 as the headless game:
+// each upright quad in one colour showing a whole texture as a copy (SDL_RenderCopyF with the
+// colour as its modulation, its fastest textured quad), anything else as triangles with
+// SDL_RenderGeometry. Ms per list, over five rounds. The textures hold the same pixels as the
+// game's (pictures rasterised at the size asked for, text runs drawn by the same face), made
+// before the clock starts.
+// Whether the quad of indices k[0..5], written (a, b, c), (a, c, d), is upright in one colour
+// and shows its whole texture the right way round; then its rectangle and colour.
+bool asCopy(const std::vector<SDL_Vertex>& v, const int* k, SDL_FRect& rect, SDL_Color& color) {
+    if (k[3] != k[0] || k[4] != k[2]) return false;
+    const SDL_Vertex& a = v[static_cast<std::size_t>(k[0])];
+    const SDL_Vertex& b = v[static_cast<std::size_t>(k[1])];
+    const SDL_Vertex& c = v[static_cast<std::size_t>(k[2])];
+    const SDL_Vertex& d = v[static_cast<std::size_t>(k[5])];
+    auto same = [](SDL_Color x, SDL_Color y) {
+        return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+    };
+    if (!same(a.color, b.color) || !same(a.color, c.color) || !same(a.color, d.color)) return false;
+    // Corners bottom-left, bottom-right, top-right, top-left, with texture y down.
+    if (a.position.y != b.position.y || c.position.y != d.position.y ||
+        a.position.x != d.position.x || b.position.x != c.position.x)
+        return false;
+    if (a.tex_coord.x != 0 || a.tex_coord.y != 1 || c.tex_coord.x != 1 || c.tex_coord.y != 0)
+        return false;
+    rect = {a.position.x, c.position.y, c.position.x - a.position.x, a.position.y - c.position.y};
+    color = a.color;
+    return rect.w > 0 && rect.h > 0;
+}
+
+double replayDrawLists(const std::vector<bw::DrawList>& lists, const bw::TextureRegistry& registry,
+                       bw::Log& log) {
+    bw::sdl::SurfacePtr target(
+        SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!target) return -1;
+    bw::sdl::RendererPtr renderer(SDL_CreateSoftwareRenderer(target.get()));
+    if (!renderer) return -1;
+    const auto fonts = bw::TtfFonts::open(log);
+    std::map<bw::TextureId, bw::sdl::TexturePtr> textures;
+    for (const bw::DrawList& list : lists)
+        for (const bw::DrawCommand& cmd : list.commands) {
+            if (cmd.texture == bw::kNoTexture || textures.count(cmd.texture)) continue;
+            const bw::TextureSource* source = registry.source(cmd.texture);
+            bw::sdl::SurfacePtr pixels;
+            std::string error;
+            if (source && source->kind == bw::TextureSource::Kind::Picture)
+                pixels = bw::sdl::loadPictureSurface(fs::path(BW_ASSET_DIR "/art") / source->path,
+                                                     source->width, source->height, error);
+            else if (source && source->kind == bw::TextureSource::Kind::Text && fonts)
+                pixels = fonts->render(source->path, source->fontPx);
+            bw::sdl::TexturePtr texture(
+                pixels ? SDL_CreateTextureFromSurface(renderer.get(), pixels.get()) : nullptr);
+            if (texture) SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+            textures[cmd.texture] = std::move(texture);
+        }
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    auto draw = [&](const bw::DrawList& list) {
+        vertices.resize(list.vertices.size());
+        for (std::size_t i = 0; i < list.vertices.size(); ++i) {
+            const bw::DrawVertex& v = list.vertices[i];
+            auto byte = [](float c) {
+                return static_cast<Uint8>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
+            };
+            vertices[i] = {{v.position.x, 960 - v.position.y},
+                           {byte(v.color.r), byte(v.color.g), byte(v.color.b), byte(v.color.a)},
+                           {v.uv.x, v.uv.y}};
+        }
+        indices.assign(list.indices.begin(), list.indices.end());
+        SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer.get());
+        SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+        for (const bw::DrawCommand& cmd : list.commands) {
+            SDL_Texture* texture = nullptr;
+            if (cmd.texture != bw::kNoTexture) texture = textures[cmd.texture].get();
+            for (std::uint32_t q = 0; q < cmd.indexCount; q += 6) {
+                const int* k = indices.data() + cmd.firstIndex + q;
+                SDL_FRect rect{};
+                SDL_Color color{};
+                if (texture && q + 6 <= cmd.indexCount && asCopy(vertices, k, rect, color)) {
+                    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+                    SDL_SetTextureAlphaMod(texture, color.a);
+                    SDL_RenderCopyF(renderer.get(), texture, nullptr, &rect);
+                } else {
+                    SDL_RenderGeometry(renderer.get(), texture, vertices.data(),
+                                       static_cast<int>(vertices.size()), k,
+                                       static_cast<int>(std::min(6u, cmd.indexCount - q)));
+                }
+            }
+        }
+        SDL_RenderFlush(renderer.get());
+    };
+    for (const bw::DrawList& list : lists)
+        draw(list);  // the first round warms SDL's caches
+    constexpr int kRounds = 5;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int round = 0; round < kRounds; ++round)
+        for (const bw::DrawList& list : lists)
+            draw(list);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    return ms / static_cast<double>(kRounds * lists.size());
+}
+
 void BM_GameRender(benchmark::State& state) {
     const fs::path data = fs::temp_directory_path() / "bw-bench-game";
     bw::Log log([](bw::LogLevel, std::string_view) {});
@@ -105,7 +214,21 @@ void BM_GameRender(benchmark::State& state) {
                      .count();
         ++frames;
     }
-    bw::bench::report("game.render", total / static_cast<double>(frames), "ms");
+    const double perFrame = total / static_cast<double>(frames);
+    bw::bench::report("game.render", perFrame, "ms");
+
+    // The floor: the draw lists of the next second of play, replayed by SDL alone.
+    std::vector<bw::DrawList> lists;
+    for (int i = 0; i < 60; ++i) {
+        keepPlaying(app->engine());
+        app->frame();
+        lists.push_back(app->ui().drawList());
+    }
+    const double replay = replayDrawLists(lists, app->ui().textures(), log);
+    if (replay > 0) {
+        bw::bench::report("game.render_replay", replay, "ms");
+        bw::bench::report("game.render_over_replay", perFrame / replay, "x");
+    }
     app.reset();
     std::error_code ec;
     fs::remove_all(data, ec);

@@ -1,5 +1,5 @@
 // Routine scheduler costs: many routines that wait on time, per waiting routine and per actual
-// resume, and allocations per start.
+// resume, and allocations per start. Routines in a running engine are measured in core.cpp.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

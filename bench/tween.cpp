@@ -1,14 +1,14 @@
-// Tween engine costs: a frame of many running float tweens in the best case (one-shot, fresh
-// pool, walked in order) and in real use (every curve, loops, yoyos, delays, sequences, a pool
-// churned in random order), beside the floor: a plain loop over {from, to, elapsed, duration}
-// with the same curves, in the same program, so the ratio is measured in one run. Also the
-// allocations a tween or a sequence start makes once the pools are warm.
+// Tween engine costs, each beside its floor measured in the same run: a frame of many running
+// out-quad float tweens (one-shot, fresh pool, walked in order) beside a plain loop doing the
+// same out-quad moves; and a frame of real use (every curve, loops, yoyos, delays, sequences,
+// one-shots replaced as they end, a pool churned in random order) beside a hand-written loop
+// that does the same work on plain arrays. Also the allocations a tween or a sequence start
+// makes, on a fresh manager (cold) and once the pools are warm.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -56,6 +56,31 @@ struct Rig {
     }
 };
 
+// The floor of BM_TweenUpdate: `count` values moved from 0 to 1 with out-quad over `duration`
+// seconds, written every frame; ns per value and frame over 300 frames.
+double outQuadFloor(std::size_t count, float duration) {
+    struct Move {
+        float from, to, elapsed, duration;
+    };
+    std::vector<Move> moves(count, Move{0.0f, 1.0f, 0.0f, duration});
+    std::vector<float> out(count, 0.0f);
+    constexpr int kFrames = 300;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int f = 0; f < kFrames; ++f) {
+        for (std::size_t i = 0; i < count; ++i) {
+            Move& m = moves[i];
+            m.elapsed += bw::kFixedStep;
+            const float u = 1 - m.elapsed / m.duration;
+            out[i] = m.from + (m.to - m.from) * (1 - u * u);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+    return ns / kFrames / static_cast<double>(count);
+}
+
 void BM_TweenUpdate(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     Rig rig(count);
@@ -72,14 +97,25 @@ void BM_TweenUpdate(benchmark::State& state) {
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
     const double perTween = ns / static_cast<double>(frames) / static_cast<double>(count);
     state.counters["ns_per_tween"] = perTween;
-    bw::bench::report("tween.update", perTween, "ns");
+    const std::string suffix = count >= 100000 ? ".large" : "";
+    bw::bench::report("tween.update" + suffix, perTween, "ns");
+
+    // The floor, here so that both figures are of one moment: the same moves by hand.
+    const double floor = outQuadFloor(count, 1e6f);
+    bw::bench::report("tween.floor" + suffix, floor, "ns");
+    bw::bench::report("tween.update_over_floor" + suffix, perTween / floor, "x");
 }
-BENCHMARK(BM_TweenUpdate)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_TweenUpdate)->Arg(10000)->Arg(100000);
 
 void BM_TweenStart(benchmark::State& state) {
     constexpr std::size_t kCount = 10000;
     Rig rig(kCount);
+    const std::uint64_t coldBefore = bw::bench::allocations();
     const std::uint32_t warmHighest = rig.startFloats(0.5f);  // warm-up round: fills the pools
+    bw::bench::report(
+        "tween.allocs.cold",
+        static_cast<double>(bw::bench::allocations() - coldBefore) / static_cast<double>(kCount),
+        "per start");
     rig.tweens.update(1.0f);
     std::uint64_t allocations = 0;
     std::uint64_t started = 0;
@@ -227,20 +263,131 @@ struct MixedRig : Rig {
     }
 };
 
-// The floor: what the same curves cost without an engine.
-struct PlainTween {
-    float from, to, elapsed, duration;
-    bw::Ease curve;
-};
-
-void plainFrame(std::vector<PlainTween>& items, std::vector<float>& out, float dt) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        PlainTween& p = items[i];
-        p.elapsed += dt;
-        if (p.elapsed >= p.duration) p.elapsed -= p.duration;
-        out[i] = p.from + (p.to - p.from) * bw::ease(p.curve, p.elapsed / p.duration);
+// The floor of the rig: the same work written by hand on plain arrays, in value order. Each
+// value has the kind, curve and duration its tween has; one-shots wait out their delay and,
+// when they end, land on their end and are replaced (from the next frame) by one with the next
+// curve, duration and delay, which runs from the next frame, as the rig's callbacks do; loops
+// restart or turn; each sequence of four runs its members on the same timeline (two joined), writes
+// only the members whose time it is, and lands each on its end or start as the timeline leaves it.
+class HandMix {
+  public:
+    explicit HandMix(const MixedRig& rig) : next_(rig.next), out_(rig.values.size(), 0.0f) {
+        const std::size_t count = rig.values.size();
+        items_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            Item& it = items_[i];
+            it.curve = rig.curves[i];
+            it.duration = rig.durations[i];
+            it.kind = static_cast<Kind>(i % 4);
+        }
+        for (std::size_t i = 3; i < count; i += 16) {
+            Sequence s;
+            float lastStart = 0;
+            for (std::size_t m = 0; m < 4; ++m) {
+                const std::size_t k = i + 4 * m;
+                if (k >= count) break;
+                const float at = m == 2 ? lastStart : s.duration;
+                s.members[s.count++] = {static_cast<std::uint32_t>(k), at, items_[k].duration};
+                lastStart = at;
+                s.duration = std::max(s.duration, at + items_[k].duration);
+            }
+            sequences_.push_back(s);
+        }
     }
-}
+
+    void frame(float dt) {
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            Item& it = items_[i];
+            switch (it.kind) {
+                case Kind::OneShot:
+                    if (it.delay > 0) {
+                        it.delay -= dt;
+                        if (it.delay > 0) break;
+                        it.elapsed = -it.delay;
+                        it.delay = 0;
+                    } else {
+                        it.elapsed += dt;
+                    }
+                    if (it.elapsed >= it.duration) {
+                        out_[i] = it.to;
+                        respawn(it, out_[i]);
+                        break;
+                    }
+                    write(i, it.elapsed / it.duration);
+                    break;
+                case Kind::Restart:
+                case Kind::Yoyo:
+                    it.elapsed += dt;
+                    if (it.elapsed >= it.duration) {
+                        it.elapsed -= it.duration;
+                        if (it.kind == Kind::Yoyo) it.back = !it.back;
+                    }
+                    write(i, it.back ? 1 - it.elapsed / it.duration : it.elapsed / it.duration);
+                    break;
+                case Kind::InSequence:
+                    break;
+            }
+        }
+        for (Sequence& s : sequences_) {
+            s.time += dt;
+            if (s.time >= s.duration) {
+                s.time -= s.duration;
+                s.back = !s.back;
+            }
+            const float at = s.back ? s.duration - s.time : s.time;
+            for (int m = 0; m < s.count; ++m) {
+                Member& mb = s.members[m];
+                const bool inside = at >= mb.start && at < mb.start + mb.span;
+                if (inside) {
+                    write(mb.value, (at - mb.start) / mb.span);
+                } else if (mb.inside) {
+                    write(mb.value, at >= mb.start + mb.span ? 1.0f : 0.0f);
+                }
+                mb.inside = inside;
+            }
+        }
+    }
+
+    const float* values() const { return out_.data(); }
+
+  private:
+    enum class Kind : std::uint8_t { OneShot, Restart, Yoyo, InSequence };
+    struct Item {
+        float from = 0, to = 1, elapsed = 0, duration = 1, delay = 0;
+        bw::Ease curve = bw::Ease::Linear;
+        Kind kind = Kind::OneShot;
+        bool back = false;
+    };
+    struct Member {
+        std::uint32_t value = 0;
+        float start = 0, span = 1;
+        bool inside = false;
+    };
+    struct Sequence {
+        Member members[4];
+        int count = 0;
+        float duration = 0, time = 0;
+        bool back = false;
+    };
+
+    void write(std::size_t i, float t) {
+        const Item& it = items_[i];
+        out_[i] = it.from + (it.to - it.from) * bw::ease(it.curve, t);
+    }
+    void respawn(Item& it, float from) {
+        ++next_;
+        it.from = from;
+        it.elapsed = 0;
+        it.curve = static_cast<bw::Ease>(next_ % bw::kEaseCount);
+        it.duration = 0.3f + 1.7f * static_cast<float>((next_ * 7919u) % 1000u) / 1000.f;
+        it.delay = next_ % 4 == 0 ? 0.25f : 0.0f;
+    }
+
+    std::uint32_t next_;
+    std::vector<Item> items_;
+    std::vector<Sequence> sequences_;
+    std::vector<float> out_;
+};
 
 const char* sizeSuffix(std::size_t count) {
     return count >= 100000 ? ".large" : "";
@@ -252,43 +399,6 @@ double nsPerItem(std::chrono::steady_clock::time_point begin, std::int64_t frame
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
     return ns / static_cast<double>(frames) / static_cast<double>(count);
 }
-
-std::vector<PlainTween> plainTweens(std::size_t count) {
-    std::vector<PlainTween> items(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto n = static_cast<std::uint32_t>(i);
-        items[i] = {0.0f, 1.0f, 0.0f,
-                    0.3f + 1.7f * static_cast<float>((n * 7919u) % 1000u) / 1000.f,
-                    static_cast<bw::Ease>(n % bw::kEaseCount)};
-    }
-    return items;
-}
-
-// The floor of a rig: each value with the curve and duration its tween has, in value order.
-std::vector<PlainTween> plainTweens(const MixedRig& rig) {
-    std::vector<PlainTween> items(rig.values.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        items[i] = {0.0f, 1.0f, 0.0f, rig.durations[i], rig.curves[i]};
-    return items;
-}
-
-void BM_TweenFloor(benchmark::State& state) {
-    const auto count = static_cast<std::size_t>(state.range(0));
-    std::vector<PlainTween> items = plainTweens(count);
-    std::vector<float> out(count, 0.0f);
-    std::int64_t frames = 0;
-    const auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        plainFrame(items, out, bw::kFixedStep);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-        ++frames;
-    }
-    const double perItem = nsPerItem(begin, frames, count);
-    state.counters["ns_per_tween"] = perItem;
-    bw::bench::report(std::string("tween.floor") + sizeSuffix(count), perItem, "ns");
-}
-BENCHMARK(BM_TweenFloor)->Arg(10000)->Arg(100000);
 
 void BM_TweenUpdateMixed(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
@@ -305,15 +415,17 @@ void BM_TweenUpdateMixed(benchmark::State& state) {
     state.counters["ns_per_tween"] = perTween;
     bw::bench::report(std::string("tween.update.mixed") + sizeSuffix(count), perTween, "ns");
 
-    // The floor again, here, so that the ratio compares two figures of one moment, on the very
-    // curves the rig's tweens run (a curve order the branch predictor learns would flatter it).
-    std::vector<PlainTween> items = plainTweens(rig);
-    std::vector<float> out(count, 0.0f);
+    // The floor, here, so that the ratio compares two figures of one moment, on the very
+    // curves the rig's tweens run (a curve order the branch predictor learns would flatter it),
+    // after the same two seconds of warm-up.
+    HandMix hand(rig);
+    for (int f = 0; f < 120; ++f)
+        hand.frame(bw::kFixedStep);
     constexpr std::int64_t kFloorFrames = 300;
     const auto floorBegin = std::chrono::steady_clock::now();
     for (std::int64_t f = 0; f < kFloorFrames; ++f) {
-        plainFrame(items, out, bw::kFixedStep);
-        benchmark::DoNotOptimize(out.data());
+        hand.frame(bw::kFixedStep);
+        benchmark::DoNotOptimize(hand.values());
         benchmark::ClobberMemory();
     }
     const double floor = nsPerItem(floorBegin, kFloorFrames, count);

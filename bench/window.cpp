@@ -1,10 +1,13 @@
 // Costs of the game in a real window: the CPU a windowed game frame takes (animated, and with
-// nothing on screen changing) next to the same frame headless, and the time from process start
-// to the first frame in a window, next to what SDL alone needs to show a window with the
-// renderer it picks. Without a display the benchmarks start a virtual one (Xvfb) when it is
-// installed, and skip otherwise.
+// nothing on screen changing) next to the same frame headless; the time from process start to
+// the first frame in a window, with the picture cache warm and empty (the first start ever),
+// and the whole process from start to exit, each next to what SDL alone needs to do the same
+// with the renderer the game picks here (SDL's default renderer is measured too); and the peak
+// memory of half a minute of windowed play beside SDL alone's window. Without a
+// display the benchmarks start a virtual one (Xvfb) when it is installed, and skip otherwise.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +19,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -94,10 +99,9 @@ double median(std::vector<double> v) {
 
 // Ms from starting a child process running `body` to the first line it writes to its standard
 // output, which it writes once its first frame is presented; negative when it failed. Its exit
-// is waited for but not counted: shutting down (SDL's sound hot-plug thread alone can take a
-// tenth of a second to end) is not part of the start.
+// is waited for but not counted there: `whole`, when given, gets the ms to the exit.
 template <typename Body>
-double timeToFirstLine(Body body) {
+double timeToFirstLine(Body body, double* whole = nullptr) {
     int lines[2];
     if (pipe(lines) != 0) return -1;
     const auto begin = std::chrono::steady_clock::now();
@@ -130,27 +134,57 @@ double timeToFirstLine(Body body) {
     close(lines[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    if (whole)
+        *whole = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                     .count();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
+// Whether the game draws in software here: the rule of its renderer (engine/sdl/renderer.cpp),
+// where OpenGL without a GPU device would rasterise on the CPU.
+bool gameDrawsInSoftware() {
+    if (std::getenv("SDL_RENDER_DRIVER")) return false;
+    std::error_code ec;
+    return !fs::exists("/dev/dri", ec) && !fs::exists("/dev/nvidiactl", ec);
+}
+
+// The medians of the runs, by name, for the ratio lines.
+std::map<std::string, double>& figures() {
+    static std::map<std::string, double> table;
+    return table;
+}
+void reportMs(const std::string& name, std::vector<double> runs) {
+    if (runs.empty()) return;
+    figures()[name] = median(std::move(runs));
+    bw::bench::report(name, figures()[name], "ms");
+}
+
 // The game binary on the game scene, printing a field once its first frame is presented. A
-// fresh data folder, the user's picture cache.
-double runGame(bool headless, const fs::path& dir) {
+// fresh data folder; the user's picture cache, or an empty one of its own when `coldCache`.
+double runGame(bool headless, const fs::path& dir, bool coldCache = false,
+               double* whole = nullptr) {
     const std::string script = (dir / "one.script").string();
     static int run = 0;
     const std::string data = (dir / ("data-" + std::to_string(++run))).string();
-    return timeToFirstLine([&] {
-        std::vector<const char*> argv = {BW_APP_BINARY, "--scene",  "3",
-                                         "--seed",      "1",        "--data-dir",
-                                         data.c_str(),  "--script", script.c_str()};
-        if (headless) argv.push_back("--headless");
-        argv.push_back(nullptr);
-        execv(BW_APP_BINARY, const_cast<char* const*>(argv.data()));
-        return 127;
-    });
+    const std::string cache = (dir / ("cache-" + std::to_string(run))).string();
+    return timeToFirstLine(
+        [&] {
+            if (coldCache) setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            std::vector<const char*> argv = {BW_APP_BINARY, "--scene",  "3",
+                                             "--seed",      "1",        "--data-dir",
+                                             data.c_str(),  "--script", script.c_str()};
+            if (headless) argv.push_back("--headless");
+            argv.push_back(nullptr);
+            execv(BW_APP_BINARY, const_cast<char* const*>(argv.data()));
+            return 127;
+        },
+        whole);
 }
 
-void startUp(benchmark::State& state, bool headless) {
+enum class Start { Headless, Window, WindowCold };
+
+void startUp(benchmark::State& state, Start how) {
+    const bool headless = how == Start::Headless;
     if (!headless && !VirtualDisplay::get().ok()) {
         state.SkipWithError("no display, and Xvfb could not be started");
         return;
@@ -160,30 +194,49 @@ void startUp(benchmark::State& state, bool headless) {
     std::ofstream(dir / "one.script")
         << "frames 1\nprint @Manager.mainScreen\nexpect @Manager.mainScreen == false\n";
     runGame(headless, dir);  // warms the file cache and the picture cache
-    std::vector<double> runs;
+    const bool cold = how == Start::WindowCold;
+    std::vector<double> runs, wholes;
     for (auto _ : state) {
-        const double ms = runGame(headless, dir);
+        double whole = 0;
+        const double ms = runGame(headless, dir, cold, &whole);
         if (ms < 0) {
             state.SkipWithError("the game did not start");
             break;
         }
         runs.push_back(ms);
+        wholes.push_back(whole);
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
-    if (runs.empty()) return;
-    bw::bench::report(headless ? "start.headless" : "start.window", median(runs), "ms");
+    switch (how) {
+        case Start::Headless:
+            reportMs("start.headless", runs);
+            break;
+        case Start::Window:
+            reportMs("start.window", runs);
+            reportMs("start.process", wholes);
+            break;
+        case Start::WindowCold:
+            reportMs("start.window_cold", runs);
+            break;
+    }
 }
 
 void BM_StartHeadless(benchmark::State& state) {
-    startUp(state, true);
+    startUp(state, Start::Headless);
 }
 BENCHMARK(BM_StartHeadless)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void BM_StartWindow(benchmark::State& state) {
-    startUp(state, false);
+    startUp(state, Start::Window);
 }
 BENCHMARK(BM_StartWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// The first start ever: every run with an empty picture cache of its own.
+void BM_StartWindowCold(benchmark::State& state) {
+    startUp(state, Start::WindowCold);
+}
+BENCHMARK(BM_StartWindowCold)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // SDL alone (bench/sdl_window_alone): a program that loads SDL, shows a window with a renderer
 // and presents one frame. `software` takes SDL's software renderer on the window's own
@@ -193,21 +246,41 @@ void startSdlWindow(benchmark::State& state, bool software) {
         state.SkipWithError("no display, and Xvfb could not be started");
         return;
     }
-    std::vector<double> runs;
+    std::vector<double> runs, wholes;
     for (auto _ : state) {
-        const double ms = timeToFirstLine([software] {
-            const char* argv[] = {BW_SDL_ALONE_BINARY, software ? "software" : "default", nullptr};
-            execv(BW_SDL_ALONE_BINARY, const_cast<char* const*>(argv));
-            return 127;
-        });
+        double whole = 0;
+        const double ms = timeToFirstLine(
+            [software] {
+                const char* argv[] = {BW_SDL_ALONE_BINARY, software ? "software" : "default",
+                                      nullptr};
+                execv(BW_SDL_ALONE_BINARY, const_cast<char* const*>(argv));
+                return 127;
+            },
+            &whole);
         if (ms < 0) {
             state.SkipWithError("SDL could not show a window");
             return;
         }
         runs.push_back(ms);
+        wholes.push_back(whole);
     }
-    bw::bench::report(software ? "start.sdl_window_software" : "start.sdl_window", median(runs),
-                      "ms");
+    const std::string suffix = software ? "_software" : "";
+    reportMs("start.sdl_window" + suffix, runs);
+    reportMs("start.sdl_process" + suffix, wholes);
+}
+
+// The game's starts over SDL alone with the renderer the game picks here.
+void reportStartRatios() {
+    const std::string suffix = gameDrawsInSoftware() ? "_software" : "";
+    const std::map<std::string, double>& f = figures();
+    auto ratio = [&](const std::string& name, const std::string& game, const std::string& sdl) {
+        const auto g = f.find(game), a = f.find(sdl);
+        if (g != f.end() && a != f.end() && a->second > 0)
+            bw::bench::report(name, g->second / a->second, "x");
+    };
+    ratio("start.window_over_sdl", "start.window", "start.sdl_window" + suffix);
+    ratio("start.window_cold_over_sdl", "start.window_cold", "start.sdl_window" + suffix);
+    ratio("start.process_over_sdl", "start.process", "start.sdl_process" + suffix);
 }
 
 void BM_StartSdlWindow(benchmark::State& state) {
@@ -217,8 +290,81 @@ BENCHMARK(BM_StartSdlWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void BM_StartSdlWindowSoftware(benchmark::State& state) {
     startSdlWindow(state, true);
+    reportStartRatios();
 }
 BENCHMARK(BM_StartSdlWindowSoftware)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// Peak resident memory in MB of a child process running `body`, negative when it failed.
+template <typename Body>
+double peakRssMb(Body body) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        _exit(body());
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Half a minute of play in a window (strokes, the flavour panel, the clock running on), and
+// SDL alone presenting frames with the renderer the game picks for as long: the peak memory
+// of each.
+constexpr int kRssSeconds = 30;
+constexpr const char* kWindowPlayScript =
+    "frames 1\n"
+    "repeat 4\n"
+    "  repeat 5\n"
+    "    drag Canvas/gameMenu/layer_2/teat_1 0 -120 0.3\n"
+    "    drag Canvas/gameMenu/layer_2/teat_3 0 -120 0.3\n"
+    "  end\n"
+    "  tap Canvas/gameMenu/upPanel_/ActivePOPUp\n"
+    "  wait 0.5\n"
+    "  tap Canvas/gameMenu/upPanel_/ActivePOPUp\n"
+    "  wait 0.5\n"
+    "end\n"
+    "waituntil @Manager.timer >= 29 40\n"
+    "expect @Manager.mainScreen == false\n";
+
+void BM_RssWindow(benchmark::State& state) {
+    if (!VirtualDisplay::get().ok())
+        return state.SkipWithError("no display, and Xvfb could not be started");
+    const fs::path dir = fs::temp_directory_path() / ("bw-bench-rss-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "play.script") << kWindowPlayScript;
+    const std::string script = (dir / "play.script").string();
+    const std::string data = (dir / "data").string();
+    const bool software = gameDrawsInSoftware();
+    for (auto _ : state) {
+        const double game = peakRssMb([&] {
+            const char* argv[] = {BW_APP_BINARY, "--scene",    "3",        "--seed",       "1",
+                                  "--data-dir",  data.c_str(), "--script", script.c_str(), nullptr};
+            execv(BW_APP_BINARY, const_cast<char* const*>(argv));
+            return 127;
+        });
+        const std::string seconds = std::to_string(kRssSeconds);
+        const double sdl = peakRssMb([&] {
+            const char* argv[] = {BW_SDL_ALONE_BINARY, software ? "software" : "default",
+                                  seconds.c_str(), nullptr};
+            execv(BW_SDL_ALONE_BINARY, const_cast<char* const*>(argv));
+            return 127;
+        });
+        if (game < 0 || sdl < 0) {
+            state.SkipWithError(game < 0 ? "the windowed play failed" : "SDL alone failed");
+            break;
+        }
+        bw::bench::report("rss.window", game, "MB");
+        bw::bench::report("rss.sdl_window", sdl, "MB");
+        bw::bench::report("rss.window_over_sdl", game / sdl, "x");
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_RssWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // CPU per game frame in ms, over the benchmark's iterations; negative when the app failed.
 double frameCpu(benchmark::State& state, bool headless, bool animated) {

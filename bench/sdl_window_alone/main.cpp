@@ -2,9 +2,12 @@
 // video, opens a window of the game's size with a renderer, presents one cleared frame, then says
 // "presented" on its standard output. "software" takes SDL's software renderer on the window's
 // own framebuffer (what the game takes where OpenGL draws on the CPU); otherwise SDL's default.
+// A second argument, SECONDS, keeps it presenting cleared frames (60 a second) that long first,
+// for the memory a window holds while it runs.
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
@@ -20,6 +23,15 @@ int main(int argc, char** argv) {
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
     if (std::fputs("presented\n", stdout) < 0 || std::fflush(stdout) != 0) return 1;
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 0;
+    for (Uint64 start = SDL_GetTicks64(); SDL_GetTicks64() - start < seconds * 1000;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+        SDL_Delay(16);
+    }
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

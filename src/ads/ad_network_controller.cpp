@@ -4,6 +4,7 @@
 #include "engine/core/game_object.h"
 #include "engine/platform/device.h"
 #include "engine/ui/text.h"
+#include "localization/platform_texts.h"
 #include "localization/text_source.h"
 #include "util/instances.h"
 
@@ -188,6 +189,7 @@ void localizeAdOverlay(Engine& engine) {
 
 void ensureAdNetworkController(Engine& engine) {
     localizeAdOverlay(engine);
+    localizePlatformTexts(engine);
     if (AdNetworkController::Instance(engine)) return;
     // One made earlier in this load has not started (and registered) yet.
     if (engine.findObjectOfType<AdNetworkController>(true)) return;

@@ -56,7 +56,8 @@ class AdNetworkController final : public Component {
     int closedToken_ = 0;
 };
 
-// Makes the controller on a surviving object unless one is alive; every scene builder calls it.
+// Makes the controller on a surviving object unless one is alive, after putting the device
+// language's words on the ad cards and the platform's notices; every scene builder calls it.
 void ensureAdNetworkController(Engine& engine);
 // Puts the device language's words on the test ad cards (every scene builder does, through
 // ensureAdNetworkController).

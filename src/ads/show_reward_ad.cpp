@@ -1,11 +1,8 @@
 #include "ads/show_reward_ad.h"
 
 #include "catalogue/animals.h"
-#include "catalogue/flavours.h"
-#include "catalogue/products.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
-#include "game/machine.h"
 #include "util/instances.h"
 
 namespace bw {
@@ -82,29 +79,15 @@ void ShowRewardAd::show() {
     }
 }
 
-void ShowRewardAd::ShowAdCall(callButton& tempObject) {
+void ShowRewardAd::request(std::function<void(RewardResult)> handler) {
     if (ZoneID.empty()) zoneIsNone_ = true;
-    _callback = [this, button = Ref<callButton>(tempObject)](RewardResult result) {
-        if (result != RewardResult::Finished) return;
-        if (button) button->Unlock();
-        if (auto* picker = popProducts::Instance(engine())) picker->ActivePOP(true, true);
-    };
-    show();
-}
-
-void ShowRewardAd::ShowAdCall(selectedMilkType& tempObject) {
-    if (ZoneID.empty()) zoneIsNone_ = true;
-    _callback = [flavour = Ref<selectedMilkType>(tempObject)](RewardResult result) {
-        if (result == RewardResult::Finished && flavour) flavour->UpdateLock();
-    };
+    _callback = std::move(handler);
     show();
 }
 
 void ShowRewardAd::ShowAd(const std::string& tempObject) {
     tempUnlockObject = tempObject;
-    if (ZoneID.empty()) zoneIsNone_ = true;
-    _callback = [this](RewardResult result) { AdCallbackhandler(result); };
-    show();
+    request([this](RewardResult result) { AdCallbackhandler(result); });
 }
 
 void ShowRewardAd::AdCallbackhandler(RewardResult result) {
@@ -121,9 +104,9 @@ void ShowRewardAd::AdCallbackhandler(RewardResult result) {
 }
 
 void ShowRewardAd::ADSSetParams() {
-    if (tempUnlockObject == machineScript::kKey) {
-        writeStoredLock(engine(), machineScript::kKey, false);
-        if (auto* machine = machineScript::Instance(engine())) machine->Unlock();
+    if (tempUnlockObject == kMachineLockKey) {
+        writeStoredLock(engine(), kMachineLockKey, false);
+        if (auto* machine = registeredInstance<MachineUnlockable>(engine())) machine->Unlocker();
         return;
     }
     if (Prefs* prefs = engine().services().get<Prefs>()) prefs->setInt(tempUnlockObject, 1);

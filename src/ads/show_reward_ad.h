@@ -1,30 +1,22 @@
 // Rewarded videos that unlock content: keeps one video loaded through the RewardedVideoSdk
 // service, shows it on request, and on a video watched to the end unlocks what the request
 // named (a product, a flavour, the machine, an animal). A skipped or failed video unlocks
-// nothing. It survives scene loads; a duplicate destroys its own object.
+// nothing. It survives scene loads; a duplicate destroys its own object. It knows the content
+// only as Unlockable, so the game's components sit above it.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 
+#include "ads/unlockable.h"
 #include "engine/core/component.h"
 #include "engine/platform/rewarded_video.h"
 
 namespace bw {
 
-class callButton;
-class selectedMilkType;
-
 enum class RewardResult { Failed = 0, Skipped = 1, Finished = 2 };
-
-// What a finished video for an animal calls on the selection scene's button of that name (its
-// component named "Selector"): re-read the stored flag and refresh the lock mark.
-class Unlockable {
-  public:
-    virtual ~Unlockable() = default;
-    virtual void Unlocker() = 0;
-};
 
 class ShowRewardAd final : public Component,
                            public RewardedInitializationListener,
@@ -49,8 +41,14 @@ class ShowRewardAd final : public Component,
     ShowRewardAd(const ShowRewardAd& other);  // the callback is not copied
     ~ShowRewardAd() override;
 
-    void ShowAdCall(callButton& tempObject);
-    void ShowAdCall(selectedMilkType& tempObject);
+    // A request for a product button or a flavour button: a finished video calls its Unlocker().
+    template <class T>
+    void ShowAdCall(T& tempObject) {
+        static_assert(std::is_base_of_v<Component, T> && std::is_base_of_v<Unlockable, T>);
+        request([target = Ref<T>(tempObject)](RewardResult result) {
+            if (result == RewardResult::Finished && target) target->Unlocker();
+        });
+    }
     void ShowAd(const std::string& tempObject);
     void AdCallbackhandler(RewardResult result);
     void ADSSetParams();
@@ -75,6 +73,8 @@ class ShowRewardAd final : public Component,
 
   private:
     RewardedVideoSdk* sdk() const;
+    // The empty-placement rule, `handler` as the callback, then the show.
+    void request(std::function<void(RewardResult)> handler);
     void show();
     std::optional<std::string> placement() const;  // none for an empty ZoneID
     std::optional<std::string> loadPlacement() const;

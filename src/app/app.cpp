@@ -15,7 +15,8 @@
 #include "engine/ui/ad_overlay.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/ui_system.h"
-#include "game/global_observer.h"
+#include "globals/global_observer.h"
+#include "globals/scene_indices.h"
 #include "scenes/content_tables.h"
 #include "scenes/game_scenes.h"
 #include "share/native_features.h"
@@ -56,8 +57,9 @@ struct DesktopServices {
     // Headless runs open no browser: the address is only logged.
     static Spawner loggingSpawner(Log& log) {
         return [&log](const std::vector<std::string>& argv) {
-            log.info("Headless run: not opening " + (argv.empty() ? std::string() : argv.back()));
-            return std::string();
+            log.info("Headless run: not opening " +
+                     (argv.empty() ? std::string() : printable(argv.back(), 300)));
+            return Spawned{};
         };
     }
 
@@ -79,10 +81,15 @@ App::App(const AppOptions& options, Log& log)
     : options_(options), log_(log), mixer_(Mixer::kDefaultSampleRate, log) {}
 
 App::~App() {
+    endGame();
+}
+
+void App::endGame() {
     // Scene objects go first, while the UI system and the services they use still exist.
     if (engine_) engine_->destroyAll();
     ui_.reset();
     engine_.reset();
+    prefs_.reset();
 }
 
 std::unique_ptr<App> App::create(const AppOptions& options, Log& log, const SceneSetup& scenes,
@@ -135,9 +142,11 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     engine_->services().provide<ClipCache>(desktop_->clips);
     // A start scene that does not exist is a bad switch: nothing is opened or written for it.
     setupScenes(engine_->scenes());
+    // No scene at all (the content tables could not be read): the reason is in the log, and
+    // whatever --scene asked for is not at fault.
+    if (engine_->scenes().sceneCount() == 0) return StartError::NoSuchScene;
     if (options_.scene < 0) {
-        // No --scene: the lowest registered index. None at all: the reason is in the log.
-        if (engine_->scenes().sceneCount() == 0) return StartError::NoSuchScene;
+        // No --scene: the lowest registered index.
         options_.scene = 0;
         while (options_.scene < kMaxSceneIndex && !engine_->scenes().has(options_.scene))
             ++options_.scene;
@@ -175,6 +184,10 @@ App::StartError App::start(const SceneSetup& setupScenes) {
         std::make_unique<Prefs>(Prefs::open(backend_->dataFolder().persistentDataPath(), log_));
     if (!options_.headless) prefs_->setWrittenHandler(host::settingsWritten(log_));
 
+    // A paused game's sounds stand still and go on where they were (the window's mute through
+    // the master gain comes on top while it is minimised or unfocused).
+    engine_->addPauseListener([&mixer = mixer_](bool paused) { mixer.setSuspended(paused); });
+
     Services& s = engine_->services();
     s.provide<Prefs>(*prefs_);
     s.provide<Mixer>(mixer_);
@@ -189,12 +202,12 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     s.provide<JavaBridge>(desktop_->javaBridge);
     s.provide<RenderBackend>(backend_->render());
 
-    // The local test ad networks run on the game's unscaled clock. With --ads off there is no
-    // banner or interstitial network at all; rewarded videos stay, since the player asks for
-    // them.
+    // The local test ad networks run on the real clock, which goes on while their full-screen
+    // cards hold the game. With --ads off there is no banner or interstitial network at all;
+    // rewarded videos stay, since the player asks for them.
     const LocalAdFill fill =
         options_.ads == AdsMode::Offline ? LocalAdFill::Offline : LocalAdFill::Filled;
-    const AdClock clock = [&engine = *engine_] { return engine.time().unscaledTime; };
+    const AdClock clock = [&engine = *engine_] { return engine.time().realTime; };
     LocalRewardedVideo& rewarded = s.emplace<LocalRewardedVideo>(fill, clock, LocalAdTimings{});
     s.provide<RewardedVideoSdk>(rewarded);
     if (options_.ads != AdsMode::Off) {
@@ -209,16 +222,19 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     ui.minAspect = ui.maxAspect;
     ui_ = std::make_unique<UiSystem>(*engine_, backend_->render(), input_, ui);
 
-    // The ad cards and the share notice's toast, above every scene. The notice is a long toast
-    // of the device features once the first scene has made them; before that, the overlay's own.
+    // The ad cards and the platform's notices (the share sheet's, the URL opener's) on a toast,
+    // above every scene. A notice is a long toast of the device features once the first scene
+    // has made them; before that, the overlay's own.
     AdOverlay& overlay = AdOverlay::create(*engine_);
-    backend_->shareSheet().setNoticeHandler(
-        [&engine = *engine_, overlayNotice = overlay.noticeHandler()](const std::string& notice) {
-            if (NativeFeatues* device = NativeFeatues::inst(engine))
-                device->ShowLongToast(notice);
-            else
-                overlayNotice(notice);
-        });
+    const auto notice = [&engine = *engine_,
+                         overlayNotice = overlay.noticeHandler()](const std::string& text) {
+        if (NativeFeatues* device = NativeFeatues::inst(engine))
+            device->ShowLongToast(text);
+        else
+            overlayNotice(text);
+    };
+    backend_->shareSheet().setNoticeHandler(notice);
+    desktop_->urlOpener->setNoticeHandler(notice);
 
     engine_->scenes().loadSceneNow(options_.scene);
     return StartError::None;
@@ -233,7 +249,9 @@ bool App::frame() {
         input_.keys.push_back(e);
     pending_.clear();
     const float dt = backend_->frameDelta();
-    if (!backend_->paused()) engine_->frame(dt);  // the UI drains the input in its phase
+    desktop_->urlOpener->update();
+    engine_->setPaused(PauseReason::Window, backend_->paused());
+    engine_->frame(dt);  // the UI drains the input in its phase
     input_.clear();
     return true;
 }
@@ -285,7 +303,7 @@ std::string App::screenshot(const std::filesystem::path& file) {
     return {};
 }
 
-int runMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int runMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err, MainEnd end) {
     const ParsedOptions parsed = parseOptions(argc, argv);
     switch (parsed.action) {
         case ParsedOptions::Action::Error:
@@ -319,9 +337,19 @@ int runMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     auto app = App::create(options, log, registerGameScenes, &problem, &badSwitch);
     if (!badSwitch.empty()) err << "brindlewick: " << badSwitch << "\n";
     if (!app) return problem == App::StartError::NoSuchScene ? kExitUsage : kExitFailed;
-    if (script) return app->runScript(*script, out, err);
-    app->runLoop();
-    return kExitOk;
+    int code = kExitOk;
+    if (script) {
+        code = app->runScript(*script, out, err);
+    } else {
+        app->runLoop();
+    }
+    if (end == MainEnd::EndProcess) {
+        app->endGame();
+        out.flush();
+        err.flush();
+        host::endProcess(code);
+    }
+    return code;
 }
 
 }  // namespace bw::app

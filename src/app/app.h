@@ -52,6 +52,9 @@ class App final : public RunnerHost {
     void runLoop();
     // Runs the script to its end; kExitOk, or kExitFailed after a failed expect.
     int runScript(const script::Script& script, std::ostream& out, std::ostream& err);
+    // Ends the game ahead of a process exit: the scene objects (their OnDisable and OnDestroy
+    // run), the UI and the engine go and the settings are closed; the backend stays.
+    void endGame();
 
     const AppOptions& options() const { return options_; }
     Backend& backend() { return *backend_; }
@@ -97,7 +100,12 @@ class App final : public RunnerHost {
     std::unique_ptr<UiSystem> ui_;
 };
 
+// What runMain does once the game has ended: returns its exit code, or (the game's own main())
+// ends the process with it as soon as the game and its settings are closed.
+enum class MainEnd { Return, EndProcess };
+
 // main(): parses the switches, runs the game; returns the process's exit code.
-int runMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+int runMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+            MainEnd end = MainEnd::Return);
 
 }  // namespace bw::app

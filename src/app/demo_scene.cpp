@@ -10,13 +10,14 @@
 #include "engine/ui/sprite_renderer.h"
 #include "engine/ui/ui_tweens.h"
 #include "presentation/view_effects.h"
+#include "scenes/scene_kit.h"
 
 namespace bw::app {
 
 namespace {
 
-constexpr Color kCream{1.0f, 0.957f, 0.863f, 1};
-constexpr Color kBrown{0.29f, 0.196f, 0.133f, 1};
+using kit::kBrown;
+using kit::kCream;
 constexpr Color kBarnRed{0.784f, 0.267f, 0.227f, 1};
 
 // A UI object anchored to the top centre of its parent; `pos` is its centre from there.
@@ -34,15 +35,7 @@ Image& image(GameObject& o, std::string picture) {
     return o.addComponent<Image>(std::move(picture));
 }
 
-Text& label(GameObject& o, std::string text, float size, Color color,
-            TextAnchor align = TextAnchor::MiddleCenter) {
-    Text& t = o.addComponent<Text>(std::move(text));
-    t.setFontSize(size);
-    t.setColor(color);
-    t.setAlignment(align);
-    t.setRaycastTarget(false);
-    return t;
-}
+using kit::label;
 
 // A hint: light text on a dark rounded strip, readable over any part of the background.
 void hint(Engine& e, GameObject& parent, std::string name, Vec2 pos, std::string text) {

@@ -1,3 +1,12 @@
+// The inspector behind inspect.h, in the order of the file:
+//   value texts      formatInt, formatFloat, formatBool, formatVec, jsonQuote
+//   JSON writing     JsonWriter (generic: nested objects and arrays, indented or on one line),
+//                    JsonFields (a component's fields through its visitor), compactText
+//   resolution       Cursor and its makers: one step of a target path at a time
+//   writing          Write, the value parsers, StepVisitor (finds a field by name, reads or
+//                    writes it), objectProperty (the properties every object has)
+//   settings, rects  storedSetting, screenRect, writeSetting; walk, resolve and assign
+//   dump             dumpObject, dumpJson (an object tree or the whole scene as JSON)
 #include "app/inspect.h"
 
 #include <algorithm>

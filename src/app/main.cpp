@@ -4,5 +4,5 @@
 #include "app/app.h"
 
 int main(int argc, char** argv) {
-    return bw::app::runMain(argc, argv, std::cout, std::cerr);
+    return bw::app::runMain(argc, argv, std::cout, std::cerr, bw::app::MainEnd::EndProcess);
 }

@@ -183,15 +183,16 @@ ScriptRunner::Flow ScriptRunner::runCommand(const Command& c) {
     Engine& engine = host_.engine();
     switch (c.kind) {
         case K::Wait: {
-            // Game time; a game paused by a time scale of 0 still lets real frames go by.
+            // Game time; a game held by a time scale of 0 or a full-screen card still lets real
+            // frames go by.
             double elapsed = 0;
             const double tolerance = 1e-4;
             while (elapsed < c.number - tolerance) {
                 const Flow f = frames(1);
                 if (quitting_ || f != Flow::Next) return f;
                 const Time& t = engine.time();
-                elapsed += t.deltaTime > 0 ? t.deltaTime : t.unscaledDeltaTime;
-                if (t.unscaledDeltaTime <= 0) return error(c, "the game's clock stands still");
+                elapsed += t.deltaTime > 0 ? t.deltaTime : t.realDeltaTime;
+                if (t.realDeltaTime <= 0) return error(c, "the game's clock stands still");
             }
             return Flow::Next;
         }
@@ -356,8 +357,8 @@ ScriptRunner::Flow ScriptRunner::runCommand(const Command& c) {
                 if (quitting_)
                     return error(c, head + ": the game quit while waiting, last value " + last);
                 const Time& t = engine.time();
-                if (t.unscaledDeltaTime <= 0) return error(c, "the game's clock stands still");
-                elapsed += t.deltaTime > 0 ? t.deltaTime : t.unscaledDeltaTime;
+                if (t.realDeltaTime <= 0) return error(c, "the game's clock stands still");
+                elapsed += t.deltaTime > 0 ? t.deltaTime : t.realDeltaTime;
                 if (holds()) return Flow::Next;
             }
             return error(

@@ -77,4 +77,8 @@ void SoundController::visit(FieldVisitor& v) {
     v.field("clip", clip);
 }
 
+void playClick(Engine& engine) {
+    if (auto* sounds = SoundController::Instance(engine)) sounds->Play("click", false);
+}
+
 }  // namespace bw

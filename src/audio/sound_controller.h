@@ -49,4 +49,7 @@ class SoundController final : public Component {
     std::set<std::string, std::less<>> reportedMissing_;
 };
 
+// The click every button of the game makes, through the registered sound player if there is one.
+void playClick(Engine& engine);
+
 }  // namespace bw

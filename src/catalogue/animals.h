@@ -55,6 +55,9 @@ struct calls {
     void visit(FieldVisitor& v);
 };
 
+// The stored settings key of the milking machine's lock (a stored lock text, absent = locked).
+inline constexpr const char* kMachineLockKey = "machine";
+
 // Stored lock texts: "True"/"False" in any letter case, blanks around ignored; anything else is
 // unreadable (nothing). Shared by products, flavours and the machine.
 std::optional<bool> parseStoredBool(std::string_view text);

@@ -2,14 +2,14 @@
 
 #include "audio/sound_controller.h"
 #include "catalogue/animals.h"
-#include "catalogue/products.h"
-#include "dialogs/popups.h"
 #include "engine/core/engine.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_tweens.h"
+#include "game/main_controller.h"
 #include "game/manager.h"
+#include "game/popups.h"
+#include "game/products.h"
 #include "game/teats.h"
-#include "screens/main_controller.h"
 #include "util/instances.h"
 
 namespace bw {
@@ -41,6 +41,7 @@ GameObject* machineScript::lockObject() const {
 
 void machineScript::Awake() {
     replaceInstance(*this);
+    replaceInstanceAs<MachineUnlockable>(*this);
 }
 
 void machineScript::Start() {

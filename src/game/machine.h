@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/unlockable.h"
+#include "catalogue/animals.h"
 #include "engine/core/component.h"
 #include "engine/ui/button.h"
 
@@ -19,27 +21,29 @@ struct objMachine {
     }
 };
 
-class machineScript final : public Component {
+class machineScript final : public Component, public MachineUnlockable {
     BW_COMPONENT(machineScript)
 
     static machineScript* Instance(Engine& engine);
 
-    static constexpr const char* kKey = "machine";
-    static constexpr float kFade = 0.2f;
+    static constexpr const char* kKey = kMachineLockKey;
+    static constexpr float kFade = 0.2f;  // seconds
 
     bool isLock = true;
     std::vector<objMachine> detals;
     Ref<GameObject> machineObject;
     std::string keyValue = kKey;
     bool isStarted = false;
-    float time = 15;
-    float stepTime = 0.3f;
-    float actualTime = 15;
+    float time = 15;        // seconds
+    float stepTime = 0.3f;  // seconds between two strokes
+    float actualTime = 15;  // seconds
 
     Button* machineButton() const;   // Manager's
     GameObject* lockObject() const;  // Manager's lock badge
 
     void Unlock();
+    // A finished video for the machine: Unlock().
+    void Unlocker() override { Unlock(); }
     void StartApparat();
     void ExtrimStop();
 

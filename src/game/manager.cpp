@@ -1,17 +1,26 @@
+// The game controller, in the order of the file:
+//   GOStack            the splash pool
+//   lookups            the registered instance, the chosen mode, animal, level and flavour
+//   start              Start, setUpthisElement (the layers in drawing order), SetChoose
+//   screens and clocks ShowScreen, Update (free-mode clock, timed countdown), CleaThis
+//   sound and product  CheckSound (the stored switch), ChooseProduct, PlayClick
+//   scoring            AddScore (fill, full bucket, next bucket or level, end of game, splash),
+//                      HideMilk
+//   fields             visit
 #include "game/manager.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "audio/sound_controller.h"
-#include "catalogue/flavours.h"
-#include "dialogs/popups.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/ui_tweens.h"
+#include "game/flavours.h"
 #include "game/machine.h"
+#include "game/main_controller.h"
+#include "game/popups.h"
 #include "game/teats.h"
-#include "screens/main_controller.h"
 #include "util/formats.h"
 #include "util/instances.h"
 #include "util/my_utils.h"
@@ -275,8 +284,16 @@ void Manager::CheckSound(bool isStart) {
     if (auto* s = SoundController::Instance(engine())) s->SetMute(muted);
 }
 
+void Manager::ChooseProduct(const calls& product) {
+    if (ShareImageICO) {
+        ShareImageICO->gameObject().setActive(true);
+        ShareImageICO->setPicture(product.ICON_GAME);
+    }
+    ActualCalls = &product;
+}
+
 void Manager::PlayClick() {
-    playSound("click", false);
+    playClick(engine());
 }
 
 void Manager::spawnStar() {
@@ -299,8 +316,7 @@ void Manager::AddScore(Vec3 position, bool needSplash) {
 
     if (filled >= kFullThreshold && thisType() == type_game::statical) {
         if (auto* machine = machineScript::Instance(engine())) machine->ExtrimStop();
-        if (auto* screens = MainController::instance(engine()))
-            if (GameObject* picker = screens->ProdectSelectionObject.get()) picker->setActive(true);
+        if (auto* screens = MainController::instance(engine())) screens->ShowProductSelection(true);
         if (auto* offer = popupCreate::Instance(engine())) offer->Initialize_endGame();
         if (bucket) {
             tweens().kill(bucket->id());

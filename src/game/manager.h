@@ -13,7 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/global_observer.h"
+#include "globals/global_observer.h"
 
 namespace bw {
 
@@ -53,14 +53,15 @@ class Manager final : public Component {
     // The stored sound switch: 1 while the player has the game muted.
     static constexpr const char* kSoundKey = "sound";
 
+    // Fills are fractions of a full bucket (the milk image's fill amount, 0 to 1).
     static constexpr float kFillPerStroke = 0.02f;
-    static constexpr float kFillPerTestStroke = 0.2f;
-    static constexpr float kFillDuration = 0.2f;
-    static constexpr float kFullThreshold = 0.99f;
+    static constexpr float kFillPerTestStroke = 0.2f;  // with isNeedEditorTest
+    static constexpr float kFillDuration = 0.2f;       // seconds of a stroke's fill tween
+    static constexpr float kFullThreshold = 0.99f;     // the fill at which a bucket is full
     static constexpr float kFillAfterFreeGame = 0.02f;
-    static constexpr float kSplashFall = 0.5f;
-    static constexpr float kSplashHideDelay = 0.3f;
-    static constexpr int kSplashPoolSize = 10;
+    static constexpr float kSplashFall = 0.5f;       // seconds of a splash's fall to y 0
+    static constexpr float kSplashHideDelay = 0.3f;  // seconds from a throw to its hiding
+    static constexpr int kSplashPoolSize = 10;       // splashes made at start
 
     bool mainScreen = true;
     Ref<GameObject> lockMachineObject;
@@ -105,6 +106,11 @@ class Manager final : public Component {
     void ShowScreen(ScreenState currentScreen);
     void CleaThis();
     void CheckSound(bool isStart);
+    // The pause flag (mainScreen): the dialogs and the product picker hold the clocks while up.
+    void SetPause(bool paused) { mainScreen = paused; }
+    // The product the free game's milk became: its picture shown on the share screen, its name
+    // in the share sentence.
+    void ChooseProduct(const calls& product);
     void PlayClick();
     // One stroke: `position` is the world point where the splash starts.
     void AddScore(Vec3 position, bool needSplash);

@@ -8,9 +8,9 @@
 #include "engine/core/engine.h"
 #include "engine/platform/language.h"
 #include "engine/ui/ui_tweens.h"
-#include "game/global_observer.h"
 #include "game/machine.h"
 #include "game/manager.h"
+#include "globals/global_observer.h"
 #include "util/formats.h"
 
 namespace bw {

@@ -34,7 +34,7 @@ class DoStars final : public Component {
 class SmoothCounter final : public Component {
     BW_COMPONENT(SmoothCounter)
 
-    static constexpr int kSteps = 50;
+    static constexpr int kSteps = 50;  // frames of a count, one step a frame
 
     int maxTotat = 6;
     int maxDec = 3;

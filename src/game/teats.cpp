@@ -5,9 +5,9 @@
 #include "engine/core/engine.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_tweens.h"
-#include "game/global_observer.h"
 #include "game/machine.h"
 #include "game/manager.h"
+#include "globals/global_observer.h"
 #include "util/instances.h"
 #include "util/my_utils.h"
 

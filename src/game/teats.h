@@ -20,9 +20,9 @@ class DugController final : public Component,
     BW_COMPONENT(DugController)
 
     static constexpr float kPullThreshold = 0.03f;  // viewport heights
-    static constexpr float kStretchLimit = 0.1f;
+    static constexpr float kStretchLimit = 0.1f;    // viewport heights
 
-    int debuf = 5;
+    int debuf = 5;  // stretch per viewport height pulled (a scale factor)
     Ref<GameObject> spreyobj;
     Ref<GameObject> digVisualize;
     Ref<Image> digVisualizeIMG;
@@ -54,7 +54,7 @@ class DugsModeSelection final : public Component {
 
     static DugsModeSelection* Instance(Engine& engine);
 
-    static constexpr float kPulseHalf = 0.3f;
+    static constexpr float kPulseHalf = 0.3f;  // seconds of each half of the pulse
 
     std::vector<Ref<DugController>> actualDugs;
     bool isDugRandomizer = false;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <string_view>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -59,9 +62,25 @@ const std::vector<std::pair<SystemLanguage, std::string>>& DTextSource::_SystemL
     return codes;
 }
 
+namespace {
+
+// What this engine's run has already said about text resources that could not be read: every
+// lookup of an unbuilt source tries again, and one line per file and cause is enough.
+struct TextResourceReports {
+    std::set<std::string, std::less<>> said;
+};
+
+}  // namespace
+
+void DTextSource::report(LogLevel level, std::string message) {
+    Services& services = engine().services();
+    TextResourceReports* reports = services.get<TextResourceReports>();
+    if (!reports) reports = &services.emplace<TextResourceReports>();
+    if (reports->said.insert(message).second) log().write(level, message);
+}
+
 void DTextSource::Init(bool forced) {
     if (inited_ && !forced) return;
-    if (!forced && failedResource_ && *failedResource_ == resource) return;
 
     if (runtimeLanguageDefinition) {
         const auto* device = engine().services().get<DeviceLanguage>();
@@ -71,23 +90,23 @@ void DTextSource::Init(bool forced) {
             if (name == system) language = code;
     }
 
-    if (build()) {
-        failedResource_.reset();
-        inited_ = true;
-    } else {
-        failedResource_ = resource;
-    }
+    if (build()) inited_ = true;
 }
 
 bool DTextSource::build() {
     const std::filesystem::path folder =
         resourceFolder.empty() ? textResourceFolder() : resourceFolder;
-    std::optional<std::string> text = loadTextResource(resource, folder, log());
+    std::vector<std::pair<LogLevel, std::string>> said;
+    Log quiet([&said](LogLevel level, std::string_view line) { said.emplace_back(level, line); });
+    std::optional<std::string> text = loadTextResource(resource, folder, quiet);
+    for (auto& [level, line] : said)
+        report(level, std::move(line));
     if (!text) return false;  // loadTextResource has said why
     XmlText xml;
     if (!xml.parse(*text)) {
-        log().error("text resource '" + resource + "' (" + (folder / (resource + ".xml")).string() +
-                    ") is no well-formed XML: " + xml.error());
+        report(LogLevel::Error, "text resource '" + resource + "' (" +
+                                    (folder / (resource + ".xml")).string() +
+                                    ") is no well-formed XML: " + xml.error());
         return false;
     }
     const pugi::xml_node root = xml.root();
@@ -161,7 +180,6 @@ void DTextSource::ChangeLanguage(const std::string& other) {
         log().info("Язык сменён на неизвестый, будет использован язык по умолчанию.");
     language = other;
     inited_ = false;
-    failedResource_.reset();
     Init(false);
 }
 

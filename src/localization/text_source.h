@@ -54,8 +54,9 @@ class DTextSource : public Component {
     bool runtimeLanguageDefinition = true;
 
     // Builds the table from the resource, unless one was built and `forced` is false. A resource
-    // that is missing or is no well-formed XML leaves the source unbuilt, and its lookups give the
-    // key itself ("title", or "[title], menu") so that the player sees something.
+    // that is missing or is no well-formed XML leaves the source unbuilt: its lookups give the
+    // key itself ("title", or "[title], menu") so that the player sees something, and each one
+    // tries the resource again.
     void Init(bool forced);
     std::string GetLocalText(const std::string& key, const std::vector<std::string>& moreKeys = {});
     std::string GetLocalText(int index);
@@ -67,17 +68,16 @@ class DTextSource : public Component {
 
   private:
     std::string lookup(const Key& key);
-    // False, after one log line naming the resource, when it is missing or malformed.
+    // False when the resource is missing or malformed, which is logged naming it (once per run
+    // and cause: an unbuilt source tries again at every lookup).
     bool build();
+    void report(LogLevel level, std::string message);
 
     using Dictionary =
         std::unordered_map<Key, std::string, Key::EqualityComparer, Key::EqualityComparer>;
     Dictionary dictionary;
     std::vector<const std::string*> order_;  // texts in the order the entries were added
     bool inited_ = false;
-    // The resource that could not be read: lookups show their keys instead of texts, and only a
-    // forced Init, a language change or another resource name tries to read it again.
-    std::optional<std::string> failedResource_;
 };
 
 class DLocalizationManager final : public DTextSource {

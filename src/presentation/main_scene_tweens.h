@@ -12,10 +12,10 @@ class MainSceneTweens final : public Component {
     // The cached instance, or a live one found among the loaded objects; null when none.
     static MainSceneTweens* Instance(Engine& engine);
 
-    static constexpr float kPanelTime = 0.2f;
-    static constexpr float kPanelShift = 100;
-    static constexpr float kShareTime = 0.2f;
-    static constexpr float kShareRise = 20;
+    static constexpr float kPanelTime = 0.2f;  // seconds of the flavour panel's slide and fade
+    static constexpr float kPanelShift = 100;  // reference pixels the panel slides
+    static constexpr float kShareTime = 0.2f;  // seconds of the share screen's rise and fade
+    static constexpr float kShareRise = 20;    // reference pixels the share screen rises
 
     Ref<GameObject> milkTypePopup;
     Ref<GameObject> sharePopup;

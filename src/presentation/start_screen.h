@@ -25,12 +25,12 @@ class StartScreenTweens final : public Component {
         void visit(FieldVisitor& v);
     };
 
-    static constexpr float kButtonFade = 0.5f;
-    static constexpr float kGlassGrow = 0.6f;
-    static constexpr float kGlassSwing = 0.9f;
+    static constexpr float kButtonFade = 0.5f;     // seconds
+    static constexpr float kGlassGrow = 0.6f;      // seconds
+    static constexpr float kGlassSwing = 0.9f;     // seconds
     static constexpr float kGlassStartAngle = 30;  // degrees about z
     static constexpr float kPulse = 0.015f;        // scale added, then taken back
-    static constexpr float kPulseHalf = 0.25f;
+    static constexpr float kPulseHalf = 0.25f;     // seconds of each half of the pulse
 
     Ref<GameObject> mainLogo;
     Ref<GameObject> glassOfMilk;

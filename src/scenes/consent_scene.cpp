@@ -21,9 +21,9 @@ constexpr Box kWindowLocal{0, 0, 900, 1300};
 constexpr Box kHeader{228, 32, 516, 120};  // between the dots and the heart
 constexpr Box kMainText{96, 230, 708, 822};
 constexpr Box kOkButton{250, 1104, 400, 144};
-constexpr float kHeaderSize = 56;
-constexpr float kMainSize = 46;
-constexpr float kOkSize = 60;
+constexpr float kHeaderSize = kit::kTitleSize;
+constexpr float kMainSize = 46;  // reference pixels
+constexpr float kOkSize = kit::kResultSize;
 
 RichText& richLabel(GameObject& object, float size, TextAnchor align, bool clickable = false) {
     RichText& t = object.addComponent<RichText>();

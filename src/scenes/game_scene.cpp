@@ -1,3 +1,10 @@
+// The game scene's builder, in the order of the file:
+//   look and placement  colours and the boxes of every part on the reference canvas
+//   helpers             readout labels, the click of the scene's buttons
+//   Scene               one method per part, in drawing order: background, bucket, splashes,
+//                       upperPanel (machine, bar, info panels, flavour panel, highlighter),
+//                       productPicker, question, createDialog, shareScreen
+//   buildGameScene      the survivors, the Game object with its controllers, then the parts
 #include "scenes/game_scene.h"
 
 #include <utility>
@@ -6,23 +13,22 @@
 #include "ads/show_reward_ad.h"
 #include "audio/sound_controller.h"
 #include "catalogue/animals.h"
-#include "catalogue/flavours.h"
-#include "catalogue/products.h"
-#include "dialogs/popups.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/layout_group.h"
-#include "game/global_observer.h"
+#include "game/flavours.h"
 #include "game/machine.h"
+#include "game/main_controller.h"
 #include "game/manager.h"
+#include "game/popups.h"
+#include "game/products.h"
 #include "game/readouts.h"
 #include "game/teats.h"
-#include "localization/localized_labels.h"
+#include "globals/global_observer.h"
 #include "localization/string_tables.h"
 #include "presentation/main_scene_tweens.h"
 #include "scenes/question_dialog.h"
 #include "scenes/scene_kit.h"
 #include "scenes/survivors.h"
-#include "screens/main_controller.h"
 #include "share/share.h"
 
 namespace bw {
@@ -30,12 +36,13 @@ namespace bw {
 namespace {
 
 using kit::Box;
+using kit::localized;
+using kit::ref;
 
 // --- look ------------------------------------------------------------------------------------
 
 using kit::kBrown;
 using kit::kCream;
-using kit::kDim;
 constexpr Color kCameraColor = kit::kLetterbox;
 using kit::kInvisible;
 
@@ -52,30 +59,30 @@ constexpr Box kBackButton{768, 10, 140, 140};
 constexpr Box kSoundButton{916, 10, 140, 140};
 // Timed mode: the bucket counter and the stars on the left, the countdown on the right.
 // The readouts' font is their box's height (a FontFitter on each), so a box says both.
-constexpr float kReadoutHeight = 56;
-constexpr Box kCounterIcon{38, 52, 60, 60};
-constexpr Box kCounterText{100, 56, 112, kReadoutHeight};
-constexpr Box kStarIcon{214, 52, 60, 60};
-constexpr Box kStarText{276, 56, 64, kReadoutHeight};
+constexpr float kReadoutHeight = 56;  // reference pixels
+constexpr Box kCounterIcon = kit::within(kLeftPlate, {14, 18, 60, 60});
+constexpr Box kCounterText = kit::within(kLeftPlate, {76, 22, 112, kReadoutHeight});
+constexpr Box kStarIcon = kit::within(kLeftPlate, {190, 18, 60, 60});
+constexpr Box kStarText = kit::within(kLeftPlate, {252, 22, 64, kReadoutHeight});
 // Right slot: the clock, in both modes.
-constexpr Box kClockIcon{400, 40, 80, 80};
-constexpr Box kClockText{490, 52, 200, kReadoutHeight};
+constexpr Box kClockIcon = kit::within(kRightPlate, {28, 6, 80, 80});
+constexpr Box kClockText = kit::within(kRightPlate, {118, 18, 200, kReadoutHeight});
 constexpr Box kFreePlate{190, 34, 400, 104};
-constexpr Box kFreeClockIcon{230, 46, 80, 80};
-constexpr Box kFreeClockText{320, 58, 230, kReadoutHeight};
+constexpr Box kFreeClockIcon = kit::within(kFreePlate, {40, 12, 80, 80});
+constexpr Box kFreeClockText = kit::within(kFreePlate, {130, 24, 230, kReadoutHeight});
 
 // Left column: the flavour panel's button and the panel that slides out under it.
 constexpr Box kFlavourButton{16, 214, 160, 160};
 constexpr float kFlavourPanelX = 16;  // where the panel rests while open
 constexpr Box kFlavourPanel{kFlavourPanelX - MainSceneTweens::kPanelShift, 390, 200, 716};
-constexpr float kFlavourSize = 160, kFlavourGap = 10, kFlavourTop = 26;
-constexpr Box kFlavourLock{96, 96, 70, 70};      // within a flavour button
-constexpr Box kFlavourSelected{-6, -6, 70, 70};  // within a flavour button
+constexpr float kFlavourSize = 160, kFlavourGap = 10, kFlavourTop = 26;  // reference pixels
+constexpr Box kFlavourLock{96, 96, 70, 70};                              // within a flavour button
+constexpr Box kFlavourSelected{-6, -6, 70, 70};                          // within a flavour button
 
 // Right column: the highlighter, the machine (with its lock badge), the product picker toggle.
 constexpr Box kHighlightButton{904, 214, 160, 160};
 constexpr Box kMachineButton{904, 394, 160, 160};
-constexpr Box kMachineLock{994, 484, 76, 76};
+constexpr Box kMachineLock = kit::within(kMachineButton, {90, 90, 76, 76});
 constexpr Box kProductsToggle{904, 574, 160, 160};
 
 // The bucket under the teats; splashes fall into it.
@@ -90,15 +97,13 @@ constexpr Vec2 kProductSpacing{30, 30};
 constexpr Box kProductIcon{24, 20, 192, 192};
 constexpr Box kProductName{8, 222, 224, 70};  // a dark plate at the tile's foot
 constexpr Box kProductLock{156, 6, 80, 80};
+constexpr float kProductNameSize = 30;  // reference pixels
 
-// The dialogs.
-constexpr Box kDialog{90, 610, 900, 700};
-constexpr Box kDialogText{160, 690, 760, 330};
-constexpr Box kDialogYes{160, 1110, 300, 120};
-constexpr Box kDialogNo{620, 1110, 300, 120};
+// The unlock and end-of-game dialog's picture layer, in the shared dialog frame.
 constexpr Box kCreateIcon{430, 660, 220, 220};
 constexpr Box kCreateName{160, 880, 760, 90};
 constexpr Box kCreateText{160, 960, 760, 140};
+constexpr float kCreateTextSize = 44;  // reference pixels
 
 // The share screen: the framed region that is captured, and its two buttons below it.
 constexpr Box kShareFrame{90, 230, 900, 1260};
@@ -121,37 +126,11 @@ Text& readout(GameObject& o, std::string text) {
     return t;
 }
 
-template <class T>
-Ref<T> ref(T& t) {
-    return Ref<T>(t);
-}
-
-// A label that the dictionary fills at start; `english` shows until then.
-Text& localized(GameObject& o, const char* key, const char* english, float size, Color color) {
-    Text& t = kit::label(o, english, size, color);
-    o.addComponent<L18n>().key = key;
-    return t;
-}
-
 // Buttons of the game scene click when pressed.
 void clicks(Button& button, Ref<Manager> manager) {
     button.onClick().addListener([manager] {
         if (manager) manager->PlayClick();
     });
-}
-
-// A button with a label over its picture.
-Button& captionButton(Engine& e, GameObject& parent, std::string name, Box box, Box parentBox,
-                      std::string picture, const char* key, const char* english) {
-    GameObject& o = kit::object(e, &parent, std::move(name), box, parentBox);
-    Button& b = kit::button(o, std::move(picture));
-    localized(kit::filler(e, o, "Caption"), key, english, 52, kCream);
-    return b;
-}
-
-// A full-screen dark veil that keeps taps from what lies beneath.
-void dim(Engine& e, GameObject& parent) {
-    kit::image(kit::filler(e, parent, "Dim"), "", true).setColor(kDim);
 }
 
 // --- the scene's parts -------------------------------------------------------------------------
@@ -384,8 +363,9 @@ struct Scene {
         GameObject& plate = kit::object(e, &t, "plate", kProductName, cell);
         kit::image(plate, "ui/toast.svg");
         kit::shade(plate);
-        Text& name = kit::label(kit::filler(e, plate, "Name_Text"), "", 30, kCream);
-        name.setBestFit(true, 18, 30);  // two-line names get smaller
+        Text& name = kit::label(kit::filler(e, plate, "Name_Text"), "", kProductNameSize, kCream);
+        // Two-line names get smaller.
+        name.setBestFit(true, 18, static_cast<int>(kProductNameSize));
         GameObject& lock = kit::object(e, &t, "Lock_Object", kProductLock, cell);
         kit::image(lock, "ui/lock.svg");
         auto& product = t.addComponent<callButton>();
@@ -406,31 +386,30 @@ struct Scene {
         GameObject& body = kit::filler(e, layerObject, "POP_Body");
         body.setActive(false);
         dialog.POP_Body = ref(body);
-        dim(e, body);
-        kit::image(kit::object(e, &body, "window", kDialog), "ui/popup_body.svg");
+        kit::dim(e, body);
+        kit::image(kit::object(e, &body, "window", kit::kDialogWindow), "ui/popup_body.svg");
 
         GameObject& textLayer = kit::filler(e, body, "TEXT_layer");
         dialog.TEXT_layer = ref(textLayer);
         dialog.TEXT_layer_description =
-            ref(localized(kit::object(e, &textLayer, "description", kDialogText), "wantCreate",
-                          "Do you want to make something from milk?", 52, kBrown));
+            ref(localized(kit::object(e, &textLayer, "description", kit::kDialogText), "wantCreate",
+                          "Do you want to make something from milk?", kit::kBodySize, kBrown));
 
         GameObject& graphicLayer = kit::filler(e, body, "GRAPHIC_layer");
         dialog.GRAPHIC_layer = ref(graphicLayer);
         Image& icon = kit::image(kit::object(e, &graphicLayer, "ICO", kCreateIcon), "");
         icon.setPreserveAspect(true);
         dialog.GRAPHIC_layer_ICO = ref(icon);
-        dialog.GRAPHIC_layer_name =
-            ref(kit::label(kit::object(e, &graphicLayer, "name", kCreateName), "", 56, kBrown));
+        dialog.GRAPHIC_layer_name = ref(kit::label(
+            kit::object(e, &graphicLayer, "name", kCreateName), "", kit::kTitleSize, kBrown));
         dialog.GRAPHIC_layer_description =
             ref(localized(kit::object(e, &graphicLayer, "description", kCreateText), "openProduct",
-                          "Open the product for viewing ads?", 44, kBrown));
+                          "Open the product for viewing ads?", kCreateTextSize, kBrown));
 
-        const Box screen = Box::screen();
-        dialog.Yes_Button = ref(captionButton(e, body, "Yes_Button", kDialogYes, screen,
-                                              "ui/popup_button_yes.svg", "do", "Yes"));
-        dialog.Close_Button = ref(captionButton(e, body, "Close_Button", kDialogNo, screen,
-                                                "ui/popup_button_no.svg", "no", "No"));
+        dialog.Yes_Button = ref(kit::captionButton(e, body, "Yes_Button", kit::kDialogYes,
+                                                   "ui/popup_button_yes.svg", "do", "Yes"));
+        dialog.Close_Button = ref(kit::captionButton(e, body, "Close_Button", kit::kDialogNo,
+                                                     "ui/popup_button_no.svg", "no", "No"));
     }
 
     void shareScreen() {
@@ -439,7 +418,7 @@ struct Scene {
         manager->share_ = ref(share);
         controller->shareMenu = ref(share);
         tweens->sharePopup = ref(share);
-        dim(e, share);
+        kit::dim(e, share);
 
         // The captured region: centred pivot, scale 1, as the capture expects.
         GameObject& frame = kit::object(e, &share, "bg_share", kShareFrame);
@@ -455,12 +434,13 @@ struct Scene {
         manager->ShareImageICO = ref(productImage);
 
         auto& result = share.addComponent<textScoreOnShare>();
-        result.thisText = ref(kit::label(
-            kit::object(e, &frame, "thisText", kShareResult, kShareFrame), "", 60, kBrown));
+        result.thisText =
+            ref(kit::label(kit::object(e, &frame, "thisText", kShareResult, kShareFrame), "",
+                           kit::kResultSize, kBrown));
         // The ribbon's caption comes from the XML texts; English shows until the first frame.
         GameObject& caption = kit::object(e, &frame, "getText", kShareCaption, kShareFrame);
-        result.getText = ref(kit::label(caption, "Your result", 60, kCream));
-        caption.addComponent<DLocalizeMe>().code = "share_your_result";
+        result.getText = ref(kit::textSourceLabel(caption, "share_your_result", "Your result",
+                                                  kit::kResultSize, kCream));
 
         Ref<Manager> m = ref(*manager);
         Ref<MainController> c = ref(*controller);

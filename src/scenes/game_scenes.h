@@ -1,20 +1,15 @@
-// The game's scenes by build index: loads the content tables once, hands them to the scene
-// builders, and registers the game scene (3) and the engine demo (moved off the start path).
+// The game's scenes by build index (globals/scene_indices.h): loads the content tables once and
+// hands them to the builders of the consent, menu, selection and game scenes.
 #pragma once
 
 #include <memory>
 
 #include "engine/base/log.h"
 #include "engine/core/scene_manager.h"
+#include "globals/scene_indices.h"
 #include "scenes/content_tables.h"
 
 namespace bw {
-
-inline constexpr int kConsentSceneIndex = 0;
-inline constexpr int kMenuSceneIndex = 1;
-inline constexpr int kSelectionSceneIndex = 2;
-inline constexpr int kGameSceneIndex = 3;
-inline constexpr int kDemoSceneIndex = 9;
 
 // Registers the scenes built from `tables`.
 void registerGameScenes(SceneManager& scenes, std::shared_ptr<const ContentTables> tables);

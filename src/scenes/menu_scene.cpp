@@ -5,7 +5,6 @@
 #include "engine/prefs/prefs.h"
 #include "engine/ui/camera.h"
 #include "game/manager.h"
-#include "localization/localized_labels.h"
 #include "presentation/start_screen.h"
 #include "scenes/scene_kit.h"
 #include "scenes/survivors.h"
@@ -16,9 +15,10 @@ namespace bw {
 namespace {
 
 using kit::Box;
+using kit::ref;
 
 constexpr Color kCameraColor = kit::kLetterbox;
-constexpr Color kCaption{0.29f, 0.196f, 0.133f, 1};  // dark brown, read on sky and grass
+constexpr Color kCaption = kit::kBrown;  // read on sky and grass
 
 // --- placement on the reference canvas --------------------------------------------------------
 // Everything stays above the banner strip (the bottom 160 reference px, from y 1760).
@@ -33,8 +33,8 @@ constexpr Box kMoreGames{130, 1460, 160, 160};
 constexpr Box kMoreGamesCaption{10, 1626, 400, 120};
 constexpr Box kPolicy{790, 1460, 160, 160};
 constexpr Box kPolicyCaption{650, 1626, 420, 120};
-constexpr float kCaptionSize = 32;
-constexpr float kPlayCaptionSize = 72;
+constexpr float kCaptionSize = 32;  // reference pixels
+constexpr float kPlayCaptionSize = kit::kBigCaptionSize;
 
 // Drops leave the glass's rim and land on the logo, each in its own time; the first lands first
 // and sets the logo pulsing.
@@ -59,17 +59,11 @@ constexpr Vec2 kDotSpots[] = {{110, 620},  {960, 640},  {230, 800},  {860, 860},
 constexpr const char* kDotPictures[] = {"ui/dot.svg",   "ui/dot_2.svg", "ui/dot_3.svg",
                                         "ui/dot_2.svg", "ui/dot_3.svg", "ui/dot.svg"};
 
-template <class T>
-Ref<T> ref(T& t) {
-    return Ref<T>(t);
-}
-
 // A caption that the XML text source fills at start; the English shows until then.
 void caption(Engine& e, GameObject& parent, Box parentBox, std::string name, Box box,
              const char* key, const char* english, float size) {
     GameObject& o = kit::object(e, &parent, std::move(name), box, parentBox);
-    kit::label(o, english, size, kCaption);
-    o.addComponent<DLocalizeMe>().code = key;
+    kit::textSourceLabel(o, key, english, size, kCaption);
 }
 
 // A menu button: its picture and, below it, its caption on the same object, so that both fade

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "dialogs/popups.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "game/popups.h"
 
 namespace bw {
 

@@ -1,6 +1,8 @@
 #include "scenes/scene_kit.h"
 
 #include "engine/ui/camera.h"
+#include "localization/localized_labels.h"
+#include "localization/string_tables.h"
 
 namespace bw::kit {
 
@@ -56,11 +58,44 @@ Text& label(GameObject& object, std::string text, float size, Color color, TextA
     return t;
 }
 
+Text& localized(GameObject& object, const char* key, const char* english, float size, Color color) {
+    Text& t = label(object, english, size, color);
+    object.addComponent<L18n>().key = key;
+    return t;
+}
+
+Text& textSourceLabel(GameObject& object, std::string code, std::string english, float size,
+                      Color color) {
+    Text& t = label(object, std::move(english), size, color);
+    object.addComponent<DLocalizeMe>().code = std::move(code);
+    return t;
+}
+
+Text& textSourceLine(GameObject& object, std::string code, std::string english, float size,
+                     Color color) {
+    Text& t = textSourceLabel(object, std::move(code), std::move(english), size, color);
+    t.setWrap(false);
+    t.setBestFit(true, static_cast<int>(size * 0.6f), static_cast<int>(size));
+    return t;
+}
+
 Button& button(GameObject& object, std::string picture) {
     Image& face = image(object, std::move(picture), true);
     Button& b = object.addComponent<Button>();
     b.setTargetGraphic(&face);  // the picture darkens while pressed
     return b;
+}
+
+Button& captionButton(Engine& engine, GameObject& parent, std::string name, Box box,
+                      std::string picture, const char* key, const char* english, Box parentBox) {
+    GameObject& o = object(engine, &parent, std::move(name), box, parentBox);
+    Button& b = button(o, std::move(picture));
+    localized(filler(engine, o, "Caption"), key, english, kBodySize, kCream);
+    return b;
+}
+
+void dim(Engine& engine, GameObject& parent) {
+    image(filler(engine, parent, "Dim"), "", true).setColor(kDim);
 }
 
 CanvasGroup& group(GameObject& object, float alpha, bool blocksRaycasts) {

@@ -1,6 +1,7 @@
-// The kit every scene builder makes its UI with: objects, images, labels, buttons and canvas
-// groups, placed by one conversion from the content tables' boxes (1080x1920 reference canvas,
-// origin top-left, y down) to anchored rectangles.
+// The kit every scene builder makes its UI with: objects, images, labels (plain and localized),
+// buttons and canvas groups, placed by one conversion from the content tables' boxes (1080x1920
+// reference canvas, origin top-left, y down) to anchored rectangles; the palette, the type sizes
+// and the dialog frame that the scenes share.
 #pragma once
 
 #include <string>
@@ -23,8 +24,14 @@ inline constexpr Color kDim{0.08f, 0.05f, 0.03f, 0.62f};
 inline constexpr Color kLetterbox{0.16f, 0.11f, 0.08f, 1};
 inline constexpr Color kInvisible{1, 1, 1, 0};
 
-inline constexpr float kReferenceWidth = 1080;
-inline constexpr float kReferenceHeight = 1920;
+inline constexpr float kReferenceWidth = 1080;   // reference pixels
+inline constexpr float kReferenceHeight = 1920;  // reference pixels
+
+// Type sizes shared by the scenes, in reference pixels.
+inline constexpr float kBodySize = 52;        // dialog questions and dialog buttons
+inline constexpr float kTitleSize = 56;       // titles and names on plates and dialogs
+inline constexpr float kResultSize = 60;      // the share screen's lines, the consent button
+inline constexpr float kBigCaptionSize = 72;  // the menu's play and the selection's start
 
 // A box on the reference canvas: top-left corner and size, y down.
 struct Box {
@@ -35,6 +42,19 @@ struct Box {
     float centerX() const { return x + w / 2; }
     float centerY() const { return y + h / 2; }
 };
+
+// A box given within `parent` (offset from its top-left corner), on the reference canvas: it
+// moves with the parent.
+constexpr Box within(Box parent, Box local) {
+    return {parent.x + local.x, parent.y + local.y, local.w, local.h};
+}
+
+// The dialog frame both dialogs share: the window, the question text, and the yes and no
+// buttons (close sits where no does).
+inline constexpr Box kDialogWindow{90, 610, 900, 700};
+inline constexpr Box kDialogText = within(kDialogWindow, {70, 80, 760, 330});
+inline constexpr Box kDialogYes = within(kDialogWindow, {70, 500, 300, 120});
+inline constexpr Box kDialogNo = within(kDialogWindow, {530, 500, 300, 120});
 
 // Pivots, as fractions of the object's own rectangle (y up, as the rect transform has them).
 inline constexpr Vec2 kCenter{0.5f, 0.5f};
@@ -64,10 +84,31 @@ Image& image(GameObject& object, std::string picture, bool raycast = false);
 // A label on the object: never a pointer target, so taps reach the button behind it.
 Text& label(GameObject& object, std::string text, float size, Color color,
             TextAnchor align = TextAnchor::MiddleCenter);
+// A label that the built-in dictionary (L18n, by `key`) fills at start; `english` shows until then.
+Text& localized(GameObject& object, const char* key, const char* english, float size, Color color);
+// A label that the XML text source (DLocalizeMe, by `code`) fills at start; `english` shows until
+// then.
+Text& textSourceLabel(GameObject& object, std::string code, std::string english, float size,
+                      Color color);
+// The same on one line: a longer translation gets smaller (down to 60 %) rather than leave its box.
+Text& textSourceLine(GameObject& object, std::string code, std::string english, float size,
+                     Color color);
 // A button whose picture is its target graphic.
 Button& button(GameObject& object, std::string picture);
+// A button `name` at `box` with a dictionary caption over its picture, in cream at kBodySize.
+Button& captionButton(Engine& engine, GameObject& parent, std::string name, Box box,
+                      std::string picture, const char* key, const char* english,
+                      Box parentBox = Box::screen());
+// A full-screen dark veil "Dim" that keeps taps from what lies beneath.
+void dim(Engine& engine, GameObject& parent);
 CanvasGroup& group(GameObject& object, float alpha = 1, bool blocksRaycasts = true);
 // The light from above on a dark plate's image: its foot darkened, its top as drawn.
 Gradient& shade(GameObject& plate);
+
+// A handle to a part the builder just made, for a component's field.
+template <class T>
+Ref<T> ref(T& t) {
+    return Ref<T>(t);
+}
 
 }  // namespace bw::kit

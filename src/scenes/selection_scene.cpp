@@ -4,9 +4,10 @@
 #include <string>
 
 #include "ads/ad_network_controller.h"
-#include "dialogs/popups.h"
 #include "engine/ui/camera.h"
-#include "game/global_observer.h"
+#include "game/popups.h"
+#include "globals/global_observer.h"
+#include "globals/scene_indices.h"
 #include "localization/localized_labels.h"
 #include "presentation/selection_tweens.h"
 #include "presentation/swipe.h"
@@ -25,8 +26,6 @@ using kit::Box;
 using kit::kCream;
 constexpr Color kCameraColor = kit::kLetterbox;
 
-constexpr int kMenuScene = 1;
-
 // Screen pixels a sideways stroke must cover to step the animal choice: far beyond a tap's
 // wobble, yet a short flick of the thumb on a phone.
 constexpr float kSwipeLength = 100;
@@ -37,9 +36,8 @@ constexpr float kSwipeLength = 100;
 
 constexpr Box kBackButton{30, 40, 150, 150};
 constexpr Box kTitlePlate{200, 62, 680, 106};
-constexpr float kTitleSize = 56;
 
-constexpr float kAnimalSize = 250;
+constexpr float kAnimalSize = 250;  // reference pixels, as every length here
 constexpr float kAnimalTop = 214;
 constexpr float kAnimalRowStep = 268;
 constexpr float kLeftColumnX = 250;
@@ -50,8 +48,10 @@ constexpr Box kAnimalIcon{35, 22, 180, 160};
 constexpr Box kAnimalNamePlate{18, 186, 214, 52};
 constexpr Box kAnimalLock{170, -4, 84, 84};
 constexpr Box kAnimalSelected{-4, -4, 84, 84};
+constexpr float kAnimalNameSize = 34;  // reference pixels
 
 constexpr Box kModeTitlePlate{200, 1030, 680, 96};
+constexpr float kModeTitleSize = 48;  // reference pixels
 constexpr Box kFreeMode{100, 1140, 380, 272};
 constexpr Box kTimedMode{600, 1140, 380, 272};
 // Within a mode button: the caption under it, the mark on its corner.
@@ -60,18 +60,7 @@ constexpr Box kModeCaption{-30, 276, 440, 64};  // a little wider than the butto
 constexpr Box kModeSelected{300, -14, 94, 94};
 
 constexpr Box kStartButton{330, 1500, 420, 168};
-constexpr float kCaptionSize = 40;
-
-// A one-line label that the XML text source fills at start; `english` shows until then. A
-// longer translation gets smaller rather than leaving its plate.
-Text& localized(GameObject& o, const std::string& key, const std::string& english, float size,
-                Color color) {
-    Text& t = kit::label(o, english, size, color);
-    t.setWrap(false);
-    t.setBestFit(true, static_cast<int>(size * 0.6f), static_cast<int>(size));
-    o.addComponent<DLocalizeMe>().code = key;
-    return t;
-}
+constexpr float kCaptionSize = 40;  // reference pixels
 
 // A dark plate with a localized line on it.
 GameObject& plate(Engine& e, GameObject& parent, std::string name, Box box, const char* key,
@@ -79,7 +68,7 @@ GameObject& plate(Engine& e, GameObject& parent, std::string name, Box box, cons
     GameObject& o = kit::object(e, &parent, std::move(name), box);
     kit::image(o, "ui/toast.svg");
     kit::shade(o);
-    localized(kit::filler(e, o, "Text"), key, english, size, kCream);
+    kit::textSourceLine(kit::filler(e, o, "Text"), key, english, size, kCream);
     return o;
 }
 
@@ -100,10 +89,10 @@ struct Scene {
     void top() {
         GameObject& back = kit::object(e, menu, "backButton", kBackButton);
         kit::button(back, "ui/btn_back.svg");
-        back.addComponent<BackHandler>().Index = kMenuScene;  // the back key too
+        back.addComponent<BackHandler>().Index = kMenuSceneIndex;  // the back key too
         tweens->topButtons.emplace_back(back);
         GameObject& title = plate(e, *menu, "title", kTitlePlate, "sel_choose_animal",
-                                  "Choose an animal", kTitleSize);
+                                  "Choose an animal", kit::kTitleSize);
         tweens->topButtons.emplace_back(title);
     }
 
@@ -127,7 +116,8 @@ struct Scene {
             const std::string key = "sel_animal_" + a.id;
             std::string english = a.id;
             english[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(english[0])));
-            localized(kit::filler(e, name, "Text"), key, english, 34, kCream);
+            kit::textSourceLine(kit::filler(e, name, "Text"), key, english, kAnimalNameSize,
+                                kCream);
 
             GameObject& selected = kit::object(e, &b, "selected", kAnimalSelected, kAnimalCell);
             kit::image(selected, "ui/selected.svg");
@@ -153,7 +143,7 @@ struct Scene {
         GameObject& caption = kit::object(e, &o, "caption", kModeCaption, kModeCell);
         kit::image(caption, "ui/toast.svg");
         kit::shade(caption);
-        localized(kit::filler(e, caption, "Text"), key, english, kCaptionSize, kCream);
+        kit::textSourceLine(kit::filler(e, caption, "Text"), key, english, kCaptionSize, kCream);
         GameObject& selected = kit::object(e, &o, "selected", kModeSelected, kModeCell);
         kit::image(selected, "ui/selected.svg");
         selected.setActive(false);
@@ -166,8 +156,8 @@ struct Scene {
 
     void modeButtons() {
         GameObject& holder = kit::filler(e, *menu, "modes");
-        tweens->bottomModes.emplace_back(
-            plate(e, holder, "modeTitle", kModeTitlePlate, "sel_choose_mode", "Choose a mode", 48));
+        tweens->bottomModes.emplace_back(plate(e, holder, "modeTitle", kModeTitlePlate,
+                                               "sel_choose_mode", "Choose a mode", kModeTitleSize));
         modeButton(holder, "freeMode", kFreeMode, "ui/mode_free.svg", type_game::statical,
                    "sel_free_mode", "Free mode");
         modeButton(holder, "timedMode", kTimedMode, "ui/mode_timed.svg", type_game::timer,
@@ -177,7 +167,8 @@ struct Scene {
     void startButton() {
         GameObject& o = kit::object(e, menu, "startButton", kStartButton);
         Button& b = kit::button(o, "ui/popup_button_yes.svg");
-        localized(kit::filler(e, o, "Caption"), "sel_start", "START", 72, kCream);
+        kit::textSourceLine(kit::filler(e, o, "Caption"), "sel_start", "START",
+                            kit::kBigCaptionSize, kCream);
         b.onClick().addListener([handler = Ref<selector_handler>(animals)] {
             if (handler) handler->GoGame();
         });

@@ -13,13 +13,9 @@ namespace bw {
 namespace {
 
 using kit::Box;
+using kit::ref;
 
 using kit::kInvisible;
-
-template <class T>
-Ref<T> ref(T& t) {
-    return Ref<T>(t);
-}
 
 // One animal layer as an inactive template: its picture, and its teats on top, hanging from
 // their tops so that a pull stretches them downwards.

@@ -6,6 +6,7 @@
 #include "engine/platform/device.h"
 #include "engine/platform/url_opener.h"
 #include "engine/ui/input_state.h"
+#include "globals/scene_indices.h"
 
 namespace bw {
 
@@ -17,10 +18,6 @@ bool backKeyReleased(Engine& engine) {
 }
 
 }  // namespace
-
-void playClick(Engine& engine) {
-    if (auto* sounds = SoundController::Instance(engine)) sounds->Play("click", false);
-}
 
 // --- MainMenuControll ------------------------------------------------------------------------
 
@@ -56,7 +53,7 @@ void MainMenuControll::Update() {
 
 void MainMenuControll::Play() {
     playClick(engine());
-    engine().scenes().loadScene(kSelectionScene);
+    engine().scenes().loadScene(kSelectionSceneIndex);
     AdNetworkController::CountSceneChange(engine());
 }
 

@@ -14,8 +14,6 @@ namespace bw {
 class MainMenuControll final : public Component {
     BW_COMPONENT(MainMenuControll)
 
-    static constexpr int kSelectionScene = 2;
-
     Ref<Button> _Do;          // play
     Ref<Button> _More;        // more games
     Ref<Button> _PrivPolice;  // privacy policy
@@ -52,8 +50,5 @@ class BackHandler final : public Component {
     void Start() override;
     void Update() override;
 };
-
-// The click every navigation button makes, through the registered sound player if there is one.
-void playClick(Engine& engine);
 
 }  // namespace bw

@@ -5,13 +5,14 @@
 
 #include "ads/ad_network_controller.h"
 #include "audio/sound_controller.h"
-#include "dialogs/popups.h"
 #include "engine/base/log.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/button.h"
+#include "game/popups.h"
+#include "globals/scene_indices.h"
 #include "util/instances.h"
 #include "util/my_utils.h"
 
@@ -19,13 +20,9 @@ namespace bw {
 
 namespace {
 
-void playClick(Engine& engine) {
-    if (auto* sounds = SoundController::Instance(engine)) sounds->Play("click", false);
-}
-
 // Both ways into a game load the game scene, then count one step of the interstitial pacing.
 void startGame(Engine& engine) {
-    engine.scenes().loadScene(selector_handler::kGameScene);
+    engine.scenes().loadScene(kGameSceneIndex);
     AdNetworkController::CountSceneChange(engine);
 }
 

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "ads/show_reward_ad.h"
+#include "ads/unlockable.h"
 #include "engine/core/component.h"
 #include "engine/ui/image.h"
 #include "engine/ui/pointer_events.h"
-#include "game/global_observer.h"
+#include "globals/global_observer.h"
 #include "presentation/swipe.h"
 
 namespace bw {
@@ -103,8 +103,6 @@ class selector_handler final : public Component {
     BW_COMPONENT(selector_handler)
 
     static selector_handler* Instance(Engine& engine);
-
-    static constexpr int kGameScene = 3;  // what the play button and a direct start load
 
     std::vector<Ref<Selector>> selectorsList;
 

@@ -8,7 +8,7 @@ namespace bw {
 
 namespace {
 
-constexpr int kDigits = 7;
+constexpr int kDigits = 7;  // significant digits of the general float format
 
 // Drops trailing zeros of a digit run, keeping at least one digit.
 std::string trimZeros(std::string digits) {

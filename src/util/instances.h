@@ -4,6 +4,7 @@
 // A slot holds a Ref: a registered component that was destroyed reads as empty.
 #pragma once
 
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 
@@ -21,6 +22,11 @@ class InstanceRegistry {
     template <class T>
     void set(T* instance) {
         slots_[std::type_index(typeid(T))] = RefBase(instance);
+    }
+    // Registers `instance` under the type `As` (one of its bases).
+    template <class As>
+    void setAs(const EngineObject* instance) {
+        slots_[std::type_index(typeid(As))] = RefBase(instance);
     }
 
   private:
@@ -53,6 +59,14 @@ bool claimInstance(T& self) {
 template <class T>
 void replaceInstance(T& self) {
     instances(self.engine()).set(&self);
+}
+
+// Registers `self` also under `As`, an interface that a lower folder declares, so that code there
+// reaches the instance without including its header (the last one made wins).
+template <class As, class T>
+void replaceInstanceAs(T& self) {
+    static_assert(std::is_base_of_v<As, T>);
+    instances(self.engine()).template setAs<As>(&self);
 }
 
 }  // namespace bw

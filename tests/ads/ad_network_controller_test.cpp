@@ -4,7 +4,7 @@
 
 #include "engine/platform/device.h"
 #include "engine/platform/mobile_ads.h"
-#include "screens/main_controller.h"
+#include "game/main_controller.h"
 #include "support/game_fixture.h"
 
 namespace bw::test {

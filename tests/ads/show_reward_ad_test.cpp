@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "catalogue/game_scene_parts.h"
+#include "support/game_scene_parts.h"
 
 namespace bw::test {
 namespace {

@@ -74,5 +74,24 @@ TEST(GameApp, TheBackKeyWithTheMachineRunningStopsEverySound) {
     EXPECT_EQ(game.app().mixer().activeVoices(), 0u);
 }
 
+// Content tables that cannot be read leave no scene to start: their own line says why, and a
+// --scene that would have been fine gets no line of its own.
+TEST(GameApp, WithoutScenesOnlyTheReasonIsReportedNotTheSceneSwitch) {
+    TempFolder dir("data");
+    LogCapture capture;
+    Log log(capture.sink());
+    AppOptions options = on(dir.path());
+    options.headless = true;
+    App::StartError error = App::StartError::None;
+    std::string badSwitch;
+    const auto tablesFail = [&log](SceneManager&) {
+        log.error("content table 'animals.xml': entry 3 has no id");
+    };
+    EXPECT_EQ(App::create(options, log, tablesFail, &error, &badSwitch), nullptr);
+    EXPECT_EQ(error, App::StartError::NoSuchScene);
+    EXPECT_EQ(badSwitch, "");
+    EXPECT_EQ(capture.lines.size(), 1u);
+}
+
 }  // namespace
 }  // namespace bw::app::test

@@ -1,9 +1,14 @@
 #include "app/runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
 
 #include "app_fixture.h"
 #include "engine/platform/language.h"
@@ -580,6 +585,47 @@ TEST_F(RunnerTest, AScriptsWorkIsBoundedInFramesAndLoopPasses) {
         EXPECT_EQ(err.str(), c.message);
         EXPECT_LE(runner.framesRun(), 200);
     }
+}
+
+// The game's own main() ends the process as soon as the game has ended: what the script wrote
+// out, its exit code and the settings it stored are all there, in a fresh run too.
+TEST(RunMain, EndingTheProcessKeepsTheOutputTheExitCodeAndTheSettings) {
+    TempFolder dir("end");
+    const auto data = dir.path() / "data";
+    const auto file =
+        writeScript(dir, "set prefs:sound 1\nprint prefs:sound\nexpect prefs:sound == 2\n");
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        const std::string dataArg = data.string(), fileArg = file.string();
+        const char* argv[] = {"brindlewick",   "--headless", "--data-dir",
+                              dataArg.c_str(), "--script",   fileArg.c_str()};
+        std::ostringstream err;
+        runMain(6, argv, std::cout, err, MainEnd::EndProcess);
+        _exit(99);  // a sanitizer build returns here
+    }
+    close(pipeEnds[1]);
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_EQ(WEXITSTATUS(status), kExitFailed);
+#endif
+    EXPECT_EQ(out, "1\n");
+
+    const auto again = writeScript(dir, "expect prefs:sound == 1\n");
+    EXPECT_EQ(
+        runMainWith({"--headless", "--data-dir", data.string(), "--script", again.string()}).code,
+        kExitOk);
 }
 
 TEST(RunMain, ParseErrorGivesUsageExitWithTheLineBeforeAnythingRuns) {

@@ -7,6 +7,7 @@
 #include "audio/resource_sounds.h"
 #include "engine/core/scene_manager.h"
 #include "support/game_fixture.h"
+#include "support/mix_peak.h"
 #include "support/temp_folder.h"
 
 namespace bw::test {
@@ -19,14 +20,7 @@ struct Sounds : GameFixture {
         return engine.createObject(name).addComponent<SoundManager>();
     }
     // The loudest sample of the next `frames` (a tenth of a second by default).
-    float listen(std::size_t frames = 4800) {
-        std::vector<float> out(frames * 2);
-        mixer.mix(out.data(), frames);
-        float peak = 0;
-        for (float s : out)
-            peak = std::max(peak, std::fabs(s));
-        return peak;
-    }
+    float listen(std::size_t frames = 4800) { return mixPeak(mixer, frames); }
     std::vector<GameObject*> rootsNamed(std::string_view name) const {
         std::vector<GameObject*> found;
         for (GameObject* o : engine.sceneRoots())

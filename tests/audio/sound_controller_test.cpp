@@ -5,6 +5,7 @@
 
 #include "audio/sound_controller.h"
 #include "support/game_fixture.h"
+#include "support/mix_peak.h"
 
 namespace bw::test {
 namespace {
@@ -26,14 +27,7 @@ struct Sound : GameFixture {
         throw std::runtime_error("no source");
     }
     // The loudest sample of the next `frames` (a tenth of a second by default).
-    float listen(std::size_t frames = 4800) {
-        std::vector<float> out(frames * 2);
-        mixer.mix(out.data(), frames);
-        float peak = 0;
-        for (float s : out)
-            peak = std::max(peak, std::fabs(s));
-        return peak;
-    }
+    float listen(std::size_t frames = 4800) { return mixPeak(mixer, frames); }
     int linesWith(std::string_view text) const {
         return static_cast<int>(std::count_if(
             capture.lines.begin(), capture.lines.end(),

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/popups.h"
+#include "game/popups.h"
 #include "milking_scene.h"
 
 namespace bw::test {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "catalogue/flavours.h"
 #include "engine/base/random.h"
+#include "game/flavours.h"
 #include "milking_scene.h"
 
 namespace bw::test {

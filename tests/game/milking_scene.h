@@ -10,10 +10,10 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/global_observer.h"
 #include "game/machine.h"
 #include "game/manager.h"
 #include "game/teats.h"
+#include "globals/global_observer.h"
 #include "support/game_fixture.h"
 
 namespace bw::test {

@@ -198,10 +198,32 @@ TEST_F(TextSourceFixture, AMalformedResourceNamesItAndTheLine) {
     const std::string& line = capture.lines[0].text;
     EXPECT_NE(line.find("'Table'"), std::string::npos) << line;
     EXPECT_NE(line.find("line 4"), std::string::npos) << line;
-    // Mended, a forced Init reads it.
+    // Mended, the next lookup reads it.
     temp.write("Table.xml", "<t><a EN=\"x\"/></t>");
-    s.Init(true);
     EXPECT_EQ(s.GetLocalText("a"), "x");
+}
+
+// Every lookup of an unbuilt source tries the resource again, however many sources read it
+// (the scenes each make their own); the log has one line per file and cause in the run.
+TEST_F(TextSourceFixture, ABrokenResourceIsTriedAtEveryLookupAndLoggedOncePerCause) {
+    DTextSource& first = source("<t><a EN=\"x\">");
+    DTextSource& second = source("<t><a EN=\"x\">");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(first.GetLocalText("a"), "a");
+        EXPECT_EQ(second.GetLocalText("a"), "a");
+    }
+    EXPECT_EQ(capture.count(LogLevel::Error), 1);
+    temp.write("Table.xml", "<t>\n<a EN=\"x\"/></u>");  // broken another way: its own line
+    EXPECT_EQ(first.GetLocalText("a"), "a");
+    EXPECT_EQ(second.GetLocalText("a"), "a");
+    EXPECT_EQ(capture.count(LogLevel::Error), 2);
+    std::filesystem::remove(temp.path() / "Table.xml");  // and gone: one more
+    EXPECT_EQ(first.GetLocalText("a"), "a");
+    EXPECT_EQ(second.GetLocalText("a"), "a");
+    EXPECT_EQ(capture.count(LogLevel::Error), 3);
+    temp.write("Table.xml", "<t><a EN=\"x\"/></t>");
+    EXPECT_EQ(second.GetLocalText("a"), "x");
+    EXPECT_TRUE(second.inited());
 }
 
 TEST_F(TextSourceFixture, BrokenInputsNeverCrash) {

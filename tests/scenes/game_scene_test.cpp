@@ -8,30 +8,23 @@
 #include <vector>
 
 #include "catalogue/animals.h"
-#include "catalogue/flavours.h"
 #include "engine/core/field_visitor.h"
-#include "game/global_observer.h"
+#include "game/flavours.h"
 #include "game/machine.h"
+#include "game/main_controller.h"
 #include "game/manager.h"
 #include "game/teats.h"
+#include "globals/global_observer.h"
 #include "presentation/view_effects.h"
 #include "scenes/game_scenes.h"
-#include "screens/main_controller.h"
 #include "share/native_features.h"
 #include "support/game_fixture.h"
+#include "support/game_tables.h"
 
 namespace bw {
 namespace {
 
-// The game's own tables, read once for all the tests.
-std::shared_ptr<const ContentTables> gameTables() {
-    static const std::shared_ptr<const ContentTables> tables = [] {
-        Log log;
-        auto loaded = loadGameContentTables(log);
-        return loaded ? std::make_shared<const ContentTables>(std::move(*loaded)) : nullptr;
-    }();
-    return tables;
-}
+using test::gameTables;
 
 struct GameSceneFixture : test::GameFixture {
     // Loads the game scene for an animal and mode and runs its first frames.
@@ -293,6 +286,29 @@ TEST(GameScene, AnAnimalOutsideTheTablesPlaysTheFirstWithOneLine) {
                                   "Game scene: there is no animal number 42; playing animal 1"});
     EXPECT_EQ(GlobalObserver::of(f.engine).numeric_value, 1);
     EXPECT_EQ(f.engine.findObjectsOfType<DugController>().size(), 4u);
+}
+
+TEST(MenuScene, TheGlassGrowsPastItsSizeAndSettlesOnIt) {
+    GameSceneFixture f;
+    ASSERT_TRUE(gameTables());
+    registerGameScenes(f.engine.scenes(), gameTables());
+    f.engine.scenes().loadSceneNow(kMenuSceneIndex);
+    GameObject* glass = f.engine.find("glassOfMilk");
+    ASSERT_NE(glass, nullptr);
+    // Out-back over 0.6 s peaks at 1.10 of the size at 0.35 s.
+    float peak = 0;
+    double peakTime = 0;
+    for (int i = 0; i < 60; ++i) {
+        f.frame();
+        const float s = glass->localScale().x;
+        if (s > peak) {
+            peak = s;
+            peakTime = f.engine.time().time;
+        }
+    }
+    EXPECT_NEAR(peak, 1.10f, 0.01f);
+    EXPECT_NEAR(peakTime, 0.35, 0.05);
+    EXPECT_EQ(glass->localScale(), (Vec3{1, 1, 1}));
 }
 
 }  // namespace

@@ -4,24 +4,16 @@
 #include <string>
 
 #include "ads/ad_network_controller.h"
-#include "dialogs/popups.h"
 #include "engine/ui/text.h"
-#include "game/global_observer.h"
+#include "game/popups.h"
+#include "globals/global_observer.h"
 #include "scenes/game_scenes.h"
 #include "selection/selectors.h"
 #include "support/game_fixture.h"
+#include "support/game_tables.h"
 
 namespace bw::test {
 namespace {
-
-std::shared_ptr<const ContentTables> gameTables() {
-    static const std::shared_ptr<const ContentTables> tables = [] {
-        Log log;
-        auto loaded = loadGameContentTables(log);
-        return loaded ? std::make_shared<const ContentTables>(std::move(*loaded)) : nullptr;
-    }();
-    return tables;
-}
 
 constexpr const char* kAnimals = "Canvas/selectionMenu/animals/";
 

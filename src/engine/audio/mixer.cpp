@@ -69,6 +69,7 @@ struct MixerState {
     const int sampleRate;
     Log& log;
     float masterGain = 1.0f;
+    bool suspended = false;
     std::vector<Voice> sources;
     std::vector<std::uint32_t> freeSlots;
     std::vector<Voice> oneShots;
@@ -196,6 +197,7 @@ void play(Voice& v, float gain, std::uint64_t step, float* out, std::size_t fram
 }  // namespace
 
 void MixerState::mixBlock(float* out, std::size_t frames) {
+    if (suspended) return;  // silence, and every voice keeps its place
     for (Voice& v : sources) {
         if (!v.playing || v.paused) continue;
         const float gain = v.mute ? 0.0f : v.volume * masterGain;
@@ -490,6 +492,16 @@ void Mixer::setMasterGain(float gain) {
 float Mixer::masterGain() const {
     std::lock_guard lock(state_->mutex);
     return state_->masterGain;
+}
+
+void Mixer::setSuspended(bool suspended) {
+    std::lock_guard lock(state_->mutex);
+    state_->suspended = suspended;
+}
+
+bool Mixer::suspended() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->suspended;
 }
 
 void Mixer::mix(float* out, std::size_t frames) {

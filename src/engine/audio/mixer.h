@@ -118,6 +118,12 @@ class Mixer {
     void setMasterGain(float gain);
     float masterGain() const;
 
+    // Pauses the whole output, as a phone pauses an app's sound: while suspended the mixer gives
+    // silence and no source or one-shot advances, so each goes on where it was. The sources'
+    // own state (playing, paused, their positions as set) is left as the game made it.
+    void setSuspended(bool suspended);
+    bool suspended() const;
+
     // Writes `frames` frames of interleaved stereo (left, right) and advances every voice.
     void mix(float* out, std::size_t frames);
     // The same as signed 16-bit samples.

@@ -7,7 +7,8 @@
 //     InputQueue input;
 //     while (backend->pumpEvents(input)) {          // false once a quit was asked for
 //         const float dt = backend->frameDelta();   // call once per frame
-//         if (backend->paused()) continue;          // minimised: the game's clock stands still
+//         // minimised: the engine's window pause, so no frame runs and the sound stands still
+//         engine.setPaused(PauseReason::Window, backend->paused());
 //         ... hand `input` to the UI, engine.frame(dt) (which renders through render()) ...
 //         input.clear();
 //     }
@@ -61,7 +62,7 @@ class Backend {
     // 0.1 s); headless, the fixed step, with that much sound pulled from the mixer. 0 while
     // paused, and the first frame after a pause does not count the time spent minimised.
     virtual float frameDelta() = 0;
-    // True while the window is minimised: skip the game's frame.
+    // True while the window is minimised: the game is paused (Engine's PauseReason::Window).
     virtual bool paused() const = 0;
     // True while minimised or unfocused (the mixer's master gain is 0 then).
     virtual bool muted() const = 0;

@@ -3,8 +3,13 @@
 // share sheet a desktop stands in with.
 #pragma once
 
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/base/log.h"
 #include "engine/platform/device.h"
@@ -59,30 +64,52 @@ class FixedDeviceLanguage final : public DeviceLanguage {
 
 // The desktop's stand-in for a share sheet: the game has already written the picture where it
 // chose; the sentence goes to the clipboard, and a short notice tells the player where the
-// picture is. The notice goes to the handler (the app shows it) and stays readable. A delivery
-// (the browser's download) takes the written picture on and gives the notice's first sentence.
+// picture is, in the sentences the game handed over (without them, only the picture's place,
+// which needs no words). The notice goes to the handler (the app shows it) and stays readable.
+// A delivery (the browser's download) takes the written picture on: true when it did, false
+// when it failed, none where there is nothing to deliver to.
 class DesktopShareSheet final : public ShareSheet {
   public:
-    using Delivery = std::function<std::string(const std::filesystem::path& picture)>;
+    using Delivery = std::function<std::optional<bool>(const std::filesystem::path& picture)>;
 
-    DesktopShareSheet(Clipboard& clipboard, Log& log, Delivery delivery = {})
-        : clipboard_(clipboard), log_(log), delivery_(std::move(delivery)) {}
+    DesktopShareSheet(Clipboard& clipboard, Log& log, Delivery delivery = {},
+                      std::optional<std::filesystem::path> home = homeFolder())
+        : clipboard_(clipboard),
+          log_(log),
+          delivery_(std::move(delivery)),
+          home_(std::move(home)) {}
 
     void share(const ShareRequest& request) override;
     // The same, returning the notice.
     std::string shareWithNotice(const ShareRequest& request);
 
     void setNoticeHandler(NoticeHandler handler) override { handler_ = std::move(handler); }
+    void setNoticeTexts(ShareNoticeTexts texts) override { texts_ = std::move(texts); }
     const std::string& lastNotice() const { return lastNotice_; }
     int shares() const { return shares_; }
+
+    // $HOME, when it is set to an absolute folder.
+    static std::optional<std::filesystem::path> homeFolder();
 
   private:
     Clipboard& clipboard_;
     Log& log_;
     Delivery delivery_;
+    std::optional<std::filesystem::path> home_;
+    ShareNoticeTexts texts_;
     NoticeHandler handler_;
     std::string lastNotice_;
     int shares_ = 0;
 };
+
+// A folder as the player knows it: without "." and ".." steps or doubled and trailing
+// slashes, and "~" for the home folder and what lies under it.
+std::string userFolderName(const std::filesystem::path& folder,
+                           const std::optional<std::filesystem::path>& home);
+
+// `text` with every "{name}" replaced by its value; other braces stay as they are.
+std::string fillTemplate(
+    std::string_view text,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> values);
 
 }  // namespace bw

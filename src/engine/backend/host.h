@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/log.h"
@@ -28,9 +29,10 @@ std::filesystem::path dataFolder();
 // a browser copies the folder into its storage, so the setting survives a reload.
 std::function<void()> settingsWritten(Log& log);
 
-// What becomes of a picture the game shares, besides the file it wrote: the first sentence of
-// the notice, or empty to say where the file is (the desktop). A browser downloads it.
-std::function<std::string(const std::filesystem::path& picture)> pictureDelivery(Log& log);
+// What becomes of a picture the game shares, besides the file it wrote: a browser offers it as
+// a download (true once it did, false when that failed); none where the file is the picture's
+// place (the desktop).
+std::function<std::optional<bool>(const std::filesystem::path& picture)> pictureDelivery(Log& log);
 
 // Opens accepted addresses (checkUrl): xdg-open, or a new browser tab.
 std::unique_ptr<UrlOpener> makeUrlOpener(Log& log);
@@ -43,6 +45,13 @@ std::unique_ptr<WebProbe> makeWebProbe();
 // otherwise keep an arena of its own resident, about a megabyte more per round of play);
 // nothing in a browser.
 void prepareProcess();
+
+// Ends the process with `code` at once, after flushing the C and C++ standard streams: for a
+// process whose game has ended and whose settings are closed, so nothing is left to save. The
+// backend's teardown is left to the system (SDL's sound hot-plug thread alone takes up to a
+// tenth of a second to join). A sanitizer build returns the long way instead, so its leak check
+// runs: there this returns.
+void endProcess(int code);
 
 // Runs `frame` once per displayed frame until it returns false. A browser must get control
 // back between frames: there this never returns, the frames run from the page's animation

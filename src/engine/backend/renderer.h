@@ -1,15 +1,17 @@
-// The engine's renderer, SDL's underneath (implemented in engine/sdl/renderer.cpp; this header
-// needs no SDL): draws the UI's DrawList either into a window or offscreen into a software
-// surface (headless runs, screenshots). Upright one-colour quads showing a whole texture become
-// rectangle copies and fills, SDL's fast paths; everything else is drawn as triangles with
-// SDL_RenderGeometry. Nothing under a full-screen opaque picture is drawn, the clear included.
-// Both flavours share one texture cache: pictures rasterised at the asked size, text runs in
-// white, captured pixels, and in software copies resized and tinted once a quad's size and
-// colour hold steady. Textures unused for a while are dropped, and the cache keeps to a byte
-// budget. A missing picture draws as a magenta box and is reported once per file. Pictures are
-// rasterised when first drawn, those a frame needs at once on several threads, and kept on disk
-// when a picture cache folder is given. A frame whose list matches the last one is not drawn
-// again: the pixels already there are shown.
+// The engine's renderer, SDL's underneath (implemented in engine/sdl/: renderer.cpp,
+// texture_cache.cpp, frame_plan.cpp, worker_pool.cpp; this header needs no SDL): draws the
+// UI's DrawList either into a window or offscreen into a software surface (headless runs,
+// screenshots). Upright one-colour quads showing a whole texture become rectangle copies and
+// fills, SDL's fast paths; everything else is drawn as triangles with SDL_RenderGeometry.
+// Nothing under a full-screen opaque picture is drawn, the clear included. Both flavours share
+// one texture cache: pictures rasterised at the asked size, text runs in white, captured
+// pixels, and in software copies resized and tinted once a quad's size and colour hold steady.
+// Textures unused for a while are dropped, and the cache keeps to a byte budget. A missing
+// picture draws as a magenta box and is reported once per file. Pictures are rasterised when
+// first drawn, those a frame needs at once on several threads, and kept on disk when a picture
+// cache folder is given. A frame whose list matches the last one is not drawn again: the
+// pixels already there are shown. Edges far past the target are held in range, so any
+// coordinate draws what it covers.
 #pragma once
 
 #include <cstddef>

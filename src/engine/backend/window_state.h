@@ -1,6 +1,7 @@
 // What the window's state means for the game: while it is minimised or has lost the focus the
 // sound is muted through the mixer's master gain (the sources' own mute flags stay the game's),
-// and while it is minimised the game's clock stands still. Both come back on restore and focus.
+// and while it is minimised the game is paused (paused() is what the app hands the engine as
+// its window pause). Both come back on restore and focus.
 #pragma once
 
 #include "engine/audio/mixer.h"

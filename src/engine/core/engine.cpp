@@ -507,20 +507,63 @@ void Engine::runHooks(FramePhase phase) {
         std::erase_if(hooks_, [](const std::unique_ptr<Hook>& h) { return h->removed; });
 }
 
+// --- pausing --------------------------------------------------------------------------------
+
+void Engine::setPaused(PauseReason reason, bool paused) {
+    const bool was = this->paused();
+    if (paused)
+        pauses_ |= static_cast<unsigned>(reason);
+    else
+        pauses_ &= ~static_cast<unsigned>(reason);
+    if (this->paused() == was) return;
+    const auto listeners = pauseListeners_;  // a listener may remove itself
+    for (const auto& [id, listener] : listeners)
+        listener(this->paused());
+}
+
+void Engine::setRunsWhilePaused(GameObject& object, bool runs) {
+    object.runsWhilePaused_ = runs;
+}
+
+bool Engine::runsNow(const GameObject& object) const {
+    if (pauses_ == 0) return true;
+    if (paused(PauseReason::Window)) return false;
+    for (const GameObject* o = &object; o; o = o->parent_)
+        if (o->runsWhilePaused_) return true;
+    return false;
+}
+
+Engine::HookId Engine::addPauseListener(PauseListener listener) {
+    const HookId id = nextHook_++;
+    pauseListeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Engine::removePauseListener(HookId id) {
+    std::erase_if(pauseListeners_, [id](const auto& l) { return l.first == id; });
+}
+
 void Engine::runStarts() {
     // Only what was pending when the phase began: a component added during a Start waits for
-    // the next frame's phase, like one added during Update.
+    // the next frame's phase, like one added during Update. Under a card pause the paused ones
+    // stay pending, in their order.
     ++iterating_;
     const std::size_t count = pendingStart_.size();
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = resolve(pendingStart_[i]);
+        const Slot slot = pendingStart_[i];
+        Component* c = resolve(slot);
         if (!c) continue;
+        if (!runsNow(*c->gameObject_)) {
+            pendingStart_[kept++] = slot;
+            continue;
+        }
         c->startQueued_ = false;
         if (c->started_ || !c->enabledState_ || c->destroyRequested_) continue;
         c->started_ = true;
         c->Start();
     }
-    pendingStart_.erase(pendingStart_.begin(),
+    pendingStart_.erase(pendingStart_.begin() + static_cast<std::ptrdiff_t>(kept),
                         pendingStart_.begin() + static_cast<std::ptrdiff_t>(count));
     --iterating_;
 }
@@ -530,6 +573,7 @@ void Engine::runUpdates(bool late) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = resolve(components_[i]);
         if (!c || !c->started_ || !c->enabledState_) continue;
+        if (pauses_ != 0 && !runsNow(*c->gameObject_)) continue;
         if (late)
             c->LateUpdate();
         else
@@ -556,18 +600,23 @@ void Engine::frame(float dt) {
         log_.warning("A frame time of " + std::to_string(dt) + " seconds is not valid; using 0.");
         dt = 0;
     }
+    if (paused(PauseReason::Window)) return;
     Guard guard(*this);
     inFrame_ = true;
-    time_.advance(dt);
+    time_.advance(dt, paused());
     routines_.beginFrame(time_.time, time_.frameCount);
     runHooks(FramePhase::Input);
     runStarts();
     runUpdates(false);
-    routines_.resumeFrame();
-    tweens_.update(time_.deltaTime);
+    // A card that came up during this frame's Updates holds the rest of the frame already; one
+    // that closed lets the rest run (with the frame's time held).
+    if (!cardPaused()) {
+        routines_.resumeFrame();
+        tweens_.update(time_.deltaTime);
+    }
     runUpdates(true);
     runHooks(FramePhase::Render);
-    routines_.resumeEndOfFrame();
+    if (!cardPaused()) routines_.resumeEndOfFrame();
     processDestroys();
     scenes_.applyPending();
     runHooks(FramePhase::FrameEnd);

@@ -5,6 +5,14 @@
 // Update, routines waiting on a frame/time/condition, tweens, LateUpdate, render hooks,
 // end-of-frame routines, deferred destroys, the pending scene load, frame-end hooks.
 //
+// Pausing, as a phone pauses an app: under a window pause (minimised) frame() does nothing at
+// all. Under a card pause (a full-screen ad card over the game) frames go on for the objects
+// marked to run through it (the card and the ad networks it drives): the game's clocks stand
+// still (Time::realTime goes on), only those objects' components get Starts, Updates and
+// LateUpdates, routines and tweens wait, and the UI sends pointer callbacks to those objects
+// only. Hooks, deferred destroys and scene loads still run. Pause listeners hear every change of
+// paused() (the app pauses the mixer with it).
+//
 // Lookups that list several results (findObjectsOfType) give them in creation order. Name
 // lookups walk the roots depth-first in sibling order: the scene's roots, then the survivors.
 #pragma once
@@ -30,6 +38,11 @@
 #include "engine/tween/tween.h"
 
 namespace bw {
+
+enum class PauseReason : std::uint8_t {
+    Window = 1,  // the window is minimised: no frame runs
+    Card = 2,    // a full-screen card covers the game: only what runs through it goes on
+};
 
 enum class FramePhase {
     Input,     // before the pending Starts: input events and pointer callbacks
@@ -63,6 +76,19 @@ class Engine {
     using HookId = std::uint32_t;
     HookId addFrameHook(FramePhase phase, std::function<void()> hook);
     void removeFrameHook(HookId id);
+
+    // --- pausing (see the top of this file) ---
+    // Reasons add up: the game runs again once every reason is lifted.
+    void setPaused(PauseReason reason, bool paused);
+    bool paused() const { return pauses_ != 0; }
+    bool paused(PauseReason reason) const { return (pauses_ & static_cast<unsigned>(reason)) != 0; }
+    // Marks an object, with everything under it now or later, to run through a card pause.
+    void setRunsWhilePaused(GameObject& object, bool runs = true);
+    // Whether the object's components get their frame now: always, unless paused.
+    bool runsNow(const GameObject& object) const;
+    using PauseListener = std::function<void(bool paused)>;
+    HookId addPauseListener(PauseListener listener);
+    void removePauseListener(HookId id);
 
     // --- making objects ---
     // A new active object at the local origin, last child of `parent` (a root if null).
@@ -209,6 +235,7 @@ class Engine {
     void runHooks(FramePhase phase);
     void runStarts();
     void runUpdates(bool late);
+    bool cardPaused() const { return paused(PauseReason::Card); }
     void compactComponents();
     template <class T>
     T* match(Slot slot, bool includeInactive) const {
@@ -241,6 +268,8 @@ class Engine {
     int hookDepth_ = 0;
     std::vector<ObjectId> destroyScratch_;
     HookId nextHook_ = 1;
+    unsigned pauses_ = 0;  // PauseReason bits
+    std::vector<std::pair<HookId, PauseListener>> pauseListeners_;
     int buildDepth_ = 0;
     int iterating_ = 0;
     bool inFrame_ = false;

@@ -154,6 +154,7 @@ class GameObject final : public EngineObject {
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool survivor_ = false;
+    bool runsWhilePaused_ = false;  // this object and its subtree (Engine::setRunsWhilePaused)
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<Component*> components_;  // owned by the engine's table

@@ -4,10 +4,10 @@
 // until closed, a banner shows once loaded until hidden. Offline, every load fails.
 //
 // Nothing here draws or counts time by itself. The networks read the clock they are given (the
-// app passes the engine's unscaled game time: headless runs are exact, and a game that sets the
-// time scale to 0 under an ad does not freeze it) and answer whatever fell due when update() is
-// called; the UI's AdOverlay calls it every frame and draws what the networks say is on screen.
-// So every callback runs on the main thread, inside a frame.
+// app passes the engine's real time: headless runs are exact, and neither a time scale of 0 nor
+// the pause their own full-screen cards put on the game freezes it) and answer whatever fell
+// due when update() is called; the UI's AdOverlay calls it every frame and draws what the
+// networks say is on screen. So every callback runs on the main thread, inside a frame.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 #include "engine/platform/url_opener.h"
 
 #include <cctype>
+#include <string>
+#include <utility>
 
 namespace bw {
 
@@ -49,13 +51,37 @@ bool acceptUrl(std::string_view url, Log& log) {
 
 bool DesktopUrlOpener::open(std::string_view url) {
     if (!acceptUrl(url, log_)) return false;
-    std::string error = spawner_({"xdg-open", std::string(url)});
-    if (!error.empty()) {
-        log_.error("Could not open the address \"" + std::string(url) +
-                   "\": xdg-open did not start (" + error + ").");
+    Spawned spawned = spawner_({"xdg-open", std::string(url)});
+    if (!spawned.error.empty()) {
+        log_.error("Could not open the address \"" + printable(url, 300) +
+                   "\": xdg-open did not start (" + spawned.error + ").");
+        cannotOpen();
         return false;
     }
+    if (spawned.exitCode) started_.push_back({std::string(url), std::move(spawned.exitCode)});
     return true;
+}
+
+void DesktopUrlOpener::update() {
+    if (started_.empty()) return;
+    // Taken out first: a notice handler may open another address.
+    std::vector<std::pair<std::string, int>> failed;
+    std::erase_if(started_, [&](const Started& s) {
+        const std::optional<int> code = s.exitCode();
+        if (!code) return false;
+        if (*code != 0) failed.emplace_back(s.url, *code);
+        return true;
+    });
+    for (const auto& [url, code] : failed) {
+        log_.warning("xdg-open could not open the address \"" + printable(url, 300) +
+                     "\" (exit code " + std::to_string(code) +
+                     "): this desktop has no browser or program for it.");
+        cannotOpen();
+    }
+}
+
+void DesktopUrlOpener::cannotOpen() {
+    if (handler_ && !texts_.cannotOpen.empty()) handler_(texts_.cannotOpen);
 }
 
 }  // namespace bw

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,30 +26,66 @@ UrlVerdict checkUrl(std::string_view url);
 // True for an accepted address; else logs one warning saying why it is not opened.
 bool acceptUrl(std::string_view url, Log& log);
 
+// The sentence an opener shows when the system has no way to open an address (no browser, no
+// app for its scheme), as a phone offers no app, in the device language; the game hands it over,
+// since the engine holds no game texts. Empty: nothing is shown (the log still says why).
+struct UrlNoticeTexts {
+    std::string cannotOpen;
+};
+
 class UrlOpener {
   public:
+    using NoticeHandler = std::function<void(const std::string& notice)>;
+
     virtual ~UrlOpener() = default;
     // True when the address was handed on; the system may still fail to open it.
     virtual bool open(std::string_view url) = 0;
+    // An opener that tells the player itself (the desktop's) hands its notice to the handler.
+    virtual void setNoticeHandler(NoticeHandler handler) { (void)handler; }
+    virtual void setNoticeTexts(UrlNoticeTexts texts) { (void)texts; }
+    // Takes in what the system answered since the last call (the desktop: a program it started
+    // that could not open its address). The app calls it every frame.
+    virtual void update() {}
 };
 
-// Starts a program with arguments, no shell. Returns an empty text on success, else the reason.
-using Spawner = std::function<std::string(const std::vector<std::string>& argv)>;
+// A program a Spawner started, or the reason it did not start (`error`, empty when it did).
+// exitCode asks, without waiting, how it ended: none while it runs (or when nobody can tell).
+struct Spawned {
+    std::string error;
+    std::function<std::optional<int>()> exitCode;
+};
 
-// posix_spawnp with this process's environment; children are reaped without waiting. Desktop
-// only (engine/platform/posix_spawner.cpp).
+// Starts a program with arguments, no shell.
+using Spawner = std::function<Spawned(const std::vector<std::string>& argv)>;
+
+// posix_spawnp with this process's environment; ended children are reaped on later calls and
+// by exitCode, never waited for. Desktop only (engine/platform/posix_spawner.cpp).
 Spawner posixSpawner();
 
-// The desktop: runs "xdg-open URL" for accepted addresses.
+// The desktop: runs "xdg-open URL" for accepted addresses. When xdg-open cannot be started, or
+// ends with a failure (it found no browser or no program for the scheme), the player gets the
+// notice.
 class DesktopUrlOpener : public UrlOpener {
   public:
     explicit DesktopUrlOpener(Log& log, Spawner spawner = posixSpawner())
         : log_(log), spawner_(std::move(spawner)) {}
     bool open(std::string_view url) override;
+    void setNoticeHandler(NoticeHandler handler) override { handler_ = std::move(handler); }
+    void setNoticeTexts(UrlNoticeTexts texts) override { texts_ = std::move(texts); }
+    void update() override;
 
   private:
+    struct Started {
+        std::string url;
+        std::function<std::optional<int>()> exitCode;
+    };
+    void cannotOpen();
+
     Log& log_;
     Spawner spawner_;
+    NoticeHandler handler_;
+    UrlNoticeTexts texts_;
+    std::vector<Started> started_;
 };
 
 // Test double: records every address, answers `result`.

@@ -3,6 +3,9 @@
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -69,7 +72,7 @@ std::function<void()> settingsWritten(Log&) {
     return {};
 }
 
-std::function<std::string(const fs::path&)> pictureDelivery(Log&) {
+std::function<std::optional<bool>(const fs::path&)> pictureDelivery(Log&) {
     return {};
 }
 
@@ -84,6 +87,17 @@ std::unique_ptr<WebProbe> makeWebProbe() {
 void prepareProcess() {
 #ifdef __GLIBC__
     mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+void endProcess(int code) {
+#ifndef __SANITIZE_ADDRESS__
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
+#else
+    static_cast<void>(code);
 #endif
 }
 

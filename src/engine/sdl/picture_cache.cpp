@@ -139,24 +139,28 @@ void PictureCache::keep(std::string_view content, SDL_Surface& pixels) const {
     fs::path temporary = file;
     temporary += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     const auto rowBytes = static_cast<std::size_t>(pixels.w) * 4;
+    const std::size_t pixelBytes = rowBytes * static_cast<std::size_t>(pixels.h);
+    // Rows without padding are written as they lie; others are packed first.
     std::string packed;
-    packed.reserve(rowBytes * static_cast<std::size_t>(pixels.h));
-    for (int y = 0; y < pixels.h; ++y)
-        packed.append(
-            static_cast<const char*>(pixels.pixels) + static_cast<std::ptrdiff_t>(y) * pixels.pitch,
-            rowBytes);
+    const char* data = static_cast<const char*>(pixels.pixels);
+    if (static_cast<std::size_t>(pixels.pitch) != rowBytes) {
+        packed.reserve(pixelBytes);
+        for (int y = 0; y < pixels.h; ++y)
+            packed.append(data + static_cast<std::ptrdiff_t>(y) * pixels.pitch, rowBytes);
+        data = packed.data();
+    }
     Header header{};
     std::memcpy(header.magic, kMagic, 4);
     header.version = kVersion;
     header.width = static_cast<std::uint32_t>(pixels.w);
     header.height = static_cast<std::uint32_t>(pixels.h);
     header.content = hash(content.data(), content.size());
-    header.checksum = hash(packed.data(), packed.size());
+    header.checksum = hash(data, pixelBytes);
     bool ok = false;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         ok = out && out.write(reinterpret_cast<const char*>(&header), sizeof header) &&
-             out.write(packed.data(), static_cast<std::streamsize>(packed.size()));
+             out.write(data, static_cast<std::streamsize>(pixelBytes));
         if (ok) {
             out.close();
             ok = !out.fail();

@@ -1,3 +1,20 @@
+// The tween engine (tween.h). Sections, in order:
+//   helpers          shake paths (a seeded generator replayed from its seed), vector bits
+//   storage          Node (the hot cache line a frame touches), Cold (getters, callbacks,
+//                    links), Chunk (slots of 256 of each), SequenceData (a timeline's items),
+//                    BusyScope (frees dead slots once no callback is running)
+//   creation         create(), takeSlot(), the kind-specific set-up (shortest, blend, shake, jump)
+//   handle operations
+//                    ease, delay, loops, target, pause, relative, from; complete and kill by handle
+//   sequence building
+//                    insert, append, join, intervals and callbacks on a timeline
+//   playback         startup() reads start values; render() writes a value at a fraction of a
+//                    loop (the general path); advanceTop() and the sequence walk move time on;
+//                    finishing, completing, killing and releasing slots
+//   the frame        update(): the one-loop fast path for plain value tweens, else advanceTop();
+//                    kill, killAll and isTweening by target
+// The render path and update()'s fast path must write the same values: an eased value follows
+// its curve (past the end for the overshooting ones) and lands on the end when the time is up.
 #include "engine/tween/tween.h"
 
 #include <algorithm>
@@ -7,6 +24,8 @@
 #include <string>
 
 namespace bw {
+
+// --- helpers ---------------------------------------------------------------------------------
 
 namespace {
 
@@ -96,6 +115,8 @@ Vec3 nextDirection(PathRandom& rng, Vec3 last, const bool* axes, int axisCount, 
 }
 
 }  // namespace
+
+// --- storage ---------------------------------------------------------------------------------
 
 // A tween is split by how often its parts are touched. The hot part (64 bytes, one cache line)
 // holds what a frame of a running tween reads and writes; the setters lie in an array of their
@@ -686,7 +707,7 @@ void TweenManager::render(Node& n, std::int32_t loop, float fraction) {
                     v[i] += total - cold(n).c[i];
                     cold(n).c[i] = total;
                 }
-            } else if (k == 0 && e >= 1) {
+            } else if (k == 0 && t >= 1) {
                 const float* end = (n.flags & kShortest) ? cold(n).c : n.b;
                 for (int i = 0; i < n.dims; ++i)
                     v[i] = end[i];
@@ -702,7 +723,7 @@ void TweenManager::render(Node& n, std::int32_t loop, float fraction) {
                 v[i] += n.a[i];
             break;
         case Kind::Jump:
-            if (e >= 1) {
+            if (t >= 1) {
                 for (int i = 0; i < n.dims; ++i)
                     v[i] = n.b[i];
             } else {
@@ -1108,7 +1129,7 @@ void TweenManager::update(float dt) {
                 const float k =
                     n.loopType == LoopType::Incremental ? static_cast<float>(n.loopsDone) : 0.f;
                 float v[4];
-                if (k == 0 && eased >= 1) {
+                if (k == 0 && t >= 1) {
                     for (int d = 0; d < n.dims; ++d)
                         v[d] = n.b[d];
                 } else {

@@ -1,11 +1,15 @@
 #include "engine/ui/ad_overlay.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/platform/local_ads.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_state.h"
+#include "engine/ui/ui_system.h"
 
 namespace bw {
 
@@ -13,6 +17,12 @@ namespace {
 
 constexpr Vec2 kCardArt{1080, 1920};  // ad_video.svg and ad_interstitial.svg
 constexpr Vec2 kBannerArt{1080, 160};
+// The toast's size in reference pixels, and the heights of its centre it may take, as fractions
+// of the screen from the bottom, in the order they are tried: low (1340 to 1480 pixels down the
+// 1920 of the reference screen, above a row of buttons kept just over the banner), high (under
+// a top bar, 280 to 420 down), the middle.
+constexpr Vec2 kToastSize{900, 140};
+constexpr float kToastHeights[] = {1 - 1410.0f / 1920, 1 - 350.0f / 1920, 0.5f};
 constexpr Color kCream{1.0f, 0.957f, 0.863f, 1};
 constexpr Color kBrown{0.29f, 0.196f, 0.133f, 1};
 
@@ -76,13 +86,15 @@ AdOverlay& AdOverlay::create(Engine& engine) {
     root.addComponent<Canvas>().setSortingOrder(kSortingOrder);
     root.addComponent<CanvasScaler>().setReferenceResolution(kCardArt);
     AdOverlay& overlay = root.addComponent<AdOverlay>();
+    // The cards and the networks they drive go on while they hold the game.
+    engine.setRunsWhilePaused(root);
     const Ref<AdOverlay> self(overlay);
     // A card covers the game for keys too: the back key must not leave the scene under a video.
     // Added after the UI system's input hook, so it runs once the frame's keys are applied.
     overlay.keyHook_ = engine.addFrameHook(FramePhase::Input, [self, &engine] {
-        const AdOverlay* o = self.get();
+        AdOverlay* o = self.get();
         InputState* input = engine.services().get<InputState>();
-        if (o && input && o->cardShowing()) input->swallowKeys();
+        if (o && input) o->takeKeys(*input);
     });
 
     // Bottom to top: the strip, the cards, the notice over everything.
@@ -146,15 +158,16 @@ AdOverlay& AdOverlay::create(Engine& engine) {
     GameObject& toast = engine.createObject("Toast", &root);
     {
         RectTransform& rt = toast.addRectTransform();
-        rt.setAnchors({0.5f, 0.2f}, {0.5f, 0.2f});  // the bottom third, clear of a banner
-        rt.setSizeDelta({960, 170});
+        const Vec2 anchor{0.5f, kToastHeights[0]};
+        rt.setAnchors(anchor, anchor);
+        rt.setSizeDelta(kToastSize);
         toast.addComponent<Image>("ui/toast.svg").setRaycastTarget(false);
         CanvasGroup& group = toast.addComponent<CanvasGroup>();
         group.setBlocksRaycasts(false);
         group.setInteractable(false);
         GameObject& text = stretched(engine, toast, "Label");
-        text.rectTransform()->setOffsetMin({70, 18});
-        text.rectTransform()->setOffsetMax({-70, -18});
+        text.rectTransform()->setOffsetMin({60, 14});
+        text.rectTransform()->setOffsetMax({-60, -14});
         Text& t = label(text, "", 34, kCream);
         t.setWrap(true);
         t.setBestFit(true, 18, 34);
@@ -182,8 +195,56 @@ LocalMobileAds* AdOverlay::mobileAds() const {
 void AdOverlay::showToast(std::string text, float seconds) {
     if (Text* t = toastLabel_.get()) t->setText(std::move(text));
     if (CanvasGroup* g = toastGroup_.get()) g->setAlpha(1);
-    toastUntil_ = time().unscaledTime + seconds;
+    toastUntil_ = time().realTime + seconds;
     show(toast_, true);
+    placeToast();
+}
+
+namespace {
+
+std::optional<Rect> screenBox(const GameObject& object) {
+    const RectTransform* rt = object.rectTransform();
+    if (!rt) return std::nullopt;
+    const auto c = rt->worldCorners();
+    const float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x});
+    const float x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+    const float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
+    const float y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+}  // namespace
+
+// The toast takes no input, but a button under it is hard to see: of its places, the first that
+// covers no button of the scenes under it (the first place when each covers one).
+void AdOverlay::placeToast() {
+    GameObject* toast = toast_.get();
+    UiSystem* ui = engine().services().get<UiSystem>();
+    if (!toast || !toast->rectTransform() || !ui) return;
+    std::vector<Rect> buttons;
+    const GameObject& root = gameObject();
+    for (const Button* b : engine().findObjectsOfType<Button>()) {
+        if (!b->isActiveAndEnabled() || !b->interactable()) continue;
+        const GameObject* o = &b->gameObject();
+        while (o && o != &root)
+            o = o->parent();
+        if (o == &root) continue;  // the overlay's own
+        if (auto box = screenBox(b->gameObject())) buttons.push_back(*box);
+    }
+    RectTransform& rt = *toast->rectTransform();
+    for (const float height : kToastHeights) {
+        rt.setAnchors({0.5f, height}, {0.5f, height});
+        ui->updateLayout();
+        const std::optional<Rect> box = screenBox(*toast);
+        if (box && std::none_of(buttons.begin(), buttons.end(),
+                                [&](const Rect& b) { return overlap(*box, b); }))
+            return;
+    }
+    rt.setAnchors({0.5f, kToastHeights[0]}, {0.5f, kToastHeights[0]});
 }
 
 bool AdOverlay::toastShowing() const {
@@ -210,8 +271,42 @@ bool AdOverlay::cardShowing() const {
     return (video && video->playing()) || (ads && ads->showingInterstitial());
 }
 
+bool AdOverlay::back() {
+    if (LocalRewardedVideo* video = rewarded(); video && video->playing()) {
+        video->skip();
+    } else if (LocalMobileAds* ads = mobileAds(); ads && ads->showingInterstitial()) {
+        ads->closeInterstitial();
+    } else {
+        return false;
+    }
+    sync();
+    return true;
+}
+
+void AdOverlay::takeKeys(InputState& input) {
+    if (!cardShowing()) {
+        backDown_ = false;
+        return;
+    }
+    bool let = false;
+    for (const KeyEvent& e : input.keyEvents()) {
+        if (e.key != Key::Escape) continue;
+        if (e.down) {
+            backDown_ = true;
+        } else if (backDown_) {
+            backDown_ = false;
+            let = true;
+        }
+    }
+    // Forgotten by the game, held keys too: a key pressed over the card is never let go in it,
+    // even when the card has gone by then.
+    input.swallowKeys();
+    if (let) back();
+}
+
 void AdOverlay::OnDestroy() {
     if (keyHook_) engine().removeFrameHook(keyHook_);
+    engine().setPaused(PauseReason::Card, false);
 }
 
 void AdOverlay::Update() {
@@ -234,7 +329,9 @@ void AdOverlay::sync() {
     if (Text* t = countdown_.get(); t && playing) t->setText(std::to_string(video->countdown()));
 
     const LocalMobileAds* ads = mobileAds();
-    show(interstitial_, ads && ads->showingInterstitial());
+    const bool interstitial = ads && ads->showingInterstitial();
+    show(interstitial_, interstitial);
+    engine().setPaused(PauseReason::Card, playing || interstitial);
     const LocalBannerView* banner = ads ? ads->visibleBanner() : nullptr;
     if (GameObject* strip = banner_.get(); strip && banner) {
         RectTransform& rt = *strip->rectTransform();
@@ -245,7 +342,7 @@ void AdOverlay::sync() {
     show(banner_, banner != nullptr);
 
     if (toastShowing()) {
-        const double left = toastUntil_ - time().unscaledTime;
+        const double left = toastUntil_ - time().realTime;
         if (left <= 1e-6) {
             show(toast_, false);
         } else if (CanvasGroup* g = toastGroup_.get()) {

@@ -4,10 +4,15 @@
 //
 // It moves the networks on (their update()) every frame and shows what they say is up; the
 // networks are the engine's LocalRewardedVideo and LocalMobileAds services, looked up each frame,
-// so either may be missing. It pauses nothing: a game that wants quiet under an ad does that
-// itself. The cards take every pointer under them; the toast takes none. The banner strip
-// spans the screen's width at its art's height (160 reference pixels) whatever size the game
-// asked for, on the edge it asked for.
+// so either may be missing. While a full-screen card (the rewarded video, the interstitial) is
+// up, the game under it is paused as a phone pauses an app under an ad: the overlay holds the
+// engine's card pause (see engine.h) and runs through it itself, and the app's mixer pauses
+// with it. The banner pauses nothing. The cards take every pointer under them and every key;
+// the back key, when it is let go, closes the interstitial as its close button does and skips
+// the video as its skip button does, and its release never reaches the scene, even once the
+// card has gone. The toast takes no input. The banner strip spans the screen's width at its
+// art's height (160 reference pixels) whatever size the game asked for, on the edge it asked
+// for.
 //
 // Objects, for automation scripts (all under the survivor root "AdOverlay"):
 //   AdOverlay/Banner                   the strip, while a banner is loaded and not hidden
@@ -33,6 +38,7 @@
 
 namespace bw {
 
+class InputState;
 class LocalRewardedVideo;
 class LocalMobileAds;
 
@@ -50,8 +56,9 @@ class AdOverlay final : public Component {
     // already there, if any.
     static AdOverlay& create(Engine& engine);
 
-    // Shows `text` on the toast for `seconds` of unscaled time (fading out at the end); a new
-    // notice replaces the one showing.
+    // Shows `text` on the toast for `seconds` of real time (fading out at the end); a new
+    // notice replaces the one showing. It goes low on the screen, or higher where that would
+    // cover a button of the scene.
     void showToast(std::string text, float seconds = kToastSeconds);
     bool toastShowing() const;
 
@@ -59,8 +66,11 @@ class AdOverlay final : public Component {
     // shown by the overlay's next Update or LateUpdate. The handler may outlive the overlay;
     // it then does nothing.
     std::function<void(const std::string& notice)> noticeHandler();
-    // A video or interstitial card is up (it also takes the keys).
+    // A video or interstitial card is up (it also takes the keys and pauses the game).
     bool cardShowing() const;
+    // The back key on a card: skips the video, else closes the interstitial. False when no
+    // card is up.
+    bool back();
 
     void visit(FieldVisitor& v) override;
 
@@ -73,6 +83,8 @@ class AdOverlay final : public Component {
     LocalRewardedVideo* rewarded() const;
     LocalMobileAds* mobileAds() const;
     void takeNotices();
+    void takeKeys(InputState& input);
+    void placeToast();
     // Shows and hides the parts as the networks say, and fades the toast.
     void sync();
 
@@ -81,6 +93,7 @@ class AdOverlay final : public Component {
     Ref<CanvasGroup> toastGroup_;
     double toastUntil_ = 0;
     Engine::HookId keyHook_ = 0;
+    bool backDown_ = false;  // the back key went down over the card and is not let go yet
     std::shared_ptr<std::vector<std::string>> notices_ =
         std::make_shared<std::vector<std::string>>();
 };

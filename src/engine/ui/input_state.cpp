@@ -7,6 +7,7 @@ namespace bw {
 void InputState::beginFrame() {
     down_.fill(false);
     up_.fill(false);
+    keyEvents_.clear();
     mouseDown_ = mouseUp_ = false;
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -20,6 +21,7 @@ void InputState::beginFrame() {
 }
 
 void InputState::apply(const KeyEvent& event) {
+    keyEvents_.push_back(event);
     const auto i = static_cast<std::size_t>(event.key);
     if (i >= kKeys) return;
     if (event.down) {

@@ -43,8 +43,11 @@ class InputState {
     void beginFrame();
     void apply(const KeyEvent& event);
     void apply(const PointerEvent& event);
+    // This frame's key events as they came, for whatever covers the game; swallowKeys() leaves
+    // them.
+    const std::vector<KeyEvent>& keyEvents() const { return keyEvents_; }
     // Keys go to whatever covers the game (a full-screen ad): this frame's presses and releases
-    // and the held keys are forgotten.
+    // and the held keys are forgotten, so a key pressed under a cover is not let go in the game.
     void swallowKeys() {
         down_.fill(false);
         up_.fill(false);
@@ -61,6 +64,7 @@ class InputState {
     std::array<bool, kKeys> down_{}, up_{}, held_{};
     Vec2 mousePosition_;
     bool mouseDown_ = false, mouseUp_ = false, mouseHeld_ = false;
+    std::vector<KeyEvent> keyEvents_;
     std::vector<Touch> touches_;
     std::vector<Vec2> frameStart_;  // each touch's position when the frame began
 };

@@ -26,11 +26,12 @@ Ref<GameObject> handlerAbove(const Ref<GameObject>& hit) {
 }
 
 // Every active, enabled Handler on the target's object, each looked up again before its call:
-// an earlier handler may have destroyed or disabled a later one.
+// an earlier handler may have destroyed or disabled a later one. A paused game's objects hear
+// nothing (a full-screen card over them takes the input).
 template <class Handler, class Call>
 void sendTo(const Ref<GameObject>& target, Call&& call) {
     GameObject* o = target.get();
-    if (!o || !o->activeInHierarchy()) return;
+    if (!o || !o->activeInHierarchy() || !o->engine().runsNow(*o)) return;
     std::vector<Ref<Component>> receivers;
     for (Component* c : o->components())
         if (dynamic_cast<Handler*>(c) && c->isActiveAndEnabled()) receivers.emplace_back(c);

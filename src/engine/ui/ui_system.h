@@ -1,7 +1,8 @@
 // The UI system: one per engine, registered as a service under UiSystem (and its InputState
 // under InputState). In the frame's input phase it drains the InputQueue: keys and pointer
 // state for polling, then raycasts and pointer callbacks (press, release, click, drags) per
-// finger. In the render phase it lays the canvases out, builds the DrawList (the camera's
+// finger; while the engine is paused, only objects that run through the pause get callbacks.
+// In the render phase it lays the canvases out, builds the DrawList (the camera's
 // background, world sprites, then the canvases in hierarchy order) with its own texture
 // registry, and hands it to the render backend.
 //

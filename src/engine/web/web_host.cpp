@@ -198,15 +198,15 @@ std::function<void()> settingsWritten(Log&) {
     return [] { bw_web_sync_storage(); };
 }
 
-std::function<std::string(const fs::path&)> pictureDelivery(Log& log) {
-    return [&log](const fs::path& picture) -> std::string {
-        if (!bw_web_has_page()) return {};
+std::function<std::optional<bool>(const fs::path&)> pictureDelivery(Log& log) {
+    return [&log](const fs::path& picture) -> std::optional<bool> {
+        if (!bw_web_has_page()) return std::nullopt;
         const std::string name = picture.filename().string();
         if (!bw_web_download(picture.string().c_str(), name.c_str())) {
             log.error("The picture " + picture.string() + " could not be offered as a download.");
-            return "The picture could not be downloaded.";
+            return false;
         }
-        return "Picture downloaded as " + name + ".";
+        return true;
     };
 }
 
@@ -219,6 +219,10 @@ std::unique_ptr<WebProbe> makeWebProbe() {
 }
 
 void prepareProcess() {}
+
+void endProcess(int code) {
+    static_cast<void>(code);  // a page is not a process to end: the caller returns
+}
 
 void runFrameLoop(std::function<bool()> frame) {
     // The browser's frame rate. This call does not return: it unwinds the stack, whose memory

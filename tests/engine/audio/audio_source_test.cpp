@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "support/mix_peak.h"
 
 namespace bw {
 namespace {
@@ -26,14 +27,7 @@ class AudioSourceTest : public ::testing::Test {
         engine.services().provide<ClipCache>(clips);
     }
     // Peak level of the next `frames` frames of the mix.
-    float mixPeak(std::size_t frames = 480) {
-        std::vector<float> out(frames * 2);
-        mixer.mix(out.data(), frames);
-        float peak = 0;
-        for (float s : out)
-            peak = std::max(peak, std::fabs(s));
-        return peak;
-    }
+    float mixPeak(std::size_t frames = 480) { return test::mixPeak(mixer, frames); }
     AudioSource& source(const char* clip) {
         return engine.createObject("Speaker").addComponent<AudioSource>(clip);
     }

@@ -98,6 +98,76 @@ TEST_F(Frame, TimeIsTheFramesStartTime) {
     EXPECT_EQ(engine.time().frameCount, 2);
 }
 
+// A full-screen card's pause: what runs through it goes on, the rest of the game gets no time
+// at all (no Start, Update, routine step or tween), and picks up where it was afterwards.
+TEST_F(Frame, ACardPauseHoldsAllButWhatRunsThroughIt) {
+    GameObject& scene = make("scene");
+    Recorder& c = record(scene, "c");
+    Ticker& ticker = scene.addComponent<Ticker>();
+    ticker.begin();
+    float value = 0;
+    engine.tweens().to(
+        scene.id(), [&] { return value; }, [&](float v) { value = v; }, 1.0f, 1.0f);
+    GameObject& card = make("card");
+    engine.setRunsWhilePaused(card);
+    GameObject& cardPart = make("part", &card);
+    record(cardPart, "card");
+    std::vector<bool> heard;
+    engine.addPauseListener([&](bool paused) { heard.push_back(paused); });
+    engine.addFrameHook(FramePhase::Render, [&] { journal.note("render"); });
+    engine.frame(0.1f);
+    (void)c;
+    journal.take();
+    const int ticks = ticker.ticks;
+    const float tweened = value;
+
+    engine.setPaused(PauseReason::Card, true);
+    record(make("late"), "late");  // made under the card: it starts once the card is gone
+    for (int i = 0; i < 3; ++i)
+        engine.frame(0.1f);
+    EXPECT_EQ(journal.take(),
+              "late.Awake late.OnEnable card.Update card.LateUpdate render card.Update "
+              "card.LateUpdate render card.Update card.LateUpdate render");
+    EXPECT_EQ(ticker.ticks, ticks);
+    EXPECT_EQ(value, tweened);
+    EXPECT_NEAR(engine.time().time, 0.1, 1e-6);
+    EXPECT_EQ(engine.time().deltaTime, 0.0f);
+    EXPECT_NEAR(engine.time().realTime, 0.4, 1e-6);
+
+    engine.setPaused(PauseReason::Card, false);
+    engine.frame(0.1f);
+    EXPECT_EQ(journal.take(),
+              "late.Start c.Update card.Update late.Update c.LateUpdate card.LateUpdate "
+              "late.LateUpdate render");
+    EXPECT_EQ(ticker.ticks, ticks + 1);
+    EXPECT_NEAR(value, 0.36f, 1e-4);  // out-quad at 0.2 of 1 s: the paused frames did not count
+    EXPECT_NEAR(engine.time().time, 0.2, 1e-6);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+}
+
+// The window's pause (minimised) stops every frame, the card's own too; the two reasons add up.
+TEST_F(Frame, AWindowPauseStopsWholeFramesAndReasonsAddUp) {
+    GameObject& card = make("card");
+    engine.setRunsWhilePaused(card);
+    record(card, "card");
+    engine.addFrameHook(FramePhase::Input, [&] { journal.note("input"); });
+    std::vector<bool> heard;
+    engine.addPauseListener([&](bool paused) { heard.push_back(paused); });
+    engine.frame(0.1f);
+    journal.take();
+    engine.setPaused(PauseReason::Card, true);
+    engine.setPaused(PauseReason::Window, true);
+    engine.frame(0.1f);
+    EXPECT_EQ(journal.take(), "");
+    EXPECT_EQ(engine.time().frameCount, 1);
+    engine.setPaused(PauseReason::Window, false);
+    EXPECT_TRUE(engine.paused());
+    engine.frame(0.1f);
+    EXPECT_EQ(journal.take(), "input card.Update card.LateUpdate");
+    engine.setPaused(PauseReason::Card, false);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+}
+
 TEST_F(Frame, InvalidFrameTimeCountsAsZeroWithAWarning) {
     for (float bad : {std::nanf(""), -0.5f, std::numeric_limits<float>::infinity()}) {
         engine.frame(bad);

@@ -97,23 +97,79 @@ TEST_F(Overlay, TheVideoCardCoversTheSceneCountsDownAndCompletes) {
     EXPECT_EQ(sceneClicks, 1);
 }
 
-TEST_F(Overlay, TheBackKeyDoesNotReachTheGameUnderACard) {
+// The back key on a card does what the card's own button does, and neither its press nor its
+// release reaches the game under it.
+TEST_F(Overlay, TheBackKeyClosesTheInterstitialAndSkipsTheVideo) {
     const InputState& input = *engine.services().get<InputState>();
     auto backKey = [&](bool down) {
         queue.keys.push_back({Key::Escape, down});
-        engine.frame(1.0f / 60);
-        queue.clear();
+        frames(1);
     };
     playVideo();
     backKey(true);
     EXPECT_FALSE(input.getKeyDown(Key::Escape));
+    EXPECT_TRUE(active("AdOverlay/RewardedCard"));  // it acts when let go, as the game does
     backKey(false);
     EXPECT_FALSE(input.getKeyUp(Key::Escape));
-    seconds(5);  // the video ends: keys reach the game again
+    EXPECT_FALSE(active("AdOverlay/RewardedCard"));
+    frames(1);
+    EXPECT_EQ(shows.lines, (std::vector<std::string>{"start", "skipped"}));
+
+    auto ad = mobileAds().createInterstitial("unit");
+    int closed = 0;
+    ad->subscribeClosed([&](InterstitialAd&) { ++closed; });
+    ad->load({});
+    seconds(1);
+    ad->show();
+    frames(1);
+    ASSERT_TRUE(active("AdOverlay/Interstitial"));
+    backKey(true);
+    backKey(false);
+    EXPECT_FALSE(input.getKeyUp(Key::Escape));
+    EXPECT_FALSE(active("AdOverlay/Interstitial"));
+    EXPECT_EQ(closed, 1);
+
+    // No card: the key is the game's again.
     backKey(true);
     EXPECT_TRUE(input.getKeyDown(Key::Escape));
     backKey(false);
     EXPECT_TRUE(input.getKeyUp(Key::Escape));
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(Overlay, ABackKeyPressedOverAVideoThatEndsIsNotLetGoInTheGame) {
+    const InputState& input = *engine.services().get<InputState>();
+    playVideo();
+    queue.keys.push_back({Key::Escape, true});
+    frames(1);
+    seconds(5);  // the video completes while the key is held
+    ASSERT_FALSE(active("AdOverlay/RewardedCard"));
+    queue.keys.push_back({Key::Escape, false});
+    frames(1);
+    EXPECT_FALSE(input.getKeyUp(Key::Escape));
+    EXPECT_EQ(shows.lines, (std::vector<std::string>{"start", "completed"}));
+    queue.keys.push_back({Key::Escape, true});
+    frames(1);
+    EXPECT_TRUE(input.getKeyDown(Key::Escape));
+}
+
+TEST_F(Overlay, AFullScreenCardPausesTheGameAndTheBannerDoesNot) {
+    auto banner = mobileAds().createBanner("unit", {360, 50}, AdPosition::Bottom);
+    banner->load({});
+    seconds(1);
+    ASSERT_TRUE(active("AdOverlay/Banner"));
+    EXPECT_FALSE(engine.paused());
+    playVideo();
+    EXPECT_TRUE(engine.paused(PauseReason::Card));
+    const double gameTime = engine.time().time;
+    seconds(2);
+    EXPECT_EQ(engine.time().time, gameTime);
+    EXPECT_EQ(text("AdOverlay/RewardedCard/Countdown"), "3");  // the card's clock goes on
+    tap(find("AdOverlay/RewardedCard/Skip"));
+    frames(1);
+    EXPECT_FALSE(engine.paused());
+    frames(1);
+    EXPECT_GT(engine.time().time, gameTime);
 }
 
 TEST_F(Overlay, SkipEndsTheVideoAsSkippedAndTheVideoAreaIsAnAdClick) {
@@ -180,6 +236,36 @@ TEST_F(Overlay, ANoticeShowsAsAToastThatLetsTapsThroughAndGoesAfterThreeSeconds)
     EXPECT_TRUE(active("AdOverlay/Toast"));
     seconds(0.1);
     EXPECT_FALSE(active("AdOverlay/Toast"));
+}
+
+// The notice takes no input, but it goes where it hides no button of the scene: low on the
+// screen, else high, else the middle.
+TEST_F(Overlay, TheNoticeGoesWhereItCoversNoButton) {
+    find("Canvas/Back").setActive(false);
+    auto band = [&](const char* name, float from, float to) {
+        GameObject& o = engine.createObject(name, &find("Canvas"));
+        RectTransform& rt = o.addRectTransform();
+        rt.setAnchors({0.3f, from}, {0.7f, to});
+        rt.setSizeDelta({0, 0});
+        o.addComponent<Image>();
+        o.addComponent<Button>();
+        return &o;
+    };
+    auto noticeHeight = [&] {
+        overlay->showToast("Saved img_1.png in ~/.local/share/brindlewick.");
+        frames(1);
+        ui->updateLayout();
+        return screenCenterOf(find("AdOverlay/Toast")).y / 960;
+    };
+    EXPECT_LT(noticeHeight(), 0.3f);
+    GameObject* low = band("LowButton", 0.2f, 0.3f);
+    EXPECT_GT(noticeHeight(), 0.8f);
+    band("HighButton", 0.75f, 0.9f);
+    EXPECT_NEAR(noticeHeight(), 0.5f, 0.01f);
+    band("MiddleButton", 0.45f, 0.55f);
+    EXPECT_LT(noticeHeight(), 0.3f) << "covered everywhere: low";
+    low->setActive(false);
+    EXPECT_LT(noticeHeight(), 0.3f);
 }
 
 TEST_F(Overlay, SurvivesSceneLoadsAndItsNoticeHandlerOutlivesIt) {

@@ -153,9 +153,10 @@ TEST_F(Headless, ShareSheetUsesTheInMemoryClipboardAndTellsThePlayer) {
     ShareSheet& sheet = backend->shareSheet();  // the interface: the app needs no more
     std::vector<std::string> notices;
     sheet.setNoticeHandler([&](const std::string& notice) { notices.push_back(notice); });
+    sheet.setNoticeTexts({"", "", "", "Copied."});
     sheet.share({"My score", std::nullopt});
     EXPECT_EQ(backend->clipboard().text(), "My score");
-    EXPECT_EQ(notices, std::vector<std::string>{"The text is on the clipboard."});
+    EXPECT_EQ(notices, std::vector<std::string>{"Copied."});
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The ad overlay on the headless backend, as the app sets it up: the local networks on the
-// engine's unscaled clock, a scene canvas under the overlay, real rendering for captures.
+// engine's real clock, a scene canvas under the overlay, real rendering for captures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ class OverlayFixture : public ::testing::Test {
         backend = makeHeadlessBackend({}, log, mixer);
         ASSERT_NE(backend, nullptr);
         ui = std::make_unique<UiSystem>(engine, backend->render(), queue);
-        const AdClock clock = [this] { return engine.time().unscaledTime; };
+        const AdClock clock = [this] { return engine.time().realTime; };
         Services& s = engine.services();
         s.provide<RewardedVideoSdk>(s.emplace<LocalRewardedVideo>(fill(), clock));
         s.provide<MobileAdsSdk>(s.emplace<LocalMobileAds>(fill(), clock));

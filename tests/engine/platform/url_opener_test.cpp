@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bw {
@@ -38,11 +41,12 @@ TEST(CheckUrl, AcceptsWebMailAndStoreAddressesOnly) {
 
 struct SpawnLog {
     std::vector<std::vector<std::string>> calls;
-    std::string answer;  // what the spawner reports: empty means started
+    std::string answer;           // what the spawner reports: empty means started
+    std::optional<int> exitCode;  // how the started programs ended: none while they run
     Spawner spawner() {
         return [this](const std::vector<std::string>& argv) {
             calls.push_back(argv);
-            return answer;
+            return Spawned{answer, [this] { return exitCode; }};
         };
     }
 };
@@ -86,11 +90,91 @@ TEST(DesktopUrlOpener, ProgramThatDoesNotStartIsAnError) {
     EXPECT_TRUE(capture.contains("No such file or directory"));
 }
 
+// A desktop with no way to open an address tells the player, in the sentence handed over, as
+// a phone would offer no app: xdg-open missing, or ending with a failure (no browser, no program
+// for the scheme). An address it opens, or one still opening, shows nothing.
+TEST(DesktopUrlOpener, AnAddressTheDesktopCannotOpenGivesTheNotice) {
+    struct Case {
+        const char* what;
+        std::string answer;
+        std::optional<int> exitCode;
+        int notices;
+        int warnings, errors;
+    };
+    const Case cases[] = {
+        {"opened", "", 0, 0, 0, 0},
+        {"still opening", "", std::nullopt, 0, 0, 0},
+        {"no program for the scheme", "", 3, 1, 1, 0},
+        {"no xdg-open", "No such file or directory", std::nullopt, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        Log log(capture.sink());
+        SpawnLog spawns;
+        spawns.answer = c.answer;
+        spawns.exitCode = c.exitCode;
+        DesktopUrlOpener opener(log, spawns.spawner());
+        std::vector<std::string> shown;
+        opener.setNoticeHandler([&](const std::string& n) { shown.push_back(n); });
+        opener.setNoticeTexts({"Здесь нечем открыть ссылку."});
+        opener.open("market://details?id=brindlewick");
+        opener.update();
+        opener.update();  // told once
+        EXPECT_EQ(static_cast<int>(shown.size()), c.notices) << c.what;
+        if (c.notices) {
+            EXPECT_EQ(shown[0], "Здесь нечем открыть ссылку.") << c.what;
+        }
+        EXPECT_EQ(capture.count(LogLevel::Warning), c.warnings) << c.what;
+        EXPECT_EQ(capture.count(LogLevel::Error), c.errors) << c.what;
+        if (c.warnings + c.errors) {
+            EXPECT_TRUE(capture.contains("market://details?id=brindlewick")) << c.what;
+        }
+    }
+}
+
+TEST(DesktopUrlOpener, RefusedAddressesAndMissingTextsShowNothing) {
+    LogCapture capture;
+    Log log(capture.sink());
+    SpawnLog spawns;
+    spawns.exitCode = 4;
+    DesktopUrlOpener opener(log, spawns.spawner());
+    std::vector<std::string> shown;
+    opener.setNoticeHandler([&](const std::string& n) { shown.push_back(n); });
+    opener.open("https://example.org");
+    opener.update();  // no sentence handed over: only the log says it
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(capture.count(LogLevel::Warning), 1);
+    opener.setNoticeTexts({"No app for this link."});
+    opener.open("file:///etc/passwd");  // the allow-list's refusal is no missing app
+    opener.update();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(spawns.calls.size(), 1u);
+}
+
 TEST(PosixSpawner, StartsAProgramWithoutAShellAndReportsAMissingOne) {
     Spawner spawn = posixSpawner();
-    EXPECT_EQ(spawn({"true", "; exit 1"}), "");
-    EXPECT_NE(spawn({"bw-no-such-program-anywhere"}), "");
-    EXPECT_NE(spawn({}), "");
+    EXPECT_EQ(spawn({"true", "; exit 1"}).error, "");
+    EXPECT_NE(spawn({"bw-no-such-program-anywhere"}).error, "");
+    EXPECT_NE(spawn({}).error, "");
+}
+
+TEST(PosixSpawner, TellsHowAProgramEndedWithoutWaitingForIt) {
+    Spawner spawn = posixSpawner();
+    const Spawned ok = spawn({"true"});
+    const Spawned failed = spawn({"sh", "-c", "exit 3"});
+    const Spawned running = spawn({"sleep", "3"});
+    ASSERT_TRUE(ok.exitCode && failed.exitCode && running.exitCode);
+    // Both end at once; polled, not waited for, as the game's frames do.
+    std::optional<int> a, b;
+    for (int i = 0; i < 500 && !(a && b); ++i) {
+        a = ok.exitCode();
+        b = failed.exitCode();
+        if (!(a && b)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 3);
+    EXPECT_EQ(failed.exitCode(), 3) << "asked again";
+    EXPECT_EQ(running.exitCode(), std::nullopt);  // it ends by itself, after the test
 }
 
 TEST(FakeUrlOpener, RecordsEveryAddress) {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
 
 #include "engine/sdl/audio_device.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 namespace bw {
@@ -17,11 +17,10 @@ namespace {
 TEST(SdlAudioDevice, CallbackPullsTheMixerOutputSampleForSample) {
     test::TempFolder folder("audio");
     const auto raw = folder.path() / "out.raw";
-    const char* old = std::getenv("SDL_AUDIODRIVER");
-    const std::string previous = old ? old : "";
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+    test::ScopedEnv env;
+    env.set("SDL_AUDIODRIVER", "disk");
+    env.set("SDL_DISKAUDIOFILE", raw.c_str());
+    env.set("SDL_DISKAUDIODELAY", "0");
 
     LogCapture capture;
     Log log(capture.sink());
@@ -48,10 +47,6 @@ TEST(SdlAudioDevice, CallbackPullsTheMixerOutputSampleForSample) {
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (previous.empty())
-        ::unsetenv("SDL_AUDIODRIVER");
-    else
-        ::setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
 
     // The driver's thread may write a block of silence before the device is unpaused, so the
     // clip starts at a whole frame somewhere in the file; its first sound is frame 1's left.

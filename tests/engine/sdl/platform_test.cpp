@@ -8,8 +8,8 @@
 
 #include "engine/backend/backend.h"
 #include "engine/sdl/desktop_platform.h"
-#include "engine/sdl/scoped_env.h"
 #include "engine/sdl/sdl_backend.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 namespace bw {
@@ -70,50 +70,91 @@ class DesktopShareSheetTest : public ::testing::Test {
     MemoryClipboard clipboard;
 };
 
-TEST_F(DesktopShareSheetTest, WritesTheSentenceToTheClipboardAndTellsWhereThePictureIs) {
-    const auto picture = folder.write("img_20000.png", "png bytes");
-    DesktopShareSheet sheet(clipboard, log);
+ShareNoticeTexts russian() {
+    return {"Картинка {file} сохранена в {folder}.", "Картинка {file} скачана.",
+            "Не удалось сохранить картинку.", "Текст скопирован."};
+}
+
+// The notice is the game's sentence naming the file and its folder as the player knows it, the
+// text goes to the clipboard. The game writes the folder and the name with a slash between, so
+// a folder given with a slash at its end must not show two.
+TEST_F(DesktopShareSheetTest, TheNoticeNamesTheFileAndItsFolderInTheSentenceHandedOver) {
+    folder.write("img_20000.png", "png bytes");
+    const std::filesystem::path home = folder.path().parent_path();
+    DesktopShareSheet sheet(clipboard, log, {}, home);
+    sheet.setNoticeTexts(russian());
     std::vector<std::string> shown;
     sheet.setNoticeHandler([&](const std::string& notice) { shown.push_back(notice); });
 
-    sheet.share({"My score: 3 buckets", picture});
+    sheet.share({"My score: 3 buckets", folder.path().string() + "//img_20000.png"});
     EXPECT_EQ(clipboard.text(), "My score: 3 buckets");
+    const std::string where = "~/" + folder.path().filename().string();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find(picture.string()), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0], "Картинка img_20000.png сохранена в " + where + ".");
     EXPECT_EQ(sheet.lastNotice(), shown[0]);
     EXPECT_EQ(capture.count(LogLevel::Error), 0);
 
-    const std::string notice = sheet.shareWithNotice({"Just text", std::nullopt});
+    EXPECT_EQ(sheet.shareWithNotice({"Just text", std::nullopt}), "Текст скопирован.");
     EXPECT_EQ(clipboard.text(), "Just text");
-    EXPECT_EQ(notice, "The text is on the clipboard.");
     EXPECT_EQ(sheet.shares(), 2);
 }
 
-// The browser's download takes the picture on and words the notice's first sentence.
-TEST_F(DesktopShareSheetTest, ADeliveryGetsThePictureAndWordsTheNotice) {
+TEST(UserFolderName, TheHomeFolderIsATildeAndThePathIsTidy) {
+    using P = std::filesystem::path;
+    struct Case {
+        const char* folder;
+        std::optional<P> home;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/home/ann/.local/share/brindlewick/", P("/home/ann"), "~/.local/share/brindlewick"},
+        {"/home/ann//.local/./share/x/../brindlewick", P("/home/ann/"),
+         "~/.local/share/brindlewick"},
+        {"/home/ann", P("/home/ann"), "~"},
+        {"/home/annie/games", P("/home/ann"), "/home/annie/games"},
+        {"/srv/data/", std::nullopt, "/srv/data"},
+        {"/srv/data", P("/"), "/srv/data"},
+        {"/", P("/home/ann"), "/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(userFolderName(c.folder, c.home), c.shown) << c.folder;
+}
+
+// The browser's download takes the picture on; where it cannot, or the picture is not there,
+// the notice says the picture could not be saved and the log says why.
+TEST_F(DesktopShareSheetTest, ADeliveryOrAMissingPictureGivesItsOwnSentence) {
     const auto picture = folder.write("img_5.png", "png bytes");
+    std::optional<bool> answer = true;
     std::vector<std::filesystem::path> delivered;
     DesktopShareSheet sheet(clipboard, log, [&](const std::filesystem::path& file) {
         delivered.push_back(file);
-        return std::string("Picture downloaded as img_5.png.");
+        return answer;
     });
-    EXPECT_EQ(sheet.shareWithNotice({"Milk!", picture}),
-              "Picture downloaded as img_5.png. The text is on the clipboard.");
+    sheet.setNoticeTexts(russian());
+    EXPECT_EQ(sheet.shareWithNotice({"Milk!", picture}), "Картинка img_5.png скачана.");
     EXPECT_EQ(delivered, std::vector<std::filesystem::path>{picture});
+    answer = false;
+    EXPECT_EQ(sheet.shareWithNotice({"Milk!", picture}), "Не удалось сохранить картинку.");
     EXPECT_EQ(clipboard.text(), "Milk!");
 
-    // No picture on disk: nothing to deliver.
-    sheet.shareWithNotice({"Milk!", folder.path() / "gone.png"});
-    EXPECT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(sheet.shareWithNotice({"Text", folder.path() / "gone.png"}),
+              "Не удалось сохранить картинку.");
+    EXPECT_EQ(delivered.size(), 2u) << "nothing to deliver";
+    EXPECT_EQ(clipboard.text(), "Text");
+    EXPECT_EQ(capture.count(LogLevel::Error), 1);
+    EXPECT_TRUE(capture.contains("gone.png"));
 }
 
-TEST_F(DesktopShareSheetTest, MissingPictureIsReportedAndTheTextStillGoesOut) {
-    DesktopShareSheet sheet(clipboard, log);
-    const std::string notice = sheet.shareWithNotice({"Text", "/nonexistent/img_1.png"});
-    EXPECT_EQ(clipboard.text(), "Text");
-    EXPECT_EQ(notice.find("Picture saved"), std::string::npos);
-    EXPECT_EQ(capture.count(LogLevel::Error), 1);
-    EXPECT_TRUE(capture.contains("/nonexistent/img_1.png"));
+// Before the game hands its sentences over, the notice is only the picture's place, which needs
+// no words; a share of text alone shows nothing.
+TEST_F(DesktopShareSheetTest, WithoutTheGamesSentencesOnlyThePlaceIsShown) {
+    const auto picture = folder.write("img_7.png", "png bytes");
+    DesktopShareSheet sheet(clipboard, log, {}, std::nullopt);
+    std::vector<std::string> shown;
+    sheet.setNoticeHandler([&](const std::string& notice) { shown.push_back(notice); });
+    sheet.share({"Milk!", picture});
+    sheet.share({"Milk!", std::nullopt});
+    EXPECT_EQ(shown, std::vector<std::string>{picture.lexically_normal().string()});
 }
 
 TEST(SdlPlatform, ScreenSleepNeverSleepTurnsTheScreensaverOff) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -595,6 +596,44 @@ TEST(FontFallback, UnopenableFontLogsOneErrorAndTextDrawsNothing) {
         ASSERT_EQ(shot.rgba[i], 0);
     EXPECT_EQ(capture.count(LogLevel::Error), 1);
 }
+// Edges far past the target, up to the largest finite float, still cover the pixels they
+// enclose, for fills and for pictures alike.
+TEST_F(OffscreenRender, QuadsReachingFarPastTheTargetCoverWhatTheyEnclose) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    auto green = std::make_shared<Picture>(4, 4);
+    for (std::size_t i = 0; i < green->rgba.size(); i += 4) {
+        green->rgba[i + 1] = 255;
+        green->rgba[i + 3] = 255;
+    }
+    const TextureId picture = textures.pixels(green);
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1;                      // list space, origin bottom-left
+        int insideX, insideY, outsideX, outsideY;  // pixels from the top-left; -1: none outside
+    };
+    const Case cases[] = {
+        {"all round", -1e30f, -1e30f, 1e30f, 1e30f, 5, 5, -1, -1},
+        {"the largest floats", -kMax, -kMax, kMax, kMax, kW - 1, kH - 1, -1, -1},
+        {"from inside to far right and below", 10, -3e9f, 3e9f, 20, 20, kH - 5, 5, kH - 5},
+        {"from far left to inside", -1e20f, 0, 30, kH, 29, 0, 30, 0},
+    };
+    for (const Case& c : cases) {
+        for (const TextureId texture : {kNoTexture, picture}) {
+            SCOPED_TRACE(std::string(c.name) + (texture == kNoTexture ? ", fill" : ", picture"));
+            list = DrawList();
+            list.clearColor = Color{0, 0, 1, 1};
+            quad(list, texture, c.x0, c.y0, c.x1, c.y1, Color{0, 1, 0, 1});
+            for (int frame = 0; frame < 3; ++frame) {  // the later ones draw a resized copy
+                const Picture shot = draw();
+                expectNear(pixel(shot, c.insideX, c.insideY), {0, 255, 0, 255}, 0, "inside");
+                if (c.outsideX >= 0)
+                    expectNear(pixel(shot, c.outsideX, c.outsideY), {0, 0, 255, 255}, 0, "outside");
+            }
+        }
+    }
+    EXPECT_EQ(capture.count(LogLevel::Error), 0);
+}
+
 // Upright rectangles are drawn as copies and fills, tinted copies are made once a tint holds,
 // and what a full-screen opaque picture hides is skipped: each must look like the triangles.
 TEST(RectangleShortcuts, DrawTheSamePixelsAsTriangles) {
@@ -686,6 +725,22 @@ TEST(RectangleShortcuts, DrawTheSamePixelsAsTriangles) {
         }
     }
     EXPECT_EQ(capture.count(LogLevel::Error), 0);
+}
+
+// A text too big for a surface (its pixels pass 2 GB) cannot be drawn: one line says so,
+// once per text, with the text escaped and cut like any echoed value.
+TEST_F(OffscreenRender, ATextThatCannotBeDrawnIsReportedOnceOnOneShortLine) {
+    ASSERT_TRUE(renderer->hasFont());
+    const std::string text = std::string(70000, 'W') + "\n[error] forged";
+    quad(list, textures.text(text, 400), 0, 0, kW, kH, Color::white());
+    draw();
+    quad(list, textures.text("H", 20), 0, 0, kW, kH, Color::white());
+    draw();
+    ASSERT_EQ(capture.count(LogLevel::Error), 1);
+    const std::string& line = capture.lines.back().text;
+    EXPECT_EQ(line.rfind("Could not draw the text \"WWW", 0), 0u);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_LT(line.size(), 200u);
 }
 
 }  // namespace

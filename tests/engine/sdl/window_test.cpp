@@ -14,8 +14,8 @@
 #include "engine/backend/backend.h"
 #include "engine/sdl/audio_device.h"
 #include "engine/sdl/library_noise.h"
-#include "engine/sdl/scoped_env.h"
 #include "engine/sdl/sdl_backend.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 // Last: X11's headers define macros (None, Bool) that clash with the ones above.

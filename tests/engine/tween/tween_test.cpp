@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "tween_fixture.h"
@@ -508,6 +509,55 @@ TEST_F(TweenTest, TheLaterOfTwoTweensOnOneValueWinsWhicheverSlotsTheyGot) {
     run(0.5f);
     EXPECT_LT(x, -4.0f);
     EXPECT_EQ(tweens.activeCount(), 155u + 2u);
+}
+
+// Curves that pass their end value on the way: a tween follows them past the end and lands on
+// it exactly when its time is up, whether it plays alone or inside a sequence.
+struct OvershootCase {
+    Ease ease;
+    float at;        // seconds into a 1 s tween from 0 to 10
+    float expected;  // value then
+};
+
+class Overshoot : public TweenTest, public ::testing::WithParamInterface<OvershootCase> {};
+
+TEST_P(Overshoot, PassesTheEndAndLandsOnIt) {
+    const OvershootCase c = GetParam();
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "in a sequence" : "alone");
+        x = 0;
+        TweenHandle h = tweens.to(kTarget, getX(), setX(), 10.0f, 1.0f).setEase(c.ease);
+        if (nested) tweens.sequence().append(h);
+        run(c.at);
+        EXPECT_NEAR(x, c.expected, 2e-3);
+        runOut();
+        EXPECT_EQ(x, 10);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Eases, Overshoot,
+                         ::testing::Values(OvershootCase{Ease::OutBack, 0.5f, 10.877f},
+                                           OvershootCase{Ease::OutBack, 0.625f, 10.9682f},
+                                           OvershootCase{Ease::OutBack, 0.9375f, 10.0599f},
+                                           OvershootCase{Ease::InOutBack, 0.75f, 10.9968f},
+                                           OvershootCase{Ease::InOutBack, 0.25f, -0.9968f},
+                                           OvershootCase{Ease::OutElastic, 0.5f, 10.1562f},
+                                           OvershootCase{Ease::OutElastic, 0.75f, 10.0552f},
+                                           OvershootCase{Ease::InOutElastic, 0.625f, 10.8306f},
+                                           OvershootCase{Ease::InOutElastic, 0.875f, 10.0138f}),
+                         [](const auto& info) {
+                             return std::string(toString(info.param.ease)) + "_" +
+                                    std::to_string(info.index);
+                         });
+
+TEST_F(TweenTest, YoyoOfAnOvershootingCurvePassesTheEndOnItsWayBack) {
+    tweens.to(kTarget, getX(), setX(), 10.0f, 1.0f)
+        .setEase(Ease::OutBack)
+        .setLoops(2, LoopType::Yoyo);
+    run(1.5f);
+    EXPECT_NEAR(x, 10.877f, 2e-3);
+    run(0.5f);
+    EXPECT_EQ(x, 0);
 }
 
 }  // namespace

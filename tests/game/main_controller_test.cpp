@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "audio/sound_controller.h"
-#include "catalogue/game_scene_parts.h"
+#include "globals/scene_indices.h"
 #include "share/share.h"
+#include "support/game_scene_parts.h"
 
 namespace bw::test {
 namespace {
@@ -91,8 +92,7 @@ TEST(ScreensStart, AnimalNumberOutsideTheCatalogueIsLoggedNotFatal) {
 }
 
 TEST_F(Screens, BackKeyActsOnReleaseStoppingEverySound) {
-    f.engine.scenes().add(MainController::kMenuScene, "menu",
-                          [](Engine& e) { e.createObject("menu"); });
+    f.engine.scenes().add(kMenuSceneIndex, "menu", [](Engine& e) { e.createObject("menu"); });
     SoundController* sounds = nullptr;
     f.engine.build([&](Engine& e) {
         GameObject& o = e.createObject("SoundController");
@@ -118,7 +118,7 @@ TEST_F(Screens, BackKeyActsOnReleaseStoppingEverySound) {
     f.frame();
     EXPECT_FALSE(sounds->IsPlaying("idle"));
     EXPECT_FALSE(sounds->IsPlaying("m_idle"));
-    EXPECT_EQ(f.engine.scenes().activeSceneIndex(), MainController::kMenuScene);
+    EXPECT_EQ(f.engine.scenes().activeSceneIndex(), kMenuSceneIndex);
     EXPECT_NE(f.engine.find("menu"), nullptr);
     EXPECT_EQ(f.engine.find("MainController"), nullptr);
 }

@@ -1,4 +1,4 @@
-#include "screens/main_controller.h"
+#include "game/main_controller.h"
 
 #include "ads/ad_network_controller.h"
 #include "audio/sound_controller.h"
@@ -9,6 +9,7 @@
 #include "engine/ui/pictures.h"
 #include "engine/ui/ui_system.h"
 #include "game/manager.h"
+#include "globals/scene_indices.h"
 #include "localization/string_tables.h"
 #include "presentation/main_scene_tweens.h"
 #include "share/share.h"
@@ -76,9 +77,19 @@ void MainController::ShowScreen(ScreenState s) {
     currentScreen = s;
 }
 
+void MainController::ShowProductSelection(bool shown) {
+    if (ProdectSelectionObject) ProdectSelectionObject->setActive(shown);
+}
+
+void MainController::ShowProductShare() {
+    if (shareImage) shareImage->gameObject().setActive(false);
+    ShowProductSelection(false);
+    ShowScreen(ScreenState::ShareMenu);
+}
+
 void MainController::Back() {
     if (auto* sounds = SoundController::Instance(engine())) sounds->StopAllSrc();
-    engine().scenes().loadScene(kMenuScene);
+    engine().scenes().loadScene(kMenuSceneIndex);
     AdNetworkController::CountSceneChange(engine());
 }
 

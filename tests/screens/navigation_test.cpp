@@ -12,6 +12,7 @@
 #include "engine/platform/device.h"
 #include "engine/platform/mobile_ads.h"
 #include "engine/platform/url_opener.h"
+#include "globals/scene_indices.h"
 #include "scenes/content_tables.h"
 #include "scenes/menu_scene.h"
 #include "support/game_fixture.h"
@@ -97,7 +98,7 @@ TEST_F(Navigation, PlayLoadsTheSelectionSceneAndCountsTheChange) {
         ad.finishLoad(true);
         const int shownBefore = ad.shown;
         tap(*menu()._Do);
-        EXPECT_EQ(f.engine.scenes().activeSceneIndex(), MainMenuControll::kSelectionScene);
+        EXPECT_EQ(f.engine.scenes().activeSceneIndex(), kSelectionSceneIndex);
         EXPECT_NE(f.engine.find("selection"), nullptr);
         EXPECT_EQ(ads().loadingsCount, c.countBefore + 1);
         EXPECT_EQ(ad.shown > shownBefore, c.interstitial);
@@ -157,7 +158,7 @@ TEST_F(Navigation, WithoutTheDeviceServicesTheMenuStillWorks) {
     EXPECT_TRUE(f.capture.contains("no UrlOpener"));
     EXPECT_TRUE(f.capture.contains("no AppQuit"));
     tap(*menu()._Do);
-    EXPECT_EQ(f.engine.scenes().activeSceneIndex(), MainMenuControll::kSelectionScene);
+    EXPECT_EQ(f.engine.scenes().activeSceneIndex(), kSelectionSceneIndex);
 }
 
 // A scene with a back button, as the selection scene has one.

@@ -8,7 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/ui/image.h"
 #include "engine/ui/picture.h"
-#include "game/global_observer.h"
+#include "globals/global_observer.h"
 
 namespace bw {
 
@@ -18,7 +18,6 @@ class MainController final : public Component {
     static MainController* instance(Engine& engine);
     static MainController* GetInstance(Engine& engine) { return instance(engine); }
 
-    static constexpr int kMenuScene = 1;
     // The short web link of the result sentence (a setting: the game's own page).
     std::string shareLink = "https://brindlewick.example/play";
 
@@ -34,6 +33,11 @@ class MainController final : public Component {
 
     type_game AcrualTypeGame() const;
     void ShowScreen(ScreenState s);
+    // The product picker (ProdectSelectionObject) shown or hidden.
+    void ShowProductSelection(bool shown);
+    // The share screen of a free game that became a product: the product's picture (the
+    // Manager's) instead of the animal's, the picker hidden.
+    void ShowProductShare();
     void Back();
     void Share();
     // The result sentence in the device language.

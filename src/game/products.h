@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ads/unlockable.h"
 #include "catalogue/animals.h"
 #include "engine/core/component.h"
 #include "engine/tween/tween.h"
@@ -14,7 +15,7 @@
 
 namespace bw {
 
-class callButton final : public Component {
+class callButton final : public Component, public Unlockable {
     BW_COMPONENT(callButton)
 
     Ref<Text> Name_Text;
@@ -26,6 +27,8 @@ class callButton final : public Component {
     void Initialize(const calls& enterCall);
     // Stores the product as unlocked and hides the lock mark.
     void Unlock();
+    // A finished video for the product: Unlock(), then the picker opens again.
+    void Unlocker() override;
 
     void visit(FieldVisitor& v) override;
 
@@ -38,7 +41,7 @@ class popProducts final : public Component {
 
     static popProducts* Instance(Engine& engine);
 
-    static constexpr float kFade = 0.2f;
+    static constexpr float kFade = 0.2f;  // seconds
 
     Ref<GameObject> POP_OBJECT;  // carries a CanvasGroup; the product buttons are its children
     std::string Statical_sprite;

@@ -12,7 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/global_observer.h"
+#include "globals/global_observer.h"
 
 namespace bw {
 
@@ -24,7 +24,7 @@ class popup final : public Component {
 
     static popup* inst(Engine& engine);
 
-    static constexpr float kFade = 0.2f;
+    static constexpr float kFade = 0.2f;  // seconds of the fade in and out
 
     Ref<Button> do_;
     Ref<Button> close_;
@@ -58,7 +58,7 @@ class popupCreate final : public Component {
 
     static popupCreate* Instance(Engine& engine);
 
-    static constexpr float kFade = 0.2f;
+    static constexpr float kFade = 0.2f;  // seconds of the fade in and out
 
     Ref<Button> Yes_Button;
     Ref<Button> Close_Button;

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "ads/unlockable.h"
 #include "engine/core/component.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
-#include "game/global_observer.h"
+#include "globals/global_observer.h"
 
 namespace bw {
 
@@ -21,7 +22,7 @@ struct ClassificationThisPOP {
     void visit(FieldVisitor& v);
 };
 
-class selectedMilkType final : public Component {
+class selectedMilkType final : public Component, public Unlockable {
     BW_COMPONENT(selectedMilkType)
 
     Ref<GameObject> selectedObject;
@@ -35,6 +36,8 @@ class selectedMilkType final : public Component {
     void setIsLock(bool locked);
     // Stores "False" under LockKey and refreshes the lock mark.
     void UpdateLock();
+    // A finished video for the flavour: UpdateLock().
+    void Unlocker() override { UpdateLock(); }
     void SetSelector(bool isSelect);
 
     void visit(FieldVisitor& v) override;

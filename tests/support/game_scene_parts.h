@@ -7,17 +7,17 @@
 
 #include "ads/show_reward_ad.h"
 #include "catalogue/animals.h"
-#include "catalogue/flavours.h"
-#include "catalogue/products.h"
-#include "dialogs/popups.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/flavours.h"
 #include "game/machine.h"
+#include "game/main_controller.h"
 #include "game/manager.h"
+#include "game/popups.h"
+#include "game/products.h"
 #include "presentation/main_scene_tweens.h"
-#include "screens/main_controller.h"
 #include "support/game_fixture.h"
 
 namespace bw::test {

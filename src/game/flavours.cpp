@@ -1,11 +1,11 @@
-#include "catalogue/flavours.h"
+#include "game/flavours.h"
 
 #include "audio/sound_controller.h"
 #include "catalogue/animals.h"
-#include "catalogue/products.h"
-#include "dialogs/popups.h"
 #include "engine/core/engine.h"
 #include "game/manager.h"
+#include "game/popups.h"
+#include "game/products.h"
 #include "presentation/main_scene_tweens.h"
 #include "util/instances.h"
 #include "util/my_utils.h"
@@ -15,7 +15,7 @@ namespace bw {
 namespace {
 
 // The fill from which a change of flavour first asks whether to replace the bucket.
-constexpr float kReplaceQuestionFill = 0.5f;
+constexpr float kReplaceQuestionFill = 0.5f;  // of a full bucket
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void selectedMilkType::Start() {
 }
 
 void selectedMilkType::onClick() {
-    if (auto* s = SoundController::Instance(engine())) s->Play("click", false);
+    playClick(engine());
     if (isLock()) {
         if (auto* question = popup::inst(engine()))
             question->InitCalls(*this);

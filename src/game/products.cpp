@@ -1,25 +1,21 @@
-#include "catalogue/products.h"
+#include "game/products.h"
 
 #include "audio/sound_controller.h"
-#include "dialogs/popups.h"
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/machine.h"
+#include "game/main_controller.h"
 #include "game/manager.h"
-#include "screens/main_controller.h"
+#include "game/popups.h"
 #include "util/instances.h"
 
 namespace bw {
 
 namespace {
 
-void playClick(Engine& engine) {
-    if (auto* s = SoundController::Instance(engine)) s->Play("click", false);
-}
-
 void setPause(Engine& engine, bool paused) {
-    if (auto* m = Manager::instance(engine)) m->mainScreen = paused;
+    if (auto* m = Manager::instance(engine)) m->SetPause(paused);
 }
 
 }  // namespace
@@ -39,6 +35,11 @@ void callButton::Unlock() {
     if (Lock_Object) Lock_Object->setActive(false);
 }
 
+void callButton::Unlocker() {
+    Unlock();
+    if (auto* picker = popProducts::Instance(engine())) picker->ActivePOP(true, true);
+}
+
 void callButton::onClick() {
     if (!This_MAIN_Call) return;
     const bool locked = This_MAIN_Call->LOCK_STATUS_GLOBAL(engine());
@@ -48,19 +49,9 @@ void callButton::onClick() {
         return;
     }
     if (auto* picker = popProducts::Instance(engine())) picker->ActivePOP(false, false);
-    Manager* manager = Manager::instance(engine());
-    MainController* screens = MainController::instance(engine());
-    if (manager && manager->ShareImageICO) {
-        manager->ShareImageICO->gameObject().setActive(true);
-        manager->ShareImageICO->setPicture(This_MAIN_Call->ICON_GAME);
-    }
-    if (screens && screens->shareImage) screens->shareImage->gameObject().setActive(false);
-    if (manager) manager->ActualCalls = This_MAIN_Call;
+    if (auto* manager = Manager::instance(engine())) manager->ChooseProduct(*This_MAIN_Call);
     if (auto* machine = machineScript::Instance(engine())) machine->ExtrimStop();
-    if (screens) {
-        if (screens->ProdectSelectionObject) screens->ProdectSelectionObject->setActive(false);
-        screens->ShowScreen(ScreenState::ShareMenu);
-    }
+    if (auto* screens = MainController::instance(engine())) screens->ShowProductShare();
 }
 
 void callButton::visit(FieldVisitor& v) {

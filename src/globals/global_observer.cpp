@@ -1,4 +1,4 @@
-#include "game/global_observer.h"
+#include "globals/global_observer.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,13 +1,13 @@
-#include "dialogs/popups.h"
+#include "game/popups.h"
 
 #include "ads/show_reward_ad.h"
 #include "audio/sound_controller.h"
-#include "catalogue/flavours.h"
-#include "catalogue/products.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui_tweens.h"
+#include "game/flavours.h"
 #include "game/machine.h"
 #include "game/manager.h"
+#include "game/products.h"
 #include "localization/string_tables.h"
 #include "util/instances.h"
 
@@ -20,7 +20,7 @@ void play(Engine& engine, std::string_view name) {
 }
 
 void pauseGame(Engine& engine, bool paused) {
-    if (auto* m = Manager::instance(engine)) m->mainScreen = paused;
+    if (auto* m = Manager::instance(engine)) m->SetPause(paused);
 }
 
 void setShown(const Ref<GameObject>& object, bool shown) {
@@ -226,7 +226,7 @@ void popupCreate::Initialize_CALLS_Unlock(callButton& enterCB) {
                          popupCreate* p = self.get();
                          if (!p) return;
                          p->fade_.kill();
-                         play(p->engine(), "click");
+                         playClick(p->engine());
                          pauseGame(p->engine(), false);
                          if (auto* ads = ShowRewardAd::inst(p->engine()); ads && button)
                              ads->ShowAdCall(*button);
@@ -253,7 +253,7 @@ void popupCreate::Initialize_endGame() {
         popupCreate* p = self.get();
         if (!p) return;
         p->fade_.kill();
-        play(p->engine(), "click");
+        playClick(p->engine());
         if (auto* picker = popProducts::Instance(p->engine())) picker->ActivePOP(true, true);
         setShown(p->POP_Body, false);
         if (CanvasGroup* cg = p->group()) {
@@ -264,7 +264,7 @@ void popupCreate::Initialize_endGame() {
 }
 
 void popupCreate::onClose() {
-    play(engine(), "click");
+    playClick(engine());
     if (Yes_Button) Yes_Button->onClick().removeAllListeners();
     fade_.kill();
     const auto closed = [](popupCreate& p) {

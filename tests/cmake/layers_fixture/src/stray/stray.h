@@ -1,0 +1,2 @@
+// A folder no CMakeLists.txt declaration names.
+#pragma once
