@@ -172,6 +172,8 @@ void localizeAdOverlay(Engine& engine) {
     // The engine draws the test ad cards; their words are the game's, in the device language.
     static constexpr std::pair<const char*, const char*> kLabels[] = {
         {"AdOverlay/Banner/Label", "ads_test_ad"},
+        {"AdOverlay/Banner/Line", "ads_banner_line"},
+        {"AdOverlay/Interstitial/Line", "ads_interstitial_line"},
         {"AdOverlay/Interstitial/Badge", "ads_badge"},
         {"AdOverlay/Interstitial/Title", "ads_test_ad"},
         {"AdOverlay/Interstitial/Close/Label", "ads_close"},

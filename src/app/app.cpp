@@ -14,6 +14,7 @@
 #include "engine/sdl/sdl_backend.h"
 #include "engine/ui/ad_overlay.h"
 #include "engine/ui/camera.h"
+#include "engine/ui/pictures.h"
 #include "engine/ui/ui_system.h"
 #include "globals/global_observer.h"
 #include "globals/scene_indices.h"
@@ -217,9 +218,10 @@ App::StartError App::start(const SceneSetup& setupScenes) {
 
     UiSettings ui;
     ui.clearColor = kLetterboxColor;
-    // The scenes are laid out for 9:16: a narrower window gets bars above and below rather
-    // than losing the sides.
-    ui.minAspect = ui.maxAspect;
+    // Any window shape is the game's screen: the scenes keep their buttons in the 9:16 frame
+    // and let their backgrounds run past it.
+    ui.maxAspect = 0;
+    ui.minAspect = 0;
     ui_ = std::make_unique<UiSystem>(*engine_, backend_->render(), input_, ui);
 
     // The ad cards and the platform's notices (the share sheet's, the URL opener's) on a toast,
@@ -285,6 +287,20 @@ std::optional<Vec2> App::screenPoint(const GameObject& object) {
     if (const Camera* camera = Camera::main(*engine_))
         return camera->worldToScreenPoint(object.position()).xy();
     return std::nullopt;
+}
+
+std::string App::screenReading(const std::string& name, std::string& error) {
+    if (name != "bars") {
+        error = "there is no screen reading '" + printable(name, 60) + "' (there is: bars)";
+        return {};
+    }
+    ui_->render();
+    const auto picture = backend_->render().capture();
+    if (!picture || picture->empty()) {
+        error = "there is no rendered frame to read";
+        return {};
+    }
+    return formatInt(edgeBarLines(*picture, ui_->settings().clearColor));
 }
 
 std::string App::screenshot(const std::filesystem::path& file) {

@@ -74,6 +74,7 @@ class App final : public RunnerHost {
     void setLanguage(SystemLanguage language) override;
     std::optional<Vec2> screenPoint(const GameObject& object) override;
     std::optional<Rect> screenRect(const GameObject& object) override;
+    std::string screenReading(const std::string& name, std::string& error) override;
     std::string screenshot(const std::filesystem::path& file) override;
     std::string endedBy() const override;
 

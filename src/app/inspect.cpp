@@ -735,6 +735,8 @@ Resolution walk(const Engine& engine, const Prefs* prefs, const script::Target& 
     std::string where;  // what cur is, for messages
 
     switch (target.kind) {
+        case Kind::Screen:
+            return fail("the screen is read by the script runner, not in the scene");
         case Kind::Prefs: {
             if (!prefs) return fail("there is no settings store");
             auto value = storedSetting(*prefs, target.name);

@@ -150,6 +150,23 @@ bool ScriptRunner::fingerHeld(const Command& c, bool wanted) {
     return true;
 }
 
+Resolution ScriptRunner::look(const script::Target& target) {
+    if (target.kind != script::Target::Kind::Screen)
+        return resolve(host_.engine(), host_.prefs(), target);
+    Resolution r;
+    if (!target.fields.empty()) {
+        r.error = "a screen reading has no field '" + target.fields.front() + "'";
+        return r;
+    }
+    std::string problem;
+    std::string value = host_.screenReading(target.name, problem);
+    if (problem.empty())
+        r.resolved = Resolved{Resolved::Kind::Value, nullptr, nullptr, std::move(value)};
+    else
+        r.error = std::move(problem);
+    return r;
+}
+
 ScriptRunner::Flow ScriptRunner::error(const Command& command, const std::string& message) {
     err_ << where(command.line) << ": " << message << "\n";
     return Flow::Fail;
@@ -314,7 +331,7 @@ ScriptRunner::Flow ScriptRunner::runCommand(const Command& c) {
             return Flow::Next;
         }
         case K::Print: {
-            const Resolution r = resolve(engine, host_.prefs(), *c.target);
+            const Resolution r = look(*c.target);
             if (r.ok())
                 out_ << r.resolved->value << "\n";
             else
@@ -342,7 +359,7 @@ ScriptRunner::Flow ScriptRunner::runCommand(const Command& c) {
         case K::WaitUntil: {
             std::string last;
             auto holds = [&] {
-                const Resolution r = resolve(engine, host_.prefs(), *c.target);
+                const Resolution r = look(*c.target);
                 last = r.ok() ? r.resolved->value : "unknown (" + r.error + ")";
                 return r.ok() && script::compare(r.resolved->value, c.op, c.expected);
             };
@@ -366,7 +383,7 @@ ScriptRunner::Flow ScriptRunner::runCommand(const Command& c) {
         }
         case K::Expect: {
             ++expects_;
-            const Resolution r = resolve(engine, host_.prefs(), *c.target);
+            const Resolution r = look(*c.target);
             const std::string head = "expect " + c.target->text + " " + script::toString(c.op) +
                                      " " + c.expected + ": expected " + c.expected;
             if (!r.ok()) return error(c, head + ", but " + r.error);

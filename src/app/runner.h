@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/inspect.h"
 #include "app/script.h"
 #include "engine/core/engine.h"
 #include "engine/platform/language.h"
@@ -41,6 +42,12 @@ class RunnerHost {
     // Renders the current frame offscreen and writes it as a PNG; empty on success, else the
     // reason in one sentence.
     virtual std::string screenshot(const std::filesystem::path& file) = 0;
+    // A reading of the rendered screen by name ("bars": rows and columns of the letterbox
+    // colour at its edges); empty with `error` set to one sentence when there is none.
+    virtual std::string screenReading(const std::string& name, std::string& error) {
+        error = "this game cannot read its screen for '" + name + "'";
+        return {};
+    }
     // Why the game ended on its own when that was a fault rather than a quit (a scene it could
     // not load), in a few words; empty while it runs or after an ordinary quit.
     virtual std::string endedBy() const { return {}; }
@@ -85,6 +92,8 @@ class ScriptRunner {
     std::optional<Vec2> pointOf(const script::Command& command);
     // Frames in `seconds` of game time at the host's step (at least one).
     long stepsFor(double seconds) const;
+    // What a target names: the engine's reading of it, or the host's for a screen reading.
+    Resolution look(const script::Target& target);
     // One error line when the command's finger is (or is not) held down.
     bool fingerHeld(const script::Command& command, bool wanted);
 

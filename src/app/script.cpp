@@ -133,6 +133,11 @@ std::optional<Target> parseTarget(std::string_view text) {
     t.text = std::string(text);
     if (text.empty()) return std::nullopt;
     std::string_view rest = text;
+    if (rest.substr(0, 7) == "screen:") {
+        t.kind = Target::Kind::Screen;
+        t.name = std::string(rest.substr(7));
+        return t.name.empty() ? std::nullopt : std::optional<Target>(t);
+    }
     if (rest.substr(0, 6) == "prefs:") {
         t.kind = Target::Kind::Prefs;
         t.name = std::string(rest.substr(6));

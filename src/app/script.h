@@ -15,9 +15,10 @@ namespace bw::script {
 
 // What a command acts on: an object path from the scene root ("Canvas/Panel/Button"), the i-th
 // live component of a type ("@Manager", "@DugController[1]"), or a stored setting
-// ("prefs:sound"), followed by ".field" steps through the components' field visitors.
+// ("prefs:sound"), followed by ".field" steps through the components' field visitors; or a
+// reading of the rendered screen ("screen:bars").
 struct Target {
-    enum class Kind { Path, Type, Prefs };
+    enum class Kind { Path, Type, Prefs, Screen };
     Kind kind = Kind::Path;
     std::string name;  // the path, the type name, or the settings key
     int index = 0;     // Type only

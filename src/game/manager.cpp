@@ -10,6 +10,7 @@
 #include "game/manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "audio/sound_controller.h"
@@ -377,6 +378,7 @@ void Manager::AddScore(Vec3 position, bool needSplash) {
     splash->setPosition(position);
     tweenMoveY(*splash, 0, kSplashFall);
     startRoutine(HideMilk());
+    if (MilkStream* stream = milkStream.get()) stream->Pour(position, static_cast<int>(type));
 }
 
 Routine Manager::HideMilk() {
@@ -457,12 +459,45 @@ void Manager::visit(FieldVisitor& v) {
     v.field("isNeedEditorTest", isNeedEditorTest);
     v.field("backgroundImage", backgroundImage);
     v.field("starTemplate", starTemplate);
+    v.field("milkStream", milkStream);
     v.field("starts", starts);
     v.field("score", score);
     v.field("massCountBucket", massCountBucket);
     v.field("TempTime", TempTime);
     v.field("timerVal", timerVal);
     v.field("isTimerComplitedGame", isTimerComplitedGame);
+}
+
+void MilkStream::Pour(Vec3 from, int flavour) {
+    GameObject& self = gameObject();
+    Image* image = getComponent<Image>();
+    const GameObject* target = bucket.get();
+    const RectTransform* targetRect = target ? target->rectTransform() : nullptr;
+    if (!image || !targetRect || !self.rectTransform()) return;
+    const auto corners = targetRect->worldCorners();  // lower-left first, y up
+    const float left = corners[0].x, right = corners[2].x;
+    const float top = corners[2].y, bottom = corners[0].y;
+    const float inset = (right - left) * kMouthInset;
+    const Vec2 mouth{std::clamp(from.x, left + inset, right - inset),
+                     top - (top - bottom) * kMouthDepth};
+    const Vec2 run = mouth - Vec2{from.x, from.y};
+    const float length = run.length();
+    if (!(length > 0)) return;
+    const GameObject* parent = self.parent();
+    const float scale = parent ? parent->lossyScale().y : 1.0f;
+    self.setPosition({from.x, from.y, from.z});
+    // The stream hangs from its top: turned so that its foot lies on the mouth.
+    self.setLocalRotation({0, 0, std::atan2(run.x, -run.y) * 180.0f / 3.14159265f});
+    self.rectTransform()->setSizeDelta({width, length / (scale > 0 ? scale : 1.0f)});
+    Color c = flavour >= 0 && static_cast<std::size_t>(flavour) < flavourColors.size()
+                  ? flavourColors[static_cast<std::size_t>(flavour)]
+                  : Color::white();
+    c.a = 1;
+    tweens().kill(image->id());
+    image->setColor(c);
+    self.setActive(true);
+    c.a = 0;
+    tweenColor(*image, c, kFadeSeconds).setDelay(kShowSeconds).setEase(Ease::InQuad);
 }
 
 }  // namespace bw

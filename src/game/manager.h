@@ -17,6 +17,32 @@
 
 namespace bw {
 
+// The milk a stroke sends from the pulled teat's tip into the bucket's mouth: a short stream in
+// the flavour's colour that shows at once and fades (beside the falling splash). The stream's
+// object carries its Image, with its pivot at its top edge; the stream is laid from `from` to
+// the bucket's mouth, a little below the bucket's top edge and inside its sides.
+class MilkStream final : public Component {
+    BW_COMPONENT(MilkStream)
+
+    static constexpr float kShowSeconds = 0.12f;  // fully there, then
+    static constexpr float kFadeSeconds = 0.25f;  // fading out
+    static constexpr float kMouthDepth = 0.12f;   // of the bucket's height, below its top
+    static constexpr float kMouthInset = 0.2f;    // of its width, inside either side
+
+    Ref<GameObject> bucket;
+    std::vector<Color> flavourColors;  // by milkType; white past the end
+    float width = 30;                  // canvas units
+
+    // Pours from `from` (a world point) in the colour of `flavour`.
+    void Pour(Vec3 from, int flavour);
+
+    void visit(FieldVisitor& v) override {
+        v.field("bucket", bucket);
+        v.field("flavourColors", flavourColors);
+        v.field("width", width);
+    }
+};
+
 // A pool of copies of one template; an object is free while its own active flag is off.
 class GOStack {
   public:
@@ -90,6 +116,7 @@ class Manager final : public Component {
     bool hasActualLevel = false;  // actualLevel holds a record
     bool isNeedEditorTest = false;
     Ref<Image> backgroundImage;
+    Ref<MilkStream> milkStream;
     Ref<GameObject> starTemplate;
     int starts = 0;
     float score = 0;

@@ -1,5 +1,6 @@
 #include "game/teats.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -64,6 +65,7 @@ void DugController::onDrag(const PointerEventData& event) {
 
 void DugController::onEndDrag(const PointerEventData&) {
     gameObject().setLocalScale({scale_.x, scale_.y, 0});
+    gameObject().setLocalRotation({0, 0, 0});
     countScore_ = 0;
 }
 
@@ -77,6 +79,11 @@ void DugController::SetDraggedPosition(Vec2 pointer) {
     const float height = ui ? ui->screenRect().h : 0;
     if (height <= 0) return;
     const float d = (movePos_.y - startPos_.y) / height;
+    // The tip follows the finger a little: a positive angle turns the hanging teat's tip
+    // towards +x.
+    const float sideways = (movePos_.x - startPos_.x) / height;
+    gameObject().setLocalRotation(
+        {0, 0, std::clamp(sideways * kBendPerHeight, -kBendLimit, kBendLimit)});
     if (d > 0) return;  // above where the drag began
 
     const float s = std::fabs(d) > kStretchLimit ? kStretchLimit : d;

@@ -21,6 +21,10 @@ class DugController final : public Component,
 
     static constexpr float kPullThreshold = 0.03f;  // viewport heights
     static constexpr float kStretchLimit = 0.1f;    // viewport heights
+    // A sideways pull bends the teat towards the finger about its top: degrees per viewport
+    // height of sideways travel, and at most this many degrees either way.
+    static constexpr float kBendPerHeight = 90;
+    static constexpr float kBendLimit = 12;
 
     int debuf = 5;  // stretch per viewport height pulled (a scale factor)
     Ref<GameObject> spreyobj;

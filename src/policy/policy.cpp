@@ -143,8 +143,9 @@ void PolicyView::Init(PolicyViewOrientation orientation, const PolicyViewStyle& 
     };
     if (RichText* header = w->headerText.get()) {
         std::string title = text("header_text");
-        // A one-word title (German) shrinks onto its line instead of breaking inside the word.
-        header->setWrap(title.find(' ') != std::string::npos);
+        // The title stands on its one line in the header strip: a long one (Russian) or a
+        // one-word one (German) shrinks onto it rather than wrapping or breaking a word.
+        header->setWrap(false);
         header->setText(std::move(title));
     }
     if (w->mainText)

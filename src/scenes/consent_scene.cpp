@@ -35,13 +35,15 @@ RichText& richLabel(GameObject& object, float size, TextAnchor align, bool click
 
 // One window layout, hidden until the view has filled it.
 PolicyWindow& buildWindow(Engine& e, GameObject& parent, const char* name) {
-    GameObject& root = kit::object(e, &parent, name, kWindow);
+    GameObject& root = kit::pinned(e, &parent, name, kWindow, kit::Pin::Middle);
     auto& w = root.addComponent<PolicyWindow>();
     w.windowImage = kit::image(root, "", true);  // keeps taps off the background
 
     GameObject& header = kit::object(e, &root, "headerText", kHeader, kWindowLocal);
     RichText& h = richLabel(header, kHeaderSize, TextAnchor::MiddleCenter);
-    h.setBestFit(true, 30, static_cast<int>(kHeaderSize));  // a long title takes two lines
+    // One line between the dots and the heart, as small as it must be and still legible.
+    h.setWrap(false);
+    h.setBestFit(true, kMinLegibleFontSize, static_cast<int>(kHeaderSize));
     h.setLineSpacing(0.95f);
     w.headerText = h;
 
@@ -70,7 +72,7 @@ void buildConsentScene(Engine& engine, const ContentTables&) {
     kit::camera(engine, kCameraColor);
 
     GameObject& canvas = kit::canvas(engine);
-    kit::image(kit::filler(engine, canvas, "Background"), "ui/consent_bg.svg");
+    kit::backdrop(kit::filler(engine, canvas, "Background"), "ui/consent_bg.svg");
 
     // Everything but the background fades in with the scene.
     GameObject& transition = kit::filler(engine, canvas, "Transition");

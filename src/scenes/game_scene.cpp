@@ -50,6 +50,11 @@ using kit::kInvisible;
 // Named here rather than in a table: they belong to the structure this builder makes (which
 // object holds which), so a table would only repeat the names, and the compiler checks these.
 // Buttons are at least 140 reference pixels, a thumb on a phone.
+// On a taller screen the bar and the buttons under it keep to the top, the animal, its bucket
+// and the machine to the bottom (the banner's edge), the picker, dialogs and share screen to
+// the middle.
+constexpr kit::Pin kPlayArea = kit::Pin::Bottom;
+constexpr kit::Pin kDialogs = kit::Pin::Middle;
 
 // The bar carries two dark plates for the readouts and the back and sound buttons.
 constexpr Box kTopBar{0, 0, 1080, 200};
@@ -84,18 +89,31 @@ constexpr Box kHighlightButton{904, 214, 160, 160};
 constexpr Box kMachineButton{904, 394, 160, 160};
 constexpr Box kMachineLock = kit::within(kMachineButton, {90, 90, 76, 76});
 constexpr Box kProductsToggle{904, 574, 160, 160};
+// A machine cup on a teat: its width as a share of the teat's, its height per width (the
+// picture's), and how much of its height rises over the teat's tip.
+constexpr float kCupWidth = 0.82f;
+constexpr float kCupAspect = 200.0f / 72.0f;
+constexpr float kCupOverTeat = 0.32f;
 
 // The bucket under the teats; splashes fall into it.
-constexpr Box kBucket{350, 1340, 380, 380};  // its foot clear of the banner strip
+// The splash is hidden 0.3 s into its 0.5 s fall to the screen's foot: 84 % of the way down
+// from the squirt point (out-quad), about 95 reference pixels above the foot. The bucket
+// stands low enough that this lies inside it (behind the banner strip while one shows).
+constexpr Box kBucket{350, 1460, 380, 380};
+constexpr Box kStream{0, 0, 30, 100};  // laid out by each pour
 constexpr Box kSplash{0, 0, 120, 120};
 constexpr Box kStar{460, 1200, 160, 160};  // rises from above the bucket
 
-// The product picker's panel and one product button (grid cells).
-constexpr Box kProductPanel{90, 380, 900, 1180};
+// The product picker's panel and one product button (grid cells). The panel leaves the right
+// column free: the machine button and the picker's own toggle stay whole beside it.
+constexpr Box kProductPanel{40, 380, 840, 1180};
+// Within the panel: the title on the frame's ribbon, the grid of three by three under it.
+constexpr Box kProductTitle{180, 66, 480, 84};
+constexpr RectOffset kProductGridPadding{30, 30, 180, 40};
 constexpr Vec2 kProductCell{240, 300};
 constexpr Vec2 kProductSpacing{30, 30};
 constexpr Box kProductIcon{24, 20, 192, 192};
-constexpr Box kProductName{8, 222, 224, 70};  // a dark plate at the tile's foot
+constexpr Box kProductName{8, 212, 224, 82};  // a dark plate at the tile's foot, two lines high
 constexpr Box kProductLock{156, 6, 80, 80};
 constexpr float kProductNameSize = 30;  // reference pixels
 
@@ -117,6 +135,14 @@ constexpr Box kShareBack{300, 1560, 200, 200};
 constexpr Box kShareButton{580, 1560, 200, 200};
 
 // --- helpers ---------------------------------------------------------------------------------
+
+// The colour of a flavour's milk, as its bucket picture shows it.
+Color streamColor(const std::string& flavour) {
+    if (flavour == "malin") return {0.94f, 0.56f, 0.68f, 1};
+    if (flavour == "mandms") return {0.95f, 0.89f, 0.82f, 1};
+    if (flavour == "juice") return {1.0f, 0.65f, 0.23f, 1};
+    return {0.97f, 0.95f, 0.91f, 1};
+}
 
 // A number on the bar: one line, however narrow its box, as high as its box.
 Text& readout(GameObject& o, std::string text) {
@@ -155,11 +181,11 @@ struct Scene {
         GameObject& bg = layer("bg_");
         manager->bg_ = ref(bg);
         bg.addComponent<bgChanger>();  // the animal's background changes on this layer
-        manager->backgroundImage = ref(kit::image(bg, ""));
+        manager->backgroundImage = ref(kit::backdrop(bg, ""));
     }
 
     void bucket() {
-        GameObject& bucket = kit::object(e, menu, "bucket_", kBucket);
+        GameObject& bucket = kit::pinned(e, menu, "bucket_", kBucket, kPlayArea);
         manager->bucket_ = ref(bucket);
         manager->butcketIconFull = ref(bucket);
         const Box local{0, 0, kBucket.w, kBucket.h};
@@ -183,6 +209,17 @@ struct Scene {
         GameObject& t = kit::object(e, templates, "milkSplash", kSplash);
         kit::image(t, tables.flavours.front().splashList.front());
         manager->milkSplash = ref(t);
+
+        // The stream from the pulled teat into the bucket, over the splashes' layer.
+        GameObject& s =
+            kit::object(e, &splash, "milkStream", kStream, Box::screen(), kit::kTopCenter);
+        kit::image(s, "bucket/milk_stream.svg").setColor(kInvisible);
+        auto& stream = s.addComponent<MilkStream>();
+        stream.bucket = manager->bucket_;
+        for (const FlavourEntry& f : tables.flavours)
+            stream.flavourColors.push_back(streamColor(f.id));
+        s.setActive(false);
+        manager->milkStream = ref(stream);
     }
 
     // The mode's info panel. The clock sits in the panel of the mode being played, since the
@@ -276,11 +313,25 @@ struct Scene {
         machine->machineObject = ref(body);
         int n = 0;
         for (const MachinePartEntry& p : tables.machineParts) {
-            GameObject& part =
-                kit::object(e, &body, "part_" + std::to_string(++n), {p.x, p.y, p.w, p.h});
+            GameObject& part = kit::pinned(e, &body, "part_" + std::to_string(++n),
+                                           {p.x, p.y, p.w, p.h}, kPlayArea);
             kit::image(part, p.picture).setColor(kInvisible);
             if (p.mirrored) part.setLocalScale({-1, 1, 1});
             machine->detals.push_back({p.isAnimation, ref(part)});
+        }
+        // A cup on the tip of each teat of the animal in play, its hose into the bucket.
+        if (const AnimalEntry* animal = tables.animal(GlobalObserver::of(e).numeric_value)) {
+            for (const AnimalLayerEntry& layer : animal->layers) {
+                for (const TeatEntry& t : layer.teats) {
+                    const float w = t.w * kCupWidth;
+                    const float h = w * kCupAspect;
+                    const Box box{t.x + (t.w - w) / 2, t.y + t.h - h * kCupOverTeat, w, h};
+                    GameObject& cup =
+                        kit::pinned(e, &body, "cup_" + std::to_string(++n), box, kPlayArea);
+                    kit::image(cup, "machine/cup.svg").setColor(kInvisible);
+                    machine->detals.push_back({true, ref(cup)});  // shakes with the teats
+                }
+            }
         }
     }
 
@@ -322,7 +373,7 @@ struct Scene {
         highlighter->selected = "ui/btn_highlight_on.svg";
         highlighter->isDugRandomizer = false;
 
-        GameObject& star = kit::object(e, templates, "starTemplate", kStar);
+        GameObject& star = kit::pinned(e, templates, "starTemplate", kStar, kPlayArea);
         kit::image(star, "bucket/star.svg");
         star.addComponent<DoStars>();
         manager->starTemplate = ref(star);
@@ -335,15 +386,21 @@ struct Scene {
         selection.setActive(false);
         controller->ProdectSelectionObject = ref(selection);
 
-        GameObject& panel = kit::object(e, &selection, "POP_OBJECT", kProductPanel);
+        GameObject& panel = kit::pinned(e, &selection, "POP_OBJECT", kProductPanel, kDialogs);
         kit::image(panel, "ui/share_frame.svg", true);
         kit::group(panel, 0, false);
         auto& grid = panel.addComponent<GridLayoutGroup>();
+        grid.padding = kProductGridPadding;
         grid.cellSize = kProductCell;
         grid.spacing = kProductSpacing;
         grid.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
         grid.constraintCount = 3;
         grid.childAlignment = TextAnchor::MiddleCenter;
+        const Box panelBox{0, 0, kProductPanel.w, kProductPanel.h};
+        GameObject& title = kit::object(e, &panel, "Title", kProductTitle, panelBox);
+        title.addComponent<LayoutElement>().ignoreLayout = true;  // on the ribbon, not a cell
+        kit::textSourceLine(title, "picker_choose_product", "Choose a product", kit::kBodySize,
+                            kCream);
         panel.setActive(false);
 
         GameObject& toggle = kit::object(e, &selection, "popProducts", kProductsToggle);
@@ -364,8 +421,8 @@ struct Scene {
         kit::image(plate, "ui/toast.svg");
         kit::shade(plate);
         Text& name = kit::label(kit::filler(e, plate, "Name_Text"), "", kProductNameSize, kCream);
-        // Two-line names get smaller.
-        name.setBestFit(true, 18, static_cast<int>(kProductNameSize));
+        // Two-line names get smaller, down to the smallest legible size.
+        name.setBestFit(true, kMinLegibleFontSize, static_cast<int>(kProductNameSize));
         GameObject& lock = kit::object(e, &t, "Lock_Object", kProductLock, cell);
         kit::image(lock, "ui/lock.svg");
         auto& product = t.addComponent<callButton>();
@@ -387,29 +444,35 @@ struct Scene {
         body.setActive(false);
         dialog.POP_Body = ref(body);
         kit::dim(e, body);
-        kit::image(kit::object(e, &body, "window", kit::kDialogWindow), "ui/popup_body.svg");
+        kit::image(kit::pinned(e, &body, "window", kit::kDialogWindow, kDialogs),
+                   "ui/popup_body.svg");
 
         GameObject& textLayer = kit::filler(e, body, "TEXT_layer");
         dialog.TEXT_layer = ref(textLayer);
-        dialog.TEXT_layer_description =
-            ref(localized(kit::object(e, &textLayer, "description", kit::kDialogText), "wantCreate",
-                          "Do you want to make something from milk?", kit::kBodySize, kBrown));
+        dialog.TEXT_layer_description = ref(localized(
+            kit::pinned(e, &textLayer, "description", kit::kDialogText, kDialogs), "wantCreate",
+            "Do you want to make something from milk?", kit::kBodySize, kBrown));
 
         GameObject& graphicLayer = kit::filler(e, body, "GRAPHIC_layer");
         dialog.GRAPHIC_layer = ref(graphicLayer);
-        Image& icon = kit::image(kit::object(e, &graphicLayer, "ICO", kCreateIcon), "");
+        Image& icon = kit::image(kit::pinned(e, &graphicLayer, "ICO", kCreateIcon, kDialogs), "");
         icon.setPreserveAspect(true);
         dialog.GRAPHIC_layer_ICO = ref(icon);
-        dialog.GRAPHIC_layer_name = ref(kit::label(
-            kit::object(e, &graphicLayer, "name", kCreateName), "", kit::kTitleSize, kBrown));
-        dialog.GRAPHIC_layer_description =
-            ref(localized(kit::object(e, &graphicLayer, "description", kCreateText), "openProduct",
-                          "Open the product for viewing ads?", kCreateTextSize, kBrown));
+        Text& name = kit::label(kit::pinned(e, &graphicLayer, "name", kCreateName, kDialogs), "",
+                                kit::kTitleSize, kBrown);
+        // A two-line name gets smaller, down to the smallest legible size.
+        name.setBestFit(true, kMinLegibleFontSize, static_cast<int>(kit::kTitleSize));
+        dialog.GRAPHIC_layer_name = ref(name);
+        dialog.GRAPHIC_layer_description = ref(
+            localized(kit::pinned(e, &graphicLayer, "description", kCreateText, kDialogs),
+                      "openProduct", "Open the product for viewing ads?", kCreateTextSize, kBrown));
 
         dialog.Yes_Button = ref(kit::captionButton(e, body, "Yes_Button", kit::kDialogYes,
-                                                   "ui/popup_button_yes.svg", "do", "Yes"));
-        dialog.Close_Button = ref(kit::captionButton(e, body, "Close_Button", kit::kDialogNo,
-                                                     "ui/popup_button_no.svg", "no", "No"));
+                                                   "ui/popup_button_yes.svg", "do", "Yes",
+                                                   Box::screen(), kDialogs));
+        dialog.Close_Button =
+            ref(kit::captionButton(e, body, "Close_Button", kit::kDialogNo,
+                                   "ui/popup_button_no.svg", "no", "No", Box::screen(), kDialogs));
     }
 
     void shareScreen() {
@@ -421,7 +484,7 @@ struct Scene {
         kit::dim(e, share);
 
         // The captured region: centred pivot, scale 1, as the capture expects.
-        GameObject& frame = kit::object(e, &share, "bg_share", kShareFrame);
+        GameObject& frame = kit::pinned(e, &share, "bg_share", kShareFrame, kDialogs);
         kit::image(frame, "ui/share_frame.svg");
         GameObject& animal = kit::object(e, &frame, "shareImage", kShareAnimal, kShareFrame);
         Image& animalImage = kit::image(animal, "");
@@ -444,13 +507,14 @@ struct Scene {
 
         Ref<Manager> m = ref(*manager);
         Ref<MainController> c = ref(*controller);
-        Button& back = kit::button(kit::object(e, &share, "back", kShareBack), "ui/btn_back.svg");
+        Button& back =
+            kit::button(kit::pinned(e, &share, "back", kShareBack, kDialogs), "ui/btn_back.svg");
         clicks(back, m);
         back.onClick().addListener([c] {
             if (c) c->Back();
         });
-        Button& shareButton =
-            kit::button(kit::object(e, &share, "shareButton", kShareButton), "ui/btn_share.svg");
+        Button& shareButton = kit::button(
+            kit::pinned(e, &share, "shareButton", kShareButton, kDialogs), "ui/btn_share.svg");
         clicks(shareButton, m);
         shareButton.onClick().addListener([c] {
             if (c) c->Share();

@@ -18,23 +18,28 @@ using kit::Box;
 using kit::ref;
 
 constexpr Color kCameraColor = kit::kLetterbox;
-constexpr Color kCaption = kit::kBrown;  // read on sky and grass
 
 // --- placement on the reference canvas --------------------------------------------------------
-// Everything stays above the banner strip (the bottom 160 reference px, from y 1760).
+// Everything stays above the banner strip (the bottom 160 reference px, from y 1760). On a
+// taller screen the whole picture keeps to the middle, the sky and grass running on.
+constexpr kit::Pin kPin = kit::Pin::Middle;
 
 constexpr Box kLogo{90, 110, 900, 420};
 // The glass stands on its foot: it swings about its base while it grows.
 constexpr Box kGlass{360, 560, 360, 520};
 constexpr Vec2 kGlassPivot{0.5f, 0.0f};
 constexpr Box kPlay{370, 1110, 340, 340};
-constexpr Box kPlayCaption{270, 1452, 540, 90};
+constexpr Box kPlayCaption{360, 1460, 360, 96};
 constexpr Box kMoreGames{130, 1460, 160, 160};
-constexpr Box kMoreGamesCaption{10, 1626, 400, 120};
+// The two small captions share a baseline; grown to their most (kCaptionGrowth more), each
+// plate still keeps inside the frame.
+constexpr Box kMoreGamesCaption{60, 1636, 340, 64};
 constexpr Box kPolicy{790, 1460, 160, 160};
-constexpr Box kPolicyCaption{650, 1626, 420, 120};
-constexpr float kCaptionSize = 32;  // reference pixels
-constexpr float kPlayCaptionSize = kit::kBigCaptionSize;
+constexpr Box kPolicyCaption{660, 1636, 340, 64};
+constexpr float kCaptionSize = 36;      // reference pixels
+constexpr float kPlayCaptionSize = 64;  // reference pixels
+constexpr float kCaptionPadding = 30;   // the plate's rounded ends, reference pixels
+constexpr float kCaptionGrowth = 160;   // reference pixels
 
 // Drops leave the glass's rim and land on the logo, each in its own time; the first lands first
 // and sets the logo pulsing.
@@ -59,11 +64,19 @@ constexpr Vec2 kDotSpots[] = {{110, 620},  {960, 640},  {230, 800},  {860, 860},
 constexpr const char* kDotPictures[] = {"ui/dot.svg",   "ui/dot_2.svg", "ui/dot_3.svg",
                                         "ui/dot_2.svg", "ui/dot_3.svg", "ui/dot.svg"};
 
-// A caption that the XML text source fills at start; the English shows until then.
+// A caption that the XML text source fills at start; the English shows until then. It reads on
+// sky, fence and grass alike on its dark plate, one line on the row's baseline: a longer
+// translation gets smaller, and past the smallest legible size its plate grows.
 void caption(Engine& e, GameObject& parent, Box parentBox, std::string name, Box box,
              const char* key, const char* english, float size) {
     GameObject& o = kit::object(e, &parent, std::move(name), box, parentBox);
-    kit::textSourceLabel(o, key, english, size, kCaption);
+    kit::image(o, "ui/toast.svg");
+    kit::shade(o);
+    Text& t = kit::textSourceLine(o, key, english, size, kit::kCream);
+    TextBoxGrow& grow = o.addComponent<TextBoxGrow>();
+    grow.label = Ref<TextBase>(t);
+    grow.padding = kCaptionPadding;
+    grow.maxWidth = box.w + kCaptionGrowth;
 }
 
 // A menu button: its picture and, below it, its caption on the same object, so that both fade
@@ -73,7 +86,7 @@ Button& menuButton(Engine& e, GameObject& parent, std::string name, Box box, Box
     const Box group{std::min(box.x, captionBox.x), box.y,
                     std::max(box.right(), captionBox.right()) - std::min(box.x, captionBox.x),
                     captionBox.bottom() - box.y};
-    GameObject& holder = kit::object(e, &parent, name, group);
+    GameObject& holder = kit::pinned(e, &parent, name, group, kPin);
     Button& b =
         kit::button(kit::object(e, &holder, name + "Button", box, group), std::move(picture));
     caption(e, holder, group, name + "Caption", captionBox, key, english, size);
@@ -91,13 +104,13 @@ void buildMenuScene(Engine& engine, const ContentTables& tables) {
     GameObject& canvas = kit::canvas(engine);
 
     GameObject& menu = kit::filler(engine, canvas, "startMenu");
-    kit::image(kit::filler(engine, menu, "Background"), "ui/menu_bg.svg");
+    kit::backdrop(kit::filler(engine, menu, "Background"), "ui/menu_bg.svg");
 
     GameObject& dots = kit::filler(engine, menu, "Dots");
     GameObject& glass =
-        kit::object(engine, &menu, "glassOfMilk", kGlass, Box::screen(), kGlassPivot);
+        kit::object(engine, &menu, "glassOfMilk", kGlass, Box::screen(), kGlassPivot, kPin);
     kit::image(glass, "ui/glass.svg");
-    GameObject& logo = kit::object(engine, &menu, "mainLogo", kLogo);
+    GameObject& logo = kit::pinned(engine, &menu, "mainLogo", kLogo, kPin);
     kit::image(logo, "ui/logo.svg");
     // Drops fly over the logo: their layer comes after it.
     GameObject& flight = kit::filler(engine, menu, "Drops");
@@ -129,16 +142,16 @@ void buildMenuScene(Engine& engine, const ContentTables& tables) {
     int n = 0;
     for (const DropPath& d : kDrops) {
         const std::string suffix = std::to_string(++n);
-        GameObject& from = kit::object(engine, &flight, "drop_" + suffix, d.from);
+        GameObject& from = kit::pinned(engine, &flight, "drop_" + suffix, d.from, kPin);
         kit::image(from, "ui/drop.svg");
-        GameObject& to = kit::object(engine, &flight, "dropTarget_" + suffix, d.to);
+        GameObject& to = kit::pinned(engine, &flight, "dropTarget_" + suffix, d.to, kPin);
         to.setLocalRotation({0, 0, d.angle});
         intro.drops.push_back({ref(from), ref(to), d.jumpForce, d.duration, d.splash});
     }
     n = 0;
     for (Vec2 p : kDotSpots) {
-        GameObject& spot =
-            kit::object(engine, &dots, "dot_" + std::to_string(++n), {p.x - 20, p.y - 20, 40, 40});
+        GameObject& spot = kit::pinned(engine, &dots, "dot_" + std::to_string(++n),
+                                       {p.x - 20, p.y - 20, 40, 40}, kPin);
         intro.dotSpots.push_back(ref(kit::image(spot, "ui/dot.svg")));
     }
     for (const char* picture : kDotPictures)

@@ -1,5 +1,7 @@
 #include "scenes/scene_kit.h"
 
+#include <algorithm>
+
 #include "engine/ui/camera.h"
 #include "localization/localized_labels.h"
 #include "localization/string_tables.h"
@@ -9,17 +11,22 @@ namespace bw::kit {
 namespace {
 // The foot of a shaded plate: well under half as bright as its top.
 constexpr Gradient::Color32 kPlateFoot{96, 84, 78, 255};
+// How far a background may be enlarged to cover a screen before it carries on mirrored: enough
+// for the tallest phones (9:20 is 1.25) and a 3:4 tablet (1.33).
+constexpr float kBackdropZoom = 1.35f;
 }  // namespace
 
-void place(GameObject& object, Box box, Box parentBox, Vec2 pivot) {
+void place(GameObject& object, Box box, Box parentBox, Vec2 pivot, Pin pin) {
     RectTransform& rt = object.addRectTransform();
-    rt.setAnchors({0, 1}, {0, 1});
+    const float edge = pin == Pin::Top ? 1.0f : pin == Pin::Middle ? 0.5f : 0.0f;
+    rt.setAnchors({0.5f, edge}, {0.5f, edge});
     rt.setPivot(pivot);
     rt.setSizeDelta({box.w, box.h});
-    // The pivot's point of the box, from the parent's top-left corner, y up.
-    const float left = box.x - parentBox.x;
-    const float top = box.y - parentBox.y;
-    rt.setAnchoredPosition({left + pivot.x * box.w, -(top + (1 - pivot.y) * box.h)});
+    // The pivot's point of the box, from the parent's horizontal centre and from its pinned
+    // edge, y up.
+    const float x = box.x - parentBox.x + pivot.x * box.w - parentBox.w / 2;
+    const float fromTop = box.y - parentBox.y + (1 - pivot.y) * box.h;
+    rt.setAnchoredPosition({x, (1 - edge) * parentBox.h - fromTop});
 }
 
 void stretch(GameObject& object) {
@@ -31,10 +38,15 @@ void stretch(GameObject& object) {
 }
 
 GameObject& object(Engine& engine, GameObject* parent, std::string name, Box box, Box parentBox,
-                   Vec2 pivot) {
+                   Vec2 pivot, Pin pin) {
     GameObject& o = engine.createObject(std::move(name), parent);
-    place(o, box, parentBox, pivot);
+    place(o, box, parentBox, pivot, pin);
     return o;
+}
+
+GameObject& pinned(Engine& engine, GameObject* parent, std::string name, Box box, Pin pin,
+                   Vec2 pivot) {
+    return object(engine, parent, std::move(name), box, Box::screen(), pivot, pin);
 }
 
 GameObject& filler(Engine& engine, GameObject& parent, std::string name) {
@@ -75,7 +87,8 @@ Text& textSourceLine(GameObject& object, std::string code, std::string english, 
                      Color color) {
     Text& t = textSourceLabel(object, std::move(code), std::move(english), size, color);
     t.setWrap(false);
-    t.setBestFit(true, static_cast<int>(size * 0.6f), static_cast<int>(size));
+    t.setBestFit(true, std::min(kMinLegibleFontSize, static_cast<int>(size)),
+                 static_cast<int>(size));
     return t;
 }
 
@@ -86,9 +99,17 @@ Button& button(GameObject& object, std::string picture) {
     return b;
 }
 
+Image& backdrop(GameObject& object, std::string picture) {
+    Image& i = image(object, std::move(picture));
+    i.setCover(true);
+    i.setMaxCoverZoom(kBackdropZoom);
+    return i;
+}
+
 Button& captionButton(Engine& engine, GameObject& parent, std::string name, Box box,
-                      std::string picture, const char* key, const char* english, Box parentBox) {
-    GameObject& o = object(engine, &parent, std::move(name), box, parentBox);
+                      std::string picture, const char* key, const char* english, Box parentBox,
+                      Pin pin) {
+    GameObject& o = object(engine, &parent, std::move(name), box, parentBox, kCenter, pin);
     Button& b = button(o, std::move(picture));
     localized(filler(engine, o, "Caption"), key, english, kBodySize, kCream);
     return b;
@@ -118,7 +139,7 @@ GameObject& canvas(Engine& engine) {
     root.addComponent<Canvas>();
     auto& scaler = root.addComponent<CanvasScaler>();
     scaler.setReferenceResolution({kReferenceWidth, kReferenceHeight});
-    scaler.setMatchWidthOrHeight(1);
+    scaler.setScreenMatchMode(CanvasScaler::ScreenMatchMode::Expand);
     return root;
 }
 

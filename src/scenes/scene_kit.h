@@ -2,6 +2,12 @@
 // buttons and canvas groups, placed by one conversion from the content tables' boxes (1080x1920
 // reference canvas, origin top-left, y down) to anchored rectangles; the palette, the type sizes
 // and the dialog frame that the scenes share.
+//
+// Any screen shape: the canvas grows past the reference frame on the screen's longer side (a
+// tall phone, a tablet, a desktop window), never shrinking it. Boxes stay in the frame's
+// 1080-wide column, centred, and keep their distance from the edge they are pinned to: the
+// top bar to the top, the play area to the bottom, dialogs to the middle. At 9:16 every pin
+// gives the same place. Backgrounds and veils fill the whole canvas.
 #pragma once
 
 #include <string>
@@ -60,20 +66,29 @@ inline constexpr Box kDialogNo = within(kDialogWindow, {530, 500, 300, 120});
 inline constexpr Vec2 kCenter{0.5f, 0.5f};
 inline constexpr Vec2 kTopCenter{0.5f, 1.0f};  // teats stretch downwards from their top
 
-// The one conversion: gives `object` a rectangle anchored to its parent's top-left corner that
-// covers `box`, where the parent covers `parentBox` (both in reference coordinates). The pivot
-// only says where the object scales and rotates about; the covered box stays the same.
-void place(GameObject& object, Box box, Box parentBox = Box::screen(), Vec2 pivot = kCenter);
+// The edge of a taller parent a box keeps its distance from (its middle, for Middle).
+enum class Pin { Top, Middle, Bottom };
+
+// The one conversion: gives `object` a rectangle that covers `box` where the parent covers
+// `parentBox` (both in reference coordinates), anchored to the parent's horizontal centre and
+// to the `pin` edge. The pivot only says where the object scales and rotates about; the covered
+// box stays the same.
+void place(GameObject& object, Box box, Box parentBox = Box::screen(), Vec2 pivot = kCenter,
+           Pin pin = Pin::Top);
 
 // A rectangle that stretches over the whole parent.
 void stretch(GameObject& object);
 
 // A new UI object under `parent` (a root if null), placed at `box` within `parentBox`.
 GameObject& object(Engine& engine, GameObject* parent, std::string name, Box box,
-                   Box parentBox = Box::screen(), Vec2 pivot = kCenter);
+                   Box parentBox = Box::screen(), Vec2 pivot = kCenter, Pin pin = Pin::Top);
+// The same, pinned to `pin` (a box directly in a full-screen layer).
+GameObject& pinned(Engine& engine, GameObject* parent, std::string name, Box box, Pin pin,
+                   Vec2 pivot = kCenter);
 // The scene's main camera (the teats read the screen through it), clearing to `background`.
 GameObject& camera(Engine& engine, Color background);
-// The scene's root canvas "Canvas", scaled from the reference canvas to the screen by height.
+// The scene's root canvas "Canvas": the reference frame fitted whole into the screen, the canvas
+// growing past it on the longer side.
 GameObject& canvas(Engine& engine);
 
 // A new UI object that stretches over its parent.
@@ -81,6 +96,9 @@ GameObject& filler(Engine& engine, GameObject& parent, std::string name);
 
 // An image on the object; it catches no pointer unless `raycast` (buttons and dim screens do).
 Image& image(GameObject& object, std::string picture, bool raycast = false);
+// A background picture on the object: it covers the object's whole rectangle whatever its
+// shape, and past a third more than its own size carries on mirrored.
+Image& backdrop(GameObject& object, std::string picture);
 // A label on the object: never a pointer target, so taps reach the button behind it.
 Text& label(GameObject& object, std::string text, float size, Color color,
             TextAnchor align = TextAnchor::MiddleCenter);
@@ -90,7 +108,8 @@ Text& localized(GameObject& object, const char* key, const char* english, float 
 // then.
 Text& textSourceLabel(GameObject& object, std::string code, std::string english, float size,
                       Color color);
-// The same on one line: a longer translation gets smaller (down to 60 %) rather than leave its box.
+// The same on one line: a longer translation gets smaller (down to the smallest legible size)
+// rather than leave its box.
 Text& textSourceLine(GameObject& object, std::string code, std::string english, float size,
                      Color color);
 // A button whose picture is its target graphic.
@@ -98,7 +117,7 @@ Button& button(GameObject& object, std::string picture);
 // A button `name` at `box` with a dictionary caption over its picture, in cream at kBodySize.
 Button& captionButton(Engine& engine, GameObject& parent, std::string name, Box box,
                       std::string picture, const char* key, const char* english,
-                      Box parentBox = Box::screen());
+                      Box parentBox = Box::screen(), Pin pin = Pin::Top);
 // A full-screen dark veil "Dim" that keeps taps from what lies beneath.
 void dim(Engine& engine, GameObject& parent);
 CanvasGroup& group(GameObject& object, float alpha = 1, bool blocksRaycasts = true);

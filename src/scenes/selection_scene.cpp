@@ -33,6 +33,8 @@ constexpr float kSwipeLength = 100;
 // --- placement on the reference canvas (1080x1920, y down) ------------------------------------
 // From the top: the back button and the title, three rows of animals (left and right column),
 // the modes with their captions, the start button; all clear of the banner's bottom 160 px.
+// On a taller screen the back button and the title keep to the top, the rest to the middle.
+constexpr kit::Pin kPin = kit::Pin::Middle;
 
 constexpr Box kBackButton{30, 40, 150, 150};
 constexpr Box kTitlePlate{200, 62, 680, 106};
@@ -60,15 +62,29 @@ constexpr Box kModeCaption{-30, 276, 440, 64};  // a little wider than the butto
 constexpr Box kModeSelected{300, -14, 94, 94};
 
 constexpr Box kStartButton{330, 1500, 420, 168};
-constexpr float kCaptionSize = 40;  // reference pixels
+constexpr float kCaptionSize = 40;   // reference pixels
+constexpr float kPlatePadding = 24;  // a plate's rounded ends, reference pixels
+
+// A one-line label on a plate that the XML text source fills at start; `english` shows until
+// then. A longer translation gets smaller rather than leaving its plate, down to the smallest
+// legible size; past that the plate grows, by at most a fifth.
+Text& localized(Engine& e, GameObject& plate, const std::string& key, const std::string& english,
+                float size, const char* labelName = "Text") {
+    Text& t = kit::textSourceLine(kit::filler(e, plate, labelName), key, english, size, kCream);
+    TextBoxGrow& grow = plate.addComponent<TextBoxGrow>();
+    grow.label = Ref<TextBase>(t);
+    grow.padding = kPlatePadding;
+    grow.maxWidth = plate.rectTransform()->sizeDelta().x * 1.2f;
+    return t;
+}
 
 // A dark plate with a localized line on it.
-GameObject& plate(Engine& e, GameObject& parent, std::string name, Box box, const char* key,
-                  const char* english, float size) {
-    GameObject& o = kit::object(e, &parent, std::move(name), box);
+GameObject& plate(Engine& e, GameObject& parent, std::string name, Box box, kit::Pin pin,
+                  const char* key, const char* english, float size) {
+    GameObject& o = kit::pinned(e, &parent, std::move(name), box, pin);
     kit::image(o, "ui/toast.svg");
     kit::shade(o);
-    kit::textSourceLine(kit::filler(e, o, "Text"), key, english, size, kCream);
+    localized(e, o, key, english, size);
     return o;
 }
 
@@ -82,7 +98,7 @@ struct Scene {
 
     void background() {
         GameObject& bg = kit::filler(e, *menu, "bg");
-        kit::image(bg, "ui/selection_bg.svg");
+        kit::backdrop(bg, "ui/selection_bg.svg");
         bg.addComponent<bgChanger>();
     }
 
@@ -91,8 +107,8 @@ struct Scene {
         kit::button(back, "ui/btn_back.svg");
         back.addComponent<BackHandler>().Index = kMenuSceneIndex;  // the back key too
         tweens->topButtons.emplace_back(back);
-        GameObject& title = plate(e, *menu, "title", kTitlePlate, "sel_choose_animal",
-                                  "Choose an animal", kit::kTitleSize);
+        GameObject& title = plate(e, *menu, "title", kTitlePlate, kit::Pin::Top,
+                                  "sel_choose_animal", "Choose an animal", kit::kTitleSize);
         tweens->topButtons.emplace_back(title);
     }
 
@@ -106,7 +122,7 @@ struct Scene {
                          kAnimalSize};
             // The object's name is the animal's lock key: its stored flag and the video's
             // unlock find it by that name.
-            GameObject& b = kit::object(e, &grid, a.lockKey, at);
+            GameObject& b = kit::pinned(e, &grid, a.lockKey, at, kPin);
             kit::image(b, "ui/animal_button.svg", true);
             Image& icon = kit::image(kit::object(e, &b, "icon", kAnimalIcon, kAnimalCell), a.icon);
             icon.setPreserveAspect(true);
@@ -116,8 +132,7 @@ struct Scene {
             const std::string key = "sel_animal_" + a.id;
             std::string english = a.id;
             english[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(english[0])));
-            kit::textSourceLine(kit::filler(e, name, "Text"), key, english, kAnimalNameSize,
-                                kCream);
+            localized(e, name, key, english, kAnimalNameSize);
 
             GameObject& selected = kit::object(e, &b, "selected", kAnimalSelected, kAnimalCell);
             kit::image(selected, "ui/selected.svg");
@@ -138,12 +153,12 @@ struct Scene {
 
     void modeButton(GameObject& parent, const char* name, Box box, const char* picture,
                     type_game mode, const char* key, const char* english) {
-        GameObject& o = kit::object(e, &parent, name, box);
+        GameObject& o = kit::pinned(e, &parent, name, box, kPin);
         kit::button(o, picture);
         GameObject& caption = kit::object(e, &o, "caption", kModeCaption, kModeCell);
         kit::image(caption, "ui/toast.svg");
         kit::shade(caption);
-        kit::textSourceLine(kit::filler(e, caption, "Text"), key, english, kCaptionSize, kCream);
+        localized(e, caption, key, english, kCaptionSize);
         GameObject& selected = kit::object(e, &o, "selected", kModeSelected, kModeCell);
         kit::image(selected, "ui/selected.svg");
         selected.setActive(false);
@@ -156,7 +171,7 @@ struct Scene {
 
     void modeButtons() {
         GameObject& holder = kit::filler(e, *menu, "modes");
-        tweens->bottomModes.emplace_back(plate(e, holder, "modeTitle", kModeTitlePlate,
+        tweens->bottomModes.emplace_back(plate(e, holder, "modeTitle", kModeTitlePlate, kPin,
                                                "sel_choose_mode", "Choose a mode", kModeTitleSize));
         modeButton(holder, "freeMode", kFreeMode, "ui/mode_free.svg", type_game::statical,
                    "sel_free_mode", "Free mode");
@@ -165,10 +180,9 @@ struct Scene {
     }
 
     void startButton() {
-        GameObject& o = kit::object(e, menu, "startButton", kStartButton);
+        GameObject& o = kit::pinned(e, menu, "startButton", kStartButton, kPin);
         Button& b = kit::button(o, "ui/popup_button_yes.svg");
-        kit::textSourceLine(kit::filler(e, o, "Caption"), "sel_start", "START",
-                            kit::kBigCaptionSize, kCream);
+        localized(e, o, "sel_start", "START", kit::kBigCaptionSize, "Caption");
         b.onClick().addListener([handler = Ref<selector_handler>(animals)] {
             if (handler) handler->GoGame();
         });

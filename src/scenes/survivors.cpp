@@ -21,7 +21,19 @@ using kit::kInvisible;
 // their tops so that a pull stretches them downwards.
 void buildLayer(Engine& e, GameObject& holder, const AnimalLayerEntry& entry, int index) {
     const Box layerBox{entry.x, entry.y, entry.w, entry.h};
-    GameObject& layer = kit::object(e, &holder, "layer_" + std::to_string(index), layerBox);
+    // The animal stands on the screen's bottom edge, under the banner, on any screen shape.
+    GameObject& layer =
+        kit::pinned(e, &holder, "layer_" + std::to_string(index), layerBox, kit::Pin::Bottom);
+    // A layer drawn across the whole frame (the body, the far legs) runs on to the sides of a
+    // wider screen rather than ending in a cut: it widens with the screen.
+    if (entry.x <= 0 && entry.x + entry.w >= kit::kReferenceWidth) {
+        RectTransform& rt = *layer.rectTransform();
+        rt.setAnchorMin({0, rt.anchorMin().y});
+        rt.setAnchorMax({1, rt.anchorMax().y});
+        rt.setSizeDelta({entry.w - kit::kReferenceWidth, rt.sizeDelta().y});
+        rt.setAnchoredPosition(
+            {entry.x + entry.w / 2 - kit::kReferenceWidth / 2, rt.anchoredPosition().y});
+    }
     kit::image(layer, entry.picture);
     int n = 0;
     for (const TeatEntry& t : entry.teats) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -7,6 +8,8 @@
 #include "app/inspect.h"
 #include "app_fixture.h"
 #include "engine/sdl/picture_io.h"
+#include "engine/ui/pictures.h"
+#include "game/main_controller.h"
 
 namespace bw::app::test {
 namespace {
@@ -82,7 +85,8 @@ TEST(Screenshot, TheEndToEndScreenshotScriptDrawsTheDemo) {
     expectTheCountButtonIn(readPng(file), demo);
 }
 
-TEST(Screenshot, WideWindowIsLetterboxedWithTheClearColour) {
+// Any window shape is the game's screen: a wide one shows no bars of the clear colour.
+TEST(Screenshot, WideWindowIsFilledToItsEdges) {
     AppOptions wide;
     wide.width = 1920;
     wide.height = 1080;
@@ -94,17 +98,35 @@ TEST(Screenshot, WideWindowIsLetterboxedWithTheClearColour) {
     const Picture shot = readPng(file);
     ASSERT_EQ(shot.width, 1920);
     ASSERT_EQ(shot.height, 1080);
-
-    // The portrait screen is 607.5 pixels wide in the middle: bars from 0 to 656 and past 1264.
-    for (const float x : {0.0f, 300.0f, 640.0f, 1280.0f, 1919.0f})
-        for (const float y : {0.0f, 540.0f, 1079.0f})
-            expectColor(screenPixel(shot, {x, y}), kLetterboxColor, 1.5f / 255,
-                        "bar at " + formatFloat(x) + ", " + formatFloat(y));
-    // Inside it, the demo's sky and pictures.
-    for (const float x : {680.0f, 960.0f, 1240.0f}) {
-        const Color c = screenPixel(shot, {x, 1000});
+    EXPECT_EQ(edgeBarLines(shot, kLetterboxColor), 0);
+    for (const float x : {0.0f, 300.0f, 960.0f, 1919.0f}) {
+        const Color c = screenPixel(shot, {x, 540});
         EXPECT_GT(std::abs(c.b - kLetterboxColor.b), 0.2f) << x;
     }
+}
+
+// The bar count a script's `screen:bars` reads: whole edge lines of one colour, from each edge.
+TEST(Screenshot, EdgeBarLinesCountTheLetterboxRowsAndColumns) {
+    const Color bar{0.16f, 0.11f, 0.08f, 1};
+    const auto paint = [](Picture& p, int x0, int y0, int x1, int y1, Color c) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+                px[0] = static_cast<std::uint8_t>(std::lround(c.r * 255));
+                px[1] = static_cast<std::uint8_t>(std::lround(c.g * 255));
+                px[2] = static_cast<std::uint8_t>(std::lround(c.b * 255));
+                px[3] = 255;
+            }
+    };
+    Picture p(40, 30);
+    paint(p, 0, 0, 40, 30, bar);
+    EXPECT_EQ(edgeBarLines(p, bar), 30) << "all bar";
+    paint(p, 5, 3, 37, 28, Color::white());  // 3 rows above, 2 below, 5 columns left, 3 right
+    EXPECT_EQ(edgeBarLines(p, bar), 3 + 2 + 5 + 3);
+    paint(p, 0, 0, 1, 1, Color::white());  // one pixel of the top row and left column differs
+    EXPECT_EQ(edgeBarLines(p, bar), 2 + 3);
+    paint(p, 0, 0, 40, 30, Color::white());
+    EXPECT_EQ(edgeBarLines(p, bar), 0);
 }
 
 TEST(Screenshot, MissingPictureIsOneErrorLineForItsSizeAndItsDrawing) {
@@ -131,6 +153,52 @@ TEST(Screenshot, UnwritableFileIsOneErrorLine) {
     const auto r = demo.run("screenshot " + (dir.path() / "file" / "shot.png").string() + "\n");
     EXPECT_EQ(r.code, kExitFailed);
     EXPECT_NE(r.err.find("line 1: cannot write the screenshot"), std::string::npos) << r.err;
+}
+
+// The share capture takes the result card, the frame's layout size times the canvas scale, from
+// where the card is on a screen of any shape.
+TEST(Screenshot, TheShareCaptureFramesTheResultCardOnEveryScreenShape) {
+    for (const auto& [w, h] : {std::pair{390, 844}, {768, 1024}, {1280, 720}}) {
+        const std::string where = std::to_string(w) + "x" + std::to_string(h);
+        AppOptions options;
+        options.width = w;
+        options.height = h;
+        options.scene = 3;
+        HeadlessApp game(registerGameScenes, options);
+        ASSERT_TRUE(game.ok());
+        TempFolder dir("share");
+        const auto file = dir.path() / "screen.png";
+        const auto r = game.run(
+            "frames 2\nrepeat 51\ndrag Canvas/gameMenu/layer_2/teat_2 0 -60 0.2\nwait 0.1\nend\n"
+            "wait 0.5\ntap Canvas/gameMenu/popup_/POP_Body/Yes_Button\nwait 0.5\n"
+            "tap @callButton[5]\nwait 1\ntap Canvas/gameMenu/share_/shareButton\nwait 0.5\n"
+            "screenshot " +
+            file.string() + "\n");
+        ASSERT_EQ(r.code, kExitOk) << where << r.err;
+        Engine& e = game.app().engine();
+        const MainController* screens = MainController::instance(e);
+        ASSERT_NE(screens, nullptr);
+        ASSERT_EQ(screens->shares(), 1) << where;
+        GameObject* card = e.find("Canvas/gameMenu/share_/bg_share");
+        ASSERT_NE(card, nullptr);
+        const auto rect = game.app().screenRect(*card);
+        ASSERT_TRUE(rect);
+        const Picture& taken = screens->tex();
+        // Whole pixels of a size given in fractions: within one of the card's.
+        EXPECT_NEAR(taken.width, rect->w, 1) << where;
+        EXPECT_NEAR(taken.height, rect->h, 1) << where;
+        // Its middle is the screen's middle of the card (the notice lies elsewhere).
+        const Picture shot = readPng(file);
+        const Color a = taken.at(taken.width / 2, taken.height / 2);
+        const Color b = screenPixel(shot, rect->center());
+        EXPECT_NEAR(a.r, b.r, 0.02f) << where;
+        EXPECT_NEAR(a.g, b.g, 0.02f) << where;
+        EXPECT_NEAR(a.b, b.b, 0.02f) << where;
+        // And near its top edge, on the frame's wood.
+        const Color top = taken.at(taken.width / 4, 8);
+        const Color onScreen = screenPixel(shot, {rect->x + rect->w / 4, rect->y + rect->h - 9});
+        EXPECT_NEAR(top.g, onScreen.g, 0.02f) << where;
+    }
 }
 
 }  // namespace

@@ -114,6 +114,29 @@ TEST(TeatDrag, PullingUpDoesNothing) {
     EXPECT_EQ(s.strokes(), 0u);
 }
 
+// A sideways pull bends the teat a little towards the finger (its stretch stays along y), and
+// the release straightens it.
+TEST(TeatDrag, ASidewaysPullBendsTheTeatTowardsTheFinger) {
+    struct Case {
+        float sideways;  // percent of the screen height, + to the right
+        float degrees;   // the teat's turn about z (its tip towards +x for a positive turn)
+    };
+    const Case cases[] = {{0, 0}, {5, 4.5f}, {-5, -4.5f}, {40, 12}, {-40, -12}};
+    for (const Case& c : cases) {
+        TeatScene s;
+        const Vec2 start = s.beginDrag(0);
+        s.move(0, {start.x + 19.2f * c.sideways, start.y - 19.2f * 5});
+        s.frame();
+        const GameObject& teat = s.teats[0]->gameObject();
+        EXPECT_NEAR(teat.localRotation().z, c.degrees, 0.01f) << c.sideways;
+        EXPECT_GT(s.stretch(0), 0.2f) << c.sideways;
+        EXPECT_EQ(teat.localScale().x, 1.0f) << c.sideways;
+        s.up(0, {start.x + 19.2f * c.sideways, start.y - 19.2f * 5});
+        s.frame();
+        EXPECT_EQ(teat.localRotation().z, 0.0f) << c.sideways;
+    }
+}
+
 TEST(TeatDrag, TheWorkingMachineBlocksDrags) {
     TeatScene s;
     machineScript& machine = s.engine.createObject("machine").addComponent<machineScript>();

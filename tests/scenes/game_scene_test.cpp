@@ -260,7 +260,8 @@ TEST(GameScene, AStrokeThrowsASplashOfTheFlavourAndCandyLandsSquashed) {
     }
 }
 
-// The parts the machine table marks shake while the machine works; the others stay still.
+// The parts the machine table marks shake while the machine works; the others stay still. The
+// cups it puts on the teats after them shake too.
 TEST(GameScene, TheMachineShakesThePartsItsTableMarks) {
     GameSceneFixture f;
     f.prefs.setString(machineScript::kKey, "False");  // unlocked
@@ -273,9 +274,10 @@ TEST(GameScene, TheMachineShakesThePartsItsTableMarks) {
     machineScript* machine = machineScript::Instance(f.engine);
     ASSERT_TRUE(machine && machine->isStarted);
     const auto parts = machine->machineObject->children();
-    ASSERT_EQ(parts.size(), table.size());
+    ASSERT_EQ(parts.size(), table.size() + 4);  // the cow's four teats
     for (std::size_t i = 0; i < parts.size(); ++i)
-        EXPECT_EQ(f.engine.tweens().isTweening(parts[i]->id()), table[i].isAnimation)
+        EXPECT_EQ(f.engine.tweens().isTweening(parts[i]->id()),
+                  i >= table.size() || table[i].isAnimation)
             << parts[i]->name();
 }
 
@@ -309,6 +311,117 @@ TEST(MenuScene, TheGlassGrowsPastItsSizeAndSettlesOnIt) {
     EXPECT_NEAR(peak, 1.10f, 0.01f);
     EXPECT_NEAR(peakTime, 0.35, 0.05);
     EXPECT_EQ(glass->localScale(), (Vec3{1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+// The screen rectangle of a UI object: lower-left corner and size, y up.
+Rect screenBox(const GameObject& o) {
+    const auto c = o.rectTransform()->worldCorners();
+    return {c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+}
+
+// A stroke by hand on any screen shape: the stream runs from the teat's squirt point into the
+// bucket's mouth in the flavour's colour, and the splash is hidden inside the bucket.
+TEST(GameScene, AStrokePoursIntoTheBucketOnEveryScreenShape) {
+    for (const Vec2 window : {Vec2{1080, 1920}, Vec2{1080, 2340}, Vec2{1440, 1920}}) {
+        for (const milkType flavour : {milkType::standart, milkType::juice}) {
+            const std::string where = std::to_string(window.x) + "x" + std::to_string(window.y) +
+                                      " flavour " + std::to_string(static_cast<int>(flavour));
+            GameSceneFixture f;
+            f.backend.size = window;
+            f.start(2, type_game::statical);  // the goat: two teats
+            popupHandler::Instance(f.engine)->SetActualType(flavour);
+            f.ui.updateLayout();
+            GameObject* teat = f.engine.find("Canvas/gameMenu/layer_2/teat_1");
+            ASSERT_NE(teat, nullptr) << where;
+            const Vec2 at = screenCenterOf(*teat);
+            f.down(0, at);
+            f.frame();
+            Manager& m = *Manager::instance(f.engine);
+            for (int i = 1; i <= 10 && m.milks.empty(); ++i) {  // up to the stroke's frame
+                f.move(0, {at.x, at.y - window.y * 0.006f * static_cast<float>(i)});
+                f.frame();
+            }
+            ASSERT_EQ(m.milks.size(), 1u) << where;
+            const Rect bucket = screenBox(*m.bucket_);
+
+            // The stream hangs from the squirt point; its foot lies in the bucket's mouth.
+            const MilkStream& stream = *m.milkStream;
+            const GameObject& s = stream.gameObject();
+            ASSERT_TRUE(s.activeInHierarchy()) << where;
+            const Vec3 squirt = teat->findChild("squirt")->position();
+            EXPECT_NEAR(s.position().x, squirt.x, 0.5f) << where;
+            EXPECT_NEAR(s.position().y, squirt.y, 0.5f) << where;
+            const Vec3 foot = s.transformPoint({0, -s.rectTransform()->rect().h, 0});
+            EXPECT_GT(foot.x, bucket.x) << where;
+            EXPECT_LT(foot.x, bucket.x + bucket.w) << where;
+            EXPECT_LT(foot.y, bucket.y + bucket.h) << where;
+            EXPECT_GT(foot.y, bucket.y + bucket.h * 0.7f) << where;
+            const Color c = s.getComponent<Image>()->color();
+            EXPECT_EQ(c.a, 1.0f) << where;
+            const Color expected = stream.flavourColors[static_cast<std::size_t>(flavour)];
+            EXPECT_EQ(c.r, expected.r) << where;
+            EXPECT_EQ(c.b, expected.b) << where;
+
+            // The splash falls until it is hidden: then it lies inside the bucket.
+            GameObject& splash = *m.milks.front();
+            Vec3 last = splash.position();
+            for (int i = 0; i < 60 && splash.activeSelf(); ++i) {
+                last = splash.position();
+                f.frame();
+            }
+            EXPECT_FALSE(splash.activeSelf()) << where;
+            EXPECT_GT(last.x, bucket.x) << where;
+            EXPECT_LT(last.x, bucket.x + bucket.w) << where;
+            EXPECT_GT(last.y, bucket.y) << where;
+            EXPECT_LT(last.y, bucket.y + bucket.h) << where;
+            f.up(0, {at.x, at.y - window.y * 0.06f});
+            f.frame();
+        }
+    }
+}
+
+// The milking machine puts one cup on each teat of the animal in play, where the animal table
+// has it, and leaves the bucket's milk in sight.
+TEST(GameScene, TheMachinesCupsSitOnTheAnimalsTeatsAndLeaveTheMilkInSight) {
+    const auto tables = gameTables();
+    ASSERT_TRUE(tables);
+    for (const AnimalEntry& animal : tables->animals) {
+        GameSceneFixture f;
+        f.start(animal.number, type_game::statical);
+        f.ui.updateLayout();
+        std::vector<const GameObject*> teats;
+        for (const DugController* teat : f.engine.findObjectsOfType<DugController>())
+            teats.push_back(&teat->gameObject());
+        GameObject* body = f.engine.find("Canvas/gameMenu/upPanel_/machineObject", true);
+        ASSERT_NE(body, nullptr);
+        std::vector<const GameObject*> cups;
+        for (const GameObject* part : body->children())
+            if (part->name().rfind("cup_", 0) == 0) cups.push_back(part);
+        ASSERT_EQ(cups.size(), teats.size()) << animal.id;
+        const Rect bucket = screenBox(*Manager::instance(f.engine)->bucket_);
+        for (std::size_t i = 0; i < cups.size(); ++i) {
+            const Rect cup = screenBox(*cups[i]);
+            const Rect teat = screenBox(*teats[i]);
+            EXPECT_NEAR(cup.x + cup.w / 2, teat.x + teat.w / 2, 1) << animal.id << " cup " << i;
+            EXPECT_GT(cup.y + cup.h, teat.y) << animal.id << " cup " << i << " on the teat's tip";
+            EXPECT_LT(cup.y, teat.y) << animal.id << " cup " << i << " below the tip";
+        }
+        // No part of the machine lies over the lower four fifths of the bucket, where its milk
+        // rises.
+        const Rect milk{bucket.x, bucket.y, bucket.w, bucket.h * 0.8f};
+        for (const GameObject* part : body->children()) {
+            const Rect r = screenBox(*part);
+            const bool overlaps = r.x < milk.x + milk.w && milk.x < r.x + r.w &&
+                                  r.y < milk.y + milk.h && milk.y < r.y + r.h;
+            EXPECT_FALSE(overlaps) << animal.id << " " << part->name();
+        }
+    }
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ struct GameFixture : UiFixture {
         s.provide<RewardedVideoSdk>(rewarded);
         s.provide<ShareSheet>(shareSheet);
         s.provide<Clipboard>(clipboard);
+        // Every picture of the game can be read, as in the game; the size stands in for all.
+        backend.otherPictures = Vec2{1080, 1920};
     }
     ~GameFixture() {
         // Objects go while the services they use still exist.

@@ -15,7 +15,7 @@ namespace bw {
 
 namespace {
 
-constexpr Vec2 kCardArt{1080, 1920};  // ad_video.svg and ad_interstitial.svg
+constexpr Vec2 kCardArt{1080, 1920};  // the frame the cards' parts are laid out on
 constexpr Vec2 kBannerArt{1080, 160};
 // The toast's size in reference pixels, and the heights of its centre it may take, as fractions
 // of the screen from the bottom, in the order they are tried: low (1340 to 1480 pixels down the
@@ -25,6 +25,9 @@ constexpr Vec2 kToastSize{900, 140};
 constexpr float kToastHeights[] = {1 - 1410.0f / 1920, 1 - 350.0f / 1920, 0.5f};
 constexpr Color kCream{1.0f, 0.957f, 0.863f, 1};
 constexpr Color kBrown{0.29f, 0.196f, 0.133f, 1};
+constexpr Color kOrange{0.96f, 0.61f, 0.14f, 1};
+// The card's backdrop covers any screen shape; past this enlargement it carries on mirrored.
+constexpr float kBackdropZoom = 1.35f;
 
 GameObject& stretched(Engine& e, GameObject& parent, std::string name) {
     GameObject& o = e.createObject(std::move(name), &parent);
@@ -35,18 +38,19 @@ GameObject& stretched(Engine& e, GameObject& parent, std::string name) {
     return o;
 }
 
-// A part laid over a feature of its parent's art, given by its centre in the art's pixels
-// (origin top-left). Anchored by fraction, so it stays on the feature when the art stretches
-// to a taller screen.
+// A part laid out on the art's frame, given by its centre in the frame's pixels (origin
+// top-left). The frame stays centred on the screen, whatever its shape (the canvas is at least
+// the frame's size), so the part keeps its distance from the screen's middle; a part `onTop`
+// keeps its distance from the top edge instead (the badge and the close button, in the corner).
 GameObject& overArt(Engine& e, GameObject& parent, std::string name, Vec2 art, Vec2 centre,
-                    Vec2 size) {
+                    Vec2 size, bool onTop = false) {
     GameObject& o = e.createObject(std::move(name), &parent);
     RectTransform& rt = o.addRectTransform();
-    const Vec2 anchor{centre.x / art.x, 1 - centre.y / art.y};
+    const Vec2 anchor{0.5f, onTop ? 1.0f : 0.5f};
     rt.setAnchors(anchor, anchor);
     rt.setPivot({0.5f, 0.5f});
     rt.setSizeDelta(size);
-    rt.setAnchoredPosition({0, 0});
+    rt.setAnchoredPosition({centre.x - art.x / 2, (onTop ? 0 : art.y / 2) - centre.y});
     return o;
 }
 
@@ -56,20 +60,50 @@ Text& label(GameObject& o, std::string text, float size, Color color) {
     t.setColor(color);
     t.setAlignment(TextAnchor::MiddleCenter);
     t.setWrap(false);
-    // The game puts its own words on the cards: a longer translation shrinks to fit its plate.
-    t.setBestFit(true, static_cast<int>(size * 0.4f), static_cast<int>(size));
+    // The game puts its own words on the cards: a longer translation shrinks to fit its plate,
+    // down to the smallest size that still reads.
+    t.setBestFit(true, std::min(static_cast<int>(size), kMinLegibleFontSize),
+                 static_cast<int>(size));
     t.setRaycastTarget(false);
     return t;
 }
 
+// A line of an ad's own text: it wraps at word boundaries within its box.
+Text& line(GameObject& o, float size, Color color) {
+    Text& t = label(o, "", size, color);
+    t.setWrap(true);
+    return t;
+}
+
+Image& picture(GameObject& o, std::string path) {
+    Image& i = o.addComponent<Image>(std::move(path));
+    i.setPreserveAspect(true);
+    i.setRaycastTarget(false);
+    return i;
+}
+
+// The card's backdrop: a picture that covers the whole screen.
+void backdrop(GameObject& card, std::string path) {
+    Image& i = card.addComponent<Image>(std::move(path));
+    i.setCover(true);
+    i.setMaxCoverZoom(kBackdropZoom);
+}
+
 // A pill button with a word on it.
 Button& pillButton(Engine& e, GameObject& parent, std::string name, Vec2 centre, Vec2 size,
-                   std::string word) {
-    GameObject& o = overArt(e, parent, std::move(name), kCardArt, centre, size);
+                   std::string word, bool onTop = false) {
+    GameObject& o = overArt(e, parent, std::move(name), kCardArt, centre, size, onTop);
     o.addComponent<Image>("ui/popup_button_no.svg");
     Button& button = o.addComponent<Button>();
     label(stretched(e, o, "Label"), std::move(word), size.y * 0.4f, Color::white());
     return button;
+}
+
+// The "Ad" badge in the card's top-left corner.
+void badge(Engine& e, GameObject& card) {
+    GameObject& o = overArt(e, card, "Badge", kCardArt, {110, 72}, {140, 64}, true);
+    o.addComponent<Image>("ui/ad_badge.svg").setRaycastTarget(false);
+    label(o, "Ad", 40, kBrown);
 }
 
 void show(const Ref<GameObject>& part, bool on) {
@@ -84,7 +118,9 @@ AdOverlay& AdOverlay::create(Engine& engine) {
     GameObject& root = engine.createObject("AdOverlay");
     engine.dontDestroyOnLoad(root);
     root.addComponent<Canvas>().setSortingOrder(kSortingOrder);
-    root.addComponent<CanvasScaler>().setReferenceResolution(kCardArt);
+    CanvasScaler& scaler = root.addComponent<CanvasScaler>();
+    scaler.setReferenceResolution(kCardArt);
+    scaler.setScreenMatchMode(CanvasScaler::ScreenMatchMode::Expand);
     AdOverlay& overlay = root.addComponent<AdOverlay>();
     // The cards and the networks they drive go on while they hold the game.
     engine.setRunsWhilePaused(root);
@@ -100,24 +136,42 @@ AdOverlay& AdOverlay::create(Engine& engine) {
     // Bottom to top: the strip, the cards, the notice over everything.
     GameObject& banner = engine.createObject("Banner", &root);
     {
+        // A banner keeps its own size, centred on its edge, as a phone's banner view does.
         RectTransform& rt = banner.addRectTransform();
-        rt.setAnchors({0, 0}, {1, 0});
+        rt.setAnchors({0.5f, 0}, {0.5f, 0});
         rt.setPivot({0.5f, 0});
-        rt.setSizeDelta({0, kBannerArt.y});
+        rt.setSizeDelta(kBannerArt);
         banner.addComponent<Image>("ui/ad_banner.svg");
-        // On the strip's green button, where a real ad names its offer.
-        label(overArt(engine, banner, "Label", kBannerArt, {925, 80}, {200, 70}), "Test ad", 40,
-              Color::white());
+        // The ad itself: the game's glass on the blue tile, a line of its text beside it.
+        picture(overArt(engine, banner, "Picture", kBannerArt, {80, 80}, {64, 72}), "ui/glass.svg");
+        line(overArt(engine, banner, "Line", kBannerArt, {445, 80}, {610, 100}), 34, kBrown);
+        // On the strip's green button, where a real ad names its offer. The button keeps its
+        // right edge and grows to the left when a translation needs more room.
+        GameObject& offer = overArt(engine, banner, "Label", kBannerArt, {925, 80}, {210, 72});
+        offer.rectTransform()->setPivot({1, 0.5f});
+        offer.rectTransform()->setAnchoredPosition({1030 - kBannerArt.x / 2, 0});
+        offer.addComponent<Image>("ui/ad_offer.svg").setRaycastTarget(false);
+        TextBoxGrow& grow = offer.addComponent<TextBoxGrow>();
+        grow.label = &label(offer, "Test ad", 40, Color::white());
+        grow.padding = 60;  // the pill's round ends
+        grow.maxWidth = 420;
     }
 
     GameObject& interstitial = stretched(engine, root, "Interstitial");
     {
-        interstitial.addComponent<Image>("ui/ad_interstitial.svg");
-        label(overArt(engine, interstitial, "Badge", kCardArt, {110, 72}, {140, 64}), "Ad", 40,
-              kBrown);
+        backdrop(interstitial, "ui/ad_interstitial.svg");
+        picture(overArt(engine, interstitial, "Panel", kCardArt, {540, 930}, {848, 1108}),
+                "ui/ad_interstitial_panel.svg");
+        // The ad's picture: the game's logo over its glass of milk, on the panel's sky.
+        picture(overArt(engine, interstitial, "Glass", kCardArt, {540, 730}, {250, 400}),
+                "ui/glass.svg");
+        picture(overArt(engine, interstitial, "Logo", kCardArt, {540, 560}, {640, 230}),
+                "ui/logo.svg");
+        line(overArt(engine, interstitial, "Line", kCardArt, {540, 1100}, {700, 220}), 50, kBrown);
+        badge(engine, interstitial);
         label(overArt(engine, interstitial, "Title", kCardArt, {540, 1312}, {460, 116}), "Test ad",
               64, Color::white());
-        pillButton(engine, interstitial, "Close", {880, 110}, {280, 112}, "Close")
+        pillButton(engine, interstitial, "Close", {880, 110}, {280, 112}, "Close", true)
             .onClick()
             .addListener([self] {
                 if (AdOverlay* o = self.get()) {
@@ -129,10 +183,12 @@ AdOverlay& AdOverlay::create(Engine& engine) {
 
     GameObject& card = stretched(engine, root, "RewardedCard");
     {
-        card.addComponent<Image>("ui/ad_video.svg");
-        label(overArt(engine, card, "Badge", kCardArt, {110, 72}, {140, 64}), "Ad", 40, kBrown);
+        backdrop(card, "ui/ad_video.svg");
+        badge(engine, card);
         label(overArt(engine, card, "Title", kCardArt, {540, 400}, {900, 140}), "Test video", 96,
               kCream);
+        picture(overArt(engine, card, "Player", kCardArt, {540, 870}, {908, 628}),
+                "ui/ad_video_player.svg");
         // The video: see-through over the art's player, so that a tap on it is an ad click.
         GameObject& video = overArt(engine, card, "Video", kCardArt, {540, 870}, {900, 620});
         video.addComponent<Image>().setColor({1, 1, 1, 0});
@@ -140,6 +196,26 @@ AdOverlay& AdOverlay::create(Engine& engine) {
             if (AdOverlay* o = self.get())
                 if (LocalRewardedVideo* ads = o->rewarded()) ads->click();
         });
+        // The video's progress: the bar fills and the knob moves as the countdown runs.
+        GameObject& bar = overArt(engine, card, "Progress", kCardArt, {540, 1272}, {800, 24});
+        bar.addComponent<Image>("ui/ad_progress.svg").setColor({1, 1, 1, 0.25f});
+        Image& fill = stretched(engine, bar, "Fill").addComponent<Image>("ui/ad_progress.svg");
+        fill.setColor(kOrange);
+        fill.setType(Image::Type::Filled);
+        fill.setFillMethod(Image::FillMethod::Horizontal);
+        fill.setFillOrigin(Image::OriginHorizontal::Left);
+        fill.setFillAmount(0);
+        GameObject& knob = engine.createObject("Knob", &bar);
+        {
+            RectTransform& rt = knob.addRectTransform();
+            rt.setAnchors({0, 0.5f}, {0, 0.5f});
+            rt.setSizeDelta({48, 48});
+            knob.addComponent<Image>("ui/ad_knob.svg");
+        }
+        overlay.progressFill_ = &fill;
+        overlay.progressKnob_ = &knob;
+        GameObject& plate = overArt(engine, card, "CaptionPlate", kCardArt, {540, 1400}, {480, 40});
+        plate.addComponent<Image>("ui/ad_progress.svg").setColor({1, 1, 1, 0.2f});
         label(overArt(engine, card, "Caption", kCardArt, {540, 1400}, {480, 60}), "Reward in", 40,
               kCream);
         overlay.countdown_ =
@@ -327,6 +403,15 @@ void AdOverlay::sync() {
     const bool playing = video && video->playing();
     show(rewardedCard_, playing);
     if (Text* t = countdown_.get(); t && playing) t->setText(std::to_string(video->countdown()));
+    if (playing) {
+        const double length = video->timings().videoSeconds;
+        const float done =
+            length > 0 ? clamp01(static_cast<float>(1 - video->secondsLeft() / length)) : 1;
+        if (Image* fill = progressFill_.get()) fill->setFillAmount(done);
+        if (GameObject* knob = progressKnob_.get())
+            if (RectTransform* rt = knob->rectTransform())
+                rt->setAnchors({done, 0.5f}, {done, 0.5f});
+    }
 
     const LocalMobileAds* ads = mobileAds();
     const bool interstitial = ads && ads->showingInterstitial();
@@ -336,7 +421,7 @@ void AdOverlay::sync() {
     if (GameObject* strip = banner_.get(); strip && banner) {
         RectTransform& rt = *strip->rectTransform();
         const float edge = banner->position() == AdPosition::Top ? 1.0f : 0.0f;
-        rt.setAnchors({0, edge}, {1, edge});
+        rt.setAnchors({0.5f, edge}, {0.5f, edge});
         rt.setPivot({0.5f, edge});
     }
     show(banner_, banner != nullptr);
@@ -357,6 +442,8 @@ void AdOverlay::visit(FieldVisitor& v) {
     v.field("rewardedCard", rewardedCard_);
     v.field("toast", toast_);
     v.field("countdown", countdown_);
+    v.field("progressFill", progressFill_);
+    v.field("progressKnob", progressKnob_);
     v.field("toastLabel", toastLabel_);
     v.field("toastGroup", toastGroup_);
     v.field("toastUntil", toastUntil_);

@@ -10,9 +10,10 @@
 // with it. The banner pauses nothing. The cards take every pointer under them and every key;
 // the back key, when it is let go, closes the interstitial as its close button does and skips
 // the video as its skip button does, and its release never reaches the scene, even once the
-// card has gone. The toast takes no input. The banner strip spans the screen's width at its
-// art's height (160 reference pixels) whatever size the game asked for, on the edge it asked
-// for.
+// card has gone. The toast takes no input. The cards' backdrops cover the whole screen whatever
+// its shape, their parts laid out on the centred 1080x1920 frame. The banner strip keeps its
+// art's size (1080x160 reference pixels) whatever size the game asked for, centred on the edge
+// it asked for.
 //
 // Objects, for automation scripts (all under the survivor root "AdOverlay"):
 //   AdOverlay/Banner                   the strip, while a banner is loaded and not hidden
@@ -21,6 +22,8 @@
 //   AdOverlay/RewardedCard             the full-screen rewarded video card
 //   AdOverlay/RewardedCard/Title       "Test video"
 //   AdOverlay/RewardedCard/Countdown   whole seconds left: "5" ... "1"
+//   AdOverlay/RewardedCard/Progress/Fill   the video's progress (fillAmount, 0 to 1)
+//   AdOverlay/Banner/Line, AdOverlay/Interstitial/Line   the test ad's own line of text
 //   AdOverlay/RewardedCard/Skip        its skip button
 //   AdOverlay/RewardedCard/Video       the video itself: a tap is an ad click
 //   AdOverlay/Toast, AdOverlay/Toast/Label   the notice and its text
@@ -34,6 +37,7 @@
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
 namespace bw {
@@ -90,6 +94,8 @@ class AdOverlay final : public Component {
 
     Ref<GameObject> banner_, interstitial_, rewardedCard_, toast_;
     Ref<Text> countdown_, toastLabel_;
+    Ref<Image> progressFill_;
+    Ref<GameObject> progressKnob_;
     Ref<CanvasGroup> toastGroup_;
     double toastUntil_ = 0;
     Engine::HookId keyHook_ = 0;

@@ -1,5 +1,6 @@
 #include "engine/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -27,6 +28,18 @@ float canvasScaleFactor(Vec2 screenSize, Vec2 reference, float match) {
     const float logW = std::log2(screenSize.x / reference.x);
     const float logH = std::log2(screenSize.y / reference.y);
     return std::exp2(lerp(logW, logH, clamp01(match)));
+}
+
+float CanvasScaler::scaleFor(Vec2 screenSize) const {
+    if (mode_ == ScreenMatchMode::MatchWidthOrHeight)
+        return canvasScaleFactor(screenSize, referenceResolution_, match_);
+    if (screenSize.x <= 0 || screenSize.y <= 0 || referenceResolution_.x <= 0 ||
+        referenceResolution_.y <= 0)
+        return 1;
+    const float byWidth = screenSize.x / referenceResolution_.x;
+    const float byHeight = screenSize.y / referenceResolution_.y;
+    return mode_ == ScreenMatchMode::Expand ? std::min(byWidth, byHeight)
+                                            : std::max(byWidth, byHeight);
 }
 
 void Canvas::Awake() {

@@ -1,8 +1,10 @@
 // The canvas: the root of a UI tree, laid over the game's screen. Its scaler maps a reference
 // resolution (1080x1920 by default) onto the screen, matching width or height or a blend of the
-// two in log space. Screen space is window pixels with the origin at the bottom-left and y up; a
-// root canvas's world units are those pixels, so transform positions of UI objects are screen
-// positions. Canvas groups fade and block or pass input for a whole subtree.
+// two in log space, or expanding the canvas so that the whole reference frame fits the screen
+// (the canvas is then at least the reference size on both axes). Screen space is window pixels with
+// the origin at the bottom-left and y up; a root canvas's world units are those pixels, so
+// transform positions of UI objects are screen positions. Canvas groups fade and block or pass
+// input for a whole subtree.
 #pragma once
 
 #include "engine/base/math.h"
@@ -42,22 +44,29 @@ class Canvas final : public Component {
 class CanvasScaler final : public Component {
     BW_COMPONENT(CanvasScaler)
 
+    // MatchWidthOrHeight blends the two by matchWidthOrHeight; Expand scales by the smaller of
+    // the two ratios, so the reference frame lies whole inside the screen and the canvas grows
+    // past it on the longer side; Shrink by the larger, so the frame covers the screen.
+    enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+    ScreenMatchMode screenMatchMode() const { return mode_; }
+    void setScreenMatchMode(ScreenMatchMode mode) { mode_ = mode; }
+
     Vec2 referenceResolution() const { return referenceResolution_; }
     void setReferenceResolution(Vec2 r) { referenceResolution_ = r; }
     // 0 matches the width, 1 the height.
     float matchWidthOrHeight() const { return match_; }
     void setMatchWidthOrHeight(float match) { match_ = clamp01(match); }
 
-    float scaleFor(Vec2 screenSize) const {
-        return canvasScaleFactor(screenSize, referenceResolution_, match_);
-    }
+    float scaleFor(Vec2 screenSize) const;
 
     void visit(FieldVisitor& v) override {
+        v.field("screenMatchMode", mode_, {"MatchWidthOrHeight", "Expand", "Shrink"});
         v.field("referenceResolution", referenceResolution_);
         v.field("matchWidthOrHeight", match_);
     }
 
   private:
+    ScreenMatchMode mode_ = ScreenMatchMode::MatchWidthOrHeight;
     Vec2 referenceResolution_{1080, 1920};
     float match_ = 0;
 };

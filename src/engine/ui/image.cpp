@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/ui/ui_system.h"
@@ -45,7 +46,66 @@ Rect Image::drawRect() const {
     return r;
 }
 
+namespace {
+
+// One axis of a covering picture: the tiles of `tile` length centred on the span [lo, hi], each
+// cut to the span, with the texture coordinates of its ends (mirrored on every other tile).
+struct Piece {
+    float lo, hi, t0, t1;
+};
+// `texels`: the texture's pixels along the axis; coordinates keep half a texel off the
+// picture's edges, whose blend with nothing would show as a seam between mirrored copies.
+std::vector<Piece> coverPieces(float lo, float hi, float tile, int texels) {
+    std::vector<Piece> out;
+    if (!(tile > 0) || !(hi > lo)) return out;
+    const float centre = (lo + hi) / 2;
+    const float first = centre - tile / 2;  // the start of tile 0
+    const int kMin = static_cast<int>(std::floor((lo - first) / tile));
+    const int kMax = static_cast<int>(std::ceil((hi - first) / tile)) - 1;
+    for (int k = std::max(kMin, -64); k <= std::min(kMax, 64); ++k) {
+        const float start = first + static_cast<float>(k) * tile;
+        const float a = std::max(lo, start), b = std::min(hi, start + tile);
+        if (b <= a) continue;
+        float t0 = (a - start) / tile, t1 = (b - start) / tile;
+        if (k % 2 != 0) {
+            t0 = 1 - t0;
+            t1 = 1 - t1;
+        }
+        const float e = texels > 1 ? 0.5f / static_cast<float>(texels) : 0.0f;
+        out.push_back({a, b, e + t0 * (1 - 2 * e), e + t1 * (1 - 2 * e)});
+    }
+    return out;
+}
+
+}  // namespace
+
+void Image::populateCover(UiMesh& mesh, const MeshContext& context, Rect r, Vec2 size) {
+    const float fit = std::min(r.w / size.x, r.h / size.y);
+    float s = std::max(r.w / size.x, r.h / size.y);
+    if (maxCoverZoom_ > 0) s = std::min(s, fit * std::max(1.0f, maxCoverZoom_));
+    const Vec2 tile{size.x * s, size.y * s};
+    const int texelsX = static_cast<int>(std::ceil(tile.x * context.canvasScale));
+    const int texelsY = static_cast<int>(std::ceil(tile.y * context.canvasScale));
+    const TextureId texture = context.textures.picture(picture_, texelsX, texelsY);
+    // Rows run down from the top edge, as the texture's v does.
+    const std::vector<Piece> columns = coverPieces(r.x, r.x + r.w, tile.x, texelsX);
+    const std::vector<Piece> rows = coverPieces(-(r.y + r.h), -r.y, tile.y, texelsY);
+    for (const Piece& row : rows)
+        for (const Piece& column : columns)
+            quad(mesh, texture, {column.lo, -row.hi, column.hi - column.lo, row.hi - row.lo},
+                 color(), column.t0, row.t0, column.t1, row.t1);
+}
+
 void Image::populateMesh(UiMesh& mesh, const MeshContext& context) {
+    if (cover_ && type_ == Type::Simple && !picture_.empty()) {
+        const Rect r = rectTransform().rect();
+        if (r.w <= 0 || r.h <= 0) return;
+        const std::optional<Vec2> size = context.ui.pictureSize(picture_);
+        if (size && size->x > 0 && size->y > 0) {
+            populateCover(mesh, context, r, *size);
+            return;
+        }
+    }
     const Rect full = drawRect();
     if (full.w <= 0 || full.h <= 0) return;
     TextureId texture = kNoTexture;
@@ -90,6 +150,8 @@ void Image::visit(FieldVisitor& v) {
     v.field("fillOrigin", fillOrigin_);
     v.field("fillAmount", fillAmount_);
     v.field("preserveAspect", preserveAspect_);
+    v.field("cover", cover_);
+    v.field("maxCoverZoom", maxCoverZoom_);
     fillAmount_ = clamp01(fillAmount_);  // a visitor may have written any value
 }
 

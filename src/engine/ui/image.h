@@ -1,6 +1,8 @@
 // A picture on the canvas: a file under the art folder (or a plain colour box when none), tinted
 // by its colour; shown whole (Simple) or cropped by a fill amount from one edge (Filled), the
-// quad and its texture coordinates cut together so the picture is not squeezed.
+// quad and its texture coordinates cut together so the picture is not squeezed. A covering
+// picture keeps its aspect and fills the whole rectangle, cropped evenly where it overflows: a
+// background that runs past the reference frame on any screen shape.
 #pragma once
 
 #include <string>
@@ -38,6 +40,15 @@ class Image final : public Graphic {
     bool preserveAspect() const { return preserveAspect_; }
     void setPreserveAspect(bool on) { preserveAspect_ = on; }
 
+    // Cover (Simple images with a picture): the picture keeps its aspect and fills the rectangle,
+    // centred, cropped at the sides that overflow. Past maxCoverZoom times the size at which it
+    // would fit (0: no limit), it stays at that size and mirrored copies carry it on to the
+    // edges, so a very wide window shows more of the scene rather than a magnified corner.
+    bool cover() const { return cover_; }
+    void setCover(bool on) { cover_ = on; }
+    float maxCoverZoom() const { return maxCoverZoom_; }
+    void setMaxCoverZoom(float zoom) { maxCoverZoom_ = zoom > 0 ? zoom : 0; }
+
     // Sizes the rectangle to the picture's natural size. False, after one error line naming the
     // file, when there is no picture or its size cannot be read.
     bool setNativeSize();
@@ -56,6 +67,10 @@ class Image final : public Graphic {
     int fillOrigin_ = 0;
     float fillAmount_ = 1;
     bool preserveAspect_ = false;
+    bool cover_ = false;
+    float maxCoverZoom_ = 0;
+
+    void populateCover(UiMesh& mesh, const MeshContext& context, Rect r, Vec2 pictureSize);
 };
 
 }  // namespace bw

@@ -55,6 +55,38 @@ bool writePng(RenderBackend& render, const Picture& picture, const fs::path& pat
     return true;
 }
 
+int edgeBarLines(const Picture& picture, Color color, float tolerance) {
+    if (picture.empty()) return 0;
+    const auto same = [&](int x, int y) {
+        const Color c = picture.at(x, y);
+        return std::abs(c.r - color.r) <= tolerance && std::abs(c.g - color.g) <= tolerance &&
+               std::abs(c.b - color.b) <= tolerance;
+    };
+    const auto row = [&](int y) {
+        for (int x = 0; x < picture.width; ++x)
+            if (!same(x, y)) return false;
+        return true;
+    };
+    const auto column = [&](int x) {
+        for (int y = 0; y < picture.height; ++y)
+            if (!same(x, y)) return false;
+        return true;
+    };
+    int bars = 0;
+    int top = 0;
+    while (top < picture.height && row(top))
+        ++top;
+    bars += top;
+    if (top == picture.height) return bars;  // one colour all over: every row is a bar
+    for (int y = picture.height - 1; y > top && row(y); --y)
+        ++bars;
+    for (int x = 0; x < picture.width && column(x); ++x)
+        ++bars;
+    for (int x = picture.width - 1; x >= 0 && column(x); --x)
+        ++bars;
+    return bars;
+}
+
 Picture cropRegion(const Picture& picture, Rect region) {
     if (picture.empty() || !(region.w > 0) || !(region.h > 0) || !std::isfinite(region.x) ||
         !std::isfinite(region.y))

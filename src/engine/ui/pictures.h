@@ -34,6 +34,11 @@ Picture cropRegion(const Picture& picture, Rect region);
 // capture that reads the screen into a picture made beforehand.
 Picture readRegion(const Picture& picture, Rect region);
 
+// Bars: how many whole rows and columns at the picture's four edges, counted inwards from each
+// edge until the first that differs, are of `color` alone (each channel within `tolerance`).
+// 0 for a picture whose edges all show something else; a letterboxed frame counts its bars.
+int edgeBarLines(const Picture& picture, Color color, float tolerance = 2.0f / 255);
+
 // The same region of the last frame the backend rendered; empty when it rendered none.
 Picture captureScreenRegion(RenderBackend& render, Rect region);
 inline Picture captureScreenRegion(RenderBackend& render, float x, float y, float w, float h) {

@@ -1,5 +1,6 @@
 #include "engine/ui/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -57,6 +58,41 @@ Vec2 TextBase::preferredSize(const FontMetrics& fonts) {
     s.lineSpacing = lineSpacing_;
     const TextLayout l = layoutText(styled(), fonts, s);
     return {l.width, l.height};
+}
+
+Vec2 TextBase::preferredSize(const FontMetrics& fonts, float size) {
+    TextLayoutSettings s;
+    s.fontSize = size;
+    s.wrap = false;
+    s.lineSpacing = lineSpacing_;
+    const TextLayout l = layoutText(styled(), fonts, s);
+    return {l.width, l.height};
+}
+
+void TextBoxGrow::Start() {
+    if (const RectTransform* rt = gameObject().rectTransform()) baseWidth_ = rt->sizeDelta().x;
+    if (const TextBase* text = label.get()) fitMax_ = text->bestFitMaxSize();
+}
+
+void TextBoxGrow::LateUpdate() {
+    TextBase* text = label.get();
+    RectTransform* rt = gameObject().rectTransform();
+    const UiSystem* ui = engine().services().get<UiSystem>();
+    if (!text || !rt || !ui || baseWidth_ < 0) return;
+    const float size =
+        text->bestFit() ? static_cast<float>(text->bestFitMinSize()) : text->fontSize();
+    // The label's width while this box has its own width.
+    const float labelWidth = text->rectTransform().rect().w - (rt->sizeDelta().x - baseWidth_);
+    const float lack = text->preferredSize(ui->fonts(), size).x + padding - labelWidth;
+    float width = baseWidth_ + std::max(0.0f, lack);
+    if (maxWidth > 0) width = std::min(width, std::max(baseWidth_, maxWidth));
+    if (width != rt->sizeDelta().x) rt->setSizeDelta({width, rt->sizeDelta().y});
+    // A grown box holds the label at its smallest size, its padding left free, rather than
+    // letting the best fit fill the room it was given.
+    if (text->bestFit() && fitMax_ > 0) {
+        const int max = lack > 0 ? text->bestFitMinSize() : fitMax_;
+        if (text->bestFitMaxSize() != max) text->setBestFit(true, text->bestFitMinSize(), max);
+    }
 }
 
 void TextBase::populateMesh(UiMesh& mesh, const MeshContext& context) {

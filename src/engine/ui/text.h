@@ -12,6 +12,10 @@
 
 namespace bw {
 
+// The smallest font size a label may show at, in canvas units of the 1080x1920 reference: 13
+// pixels on a 540x960 window, about 2.4 mm on a phone; anything smaller does not read.
+inline constexpr int kMinLegibleFontSize = 26;
+
 class TextBase : public Graphic {
     BW_ABSTRACT_COMPONENT(TextBase)
 
@@ -32,13 +36,16 @@ class TextBase : public Graphic {
         minSize_ = minSize;
         maxSize_ = maxSize;
     }
+    int bestFitMinSize() const { return minSize_; }
+    int bestFitMaxSize() const { return maxSize_; }
     // The size the text is drawn at (fontSize, or the best fit).
     float shownFontSize(const FontMetrics& fonts);
 
     // The laid-out lines in rectangle space; kept until the text or the rectangle changes.
     const TextLayout& layout(const FontMetrics& fonts);
-    // Width and height of the text unwrapped, at fontSize.
+    // Width and height of the text unwrapped, at fontSize (or at `size`).
     Vec2 preferredSize(const FontMetrics& fonts);
+    Vec2 preferredSize(const FontMetrics& fonts, float size);
     // The parsed text: characters, styles and links.
     const StyledText& styled();
 
@@ -83,6 +90,36 @@ class Text final : public TextBase {
 
   protected:
     bool rich() const override { return false; }
+};
+
+// A row label's box: a label that stands in a row with neighbours stays on one line, shrinking
+// to its best fit's smallest size; when even that is too wide, this object's rectangle (the
+// label's, or a plate holding it) widens into the free space beside it, by as much as the
+// label lacks plus `padding`, to at most `maxWidth` canvas units, the label then held at its
+// smallest size; it narrows back for a shorter text. Runs after the frame's updates, so a text
+// set this frame is measured this frame.
+class TextBoxGrow final : public Component {
+    BW_COMPONENT(TextBoxGrow)
+
+    Ref<TextBase> label;
+    float padding = 0;
+    float maxWidth = 0;  // 0: no limit
+
+    void visit(FieldVisitor& v) override {
+        v.field("label", label);
+        v.field("padding", padding);
+        v.field("maxWidth", maxWidth);
+        v.field("baseWidth", baseWidth_);
+        v.field("fitMax", fitMax_);
+    }
+
+  protected:
+    void Start() override;
+    void LateUpdate() override;
+
+  private:
+    float baseWidth_ = -1;  // the rectangle's own width (sizeDelta.x), taken at start
+    int fitMax_ = 0;        // the label's own largest best-fit size, taken at start
 };
 
 struct TextLink {

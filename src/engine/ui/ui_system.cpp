@@ -103,8 +103,9 @@ Rect UiSystem::screenRect() const {
 
 float UiSystem::screenScale() const {
     const Rect r = screenRect();
-    return r.h > 0 && settings_.referenceResolution.y > 0 ? r.h / settings_.referenceResolution.y
-                                                          : 1.0f;
+    const Vec2 ref = settings_.referenceResolution;
+    if (r.w <= 0 || r.h <= 0 || ref.x <= 0 || ref.y <= 0) return 1.0f;
+    return std::min(r.w / ref.x, r.h / ref.y);
 }
 
 float UiSystem::dragThresholdPixels() const {

@@ -6,13 +6,14 @@
 // background, world sprites, then the canvases in hierarchy order) with its own texture
 // registry, and hands it to the render backend.
 //
-// Screen: window pixels, origin bottom-left, y up. On a window wider than the portrait aspect
-// the game's screen is the largest centred rectangle of that aspect (the bars keep the clear
-// colour); every root canvas covers that rectangle, scaled by its CanvasScaler.
+// Screen: window pixels, origin bottom-left, y up. The game's screen is the whole window unless
+// the settings limit its aspect: then, on a window outside those limits, it is the largest
+// centred rectangle of the limiting aspect and the bars keep the clear colour. Every root canvas
+// covers the screen, scaled by its CanvasScaler.
 //
 // Drags start once a finger has moved dragThreshold reference pixels (10) times the screen
-// scale (the screen height over the reference height, at least 1 screen pixel) from where it
-// went down; from then on that press is no click.
+// scale (the scale at which the reference frame fits the screen, at least 1 screen pixel) from
+// where it went down; from then on that press is no click.
 #pragma once
 
 #include <map>
@@ -37,7 +38,7 @@ class Canvas;
 
 struct UiSettings {
     Vec2 referenceResolution{1080, 1920};
-    float maxAspect = 9.0f / 16.0f;  // width / height of the game's screen at most
+    float maxAspect = 9.0f / 16.0f;  // width / height of the game's screen at most (0: any)
     float minAspect = 0;             // and at least (0: any narrower window is used whole)
     Color clearColor = Color::black();
     float dragThreshold = 10;  // reference pixels
@@ -63,9 +64,10 @@ class UiSystem {
 
     // --- screen ---
     Vec2 windowSize() const { return backend_.drawableSize(); }
-    // The game's screen in window pixels (letterboxed on wide windows).
+    // The game's screen in window pixels (the whole window, or letterboxed by the aspect limits).
     Rect screenRect() const;
-    // Screen pixels per reference pixel (height match), for thresholds and sizes.
+    // Screen pixels per reference pixel with the reference frame fitted inside the screen, for
+    // thresholds and sizes.
     float screenScale() const;
     float dragThresholdPixels() const;
 

@@ -97,6 +97,31 @@ TEST_F(Overlay, TheVideoCardCoversTheSceneCountsDownAndCompletes) {
     EXPECT_EQ(sceneClicks, 1);
 }
 
+// The player's progress bar fills as the video plays, its knob on the fill's end: orange from
+// the left edge up to there, the dark track beyond.
+TEST_F(Overlay, TheVideosProgressBarFollowsTheCountdown) {
+    playVideo();
+    const auto fill = [&] {
+        return find("AdOverlay/RewardedCard/Progress/Fill").getComponent<Image>()->fillAmount();
+    };
+    const auto knob = [&] {
+        return find("AdOverlay/RewardedCard/Progress/Knob").rectTransform()->anchorMin().x;
+    };
+    EXPECT_LT(fill(), 0.02f);
+    // The bar spans x 70 to 470 at y 324 on the 540x960 screen (800 reference pixels wide).
+    const auto orange = [](Color c) { return c.r > 0.8f && c.b < 0.3f; };
+    EXPECT_FALSE(orange(pixelAt({110, 324})));
+    double played = 0;
+    for (const double at : {1.0, 2.5, 4.0}) {
+        seconds(at - played);
+        played = at;
+        EXPECT_NEAR(fill(), at / 5, 0.02) << at;
+        EXPECT_NEAR(knob(), fill(), 1e-6f) << at;
+    }
+    EXPECT_TRUE(orange(pixelAt({110, 324})));
+    EXPECT_FALSE(orange(pixelAt({450, 324})));
+}
+
 // The back key on a card does what the card's own button does, and neither its press nor its
 // release reaches the game under it.
 TEST_F(Overlay, TheBackKeyClosesTheInterstitialAndSkipsTheVideo) {

@@ -201,3 +201,37 @@ TEST(TextureRegistryRetiring, UnusedRunsAreRetiredAndTheirIdsReused) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw::test {
+namespace {
+
+// Expand fits the whole reference frame into the screen (the smaller ratio), so the canvas is at
+// least the frame on both sides; Shrink makes the frame cover it (the larger).
+TEST(CanvasScaler, ExpandFitsTheFrameAndShrinkCoversTheScreen) {
+    struct Case {
+        Vec2 screen;
+        float expand, shrink;
+    };
+    const Case cases[] = {
+        {{540, 960}, 0.5f, 0.5f},
+        {{390, 844}, 390.0f / 1080, 844.0f / 1920},    // a 9:19.5 phone: by the width
+        {{768, 1024}, 1024.0f / 1920, 768.0f / 1080},  // a 3:4 tablet: by the height
+        {{1280, 720}, 720.0f / 1920, 1280.0f / 1080},  // a 16:9 window
+        {{0, 720}, 1, 1},                              // nothing to scale to
+    };
+    for (const Case& c : cases) {
+        CanvasScaler scaler;
+        scaler.setScreenMatchMode(CanvasScaler::ScreenMatchMode::Expand);
+        EXPECT_FLOAT_EQ(scaler.scaleFor(c.screen), c.expand) << c.screen.x << "x" << c.screen.y;
+        const Vec2 canvas = c.screen / c.expand;
+        if (c.screen.x > 0) {
+            EXPECT_GE(canvas.x, 1080 - 0.01f);
+            EXPECT_GE(canvas.y, 1920 - 0.01f);
+        }
+        scaler.setScreenMatchMode(CanvasScaler::ScreenMatchMode::Shrink);
+        EXPECT_FLOAT_EQ(scaler.scaleFor(c.screen), c.shrink) << c.screen.x << "x" << c.screen.y;
+    }
+}
+
+}  // namespace
+}  // namespace bw::test

@@ -152,3 +152,65 @@ TEST_F(ImageTest, MeshEffectRewritesVerticesInRectangleSpaceBeforeFading) {
 
 }  // namespace
 }  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+// A covering picture fills its whole rectangle at its own aspect, cropped evenly; past its zoom
+// limit mirrored copies carry it on. The canvas is 1080x1920 at scale 1; the picture is 100x200
+// and the rectangle 300x300 at the screen's middle (x 390..690, y 810..1110).
+TEST(ImageCover, CropsEvenlyAndCarriesOnMirroredPastItsZoomLimit) {
+    struct Piece {
+        float x0, x1;  // screen columns
+        float u0, u1;  // texture coordinates there
+    };
+    struct Case {
+        float maxZoom;
+        std::vector<Piece> columns;  // left to right; every piece spans the full height
+        float vTop, vBottom;
+    };
+    // Covering: 3x (the width rules), so 300x600 with the top and bottom quarters cut off.
+    // Limited to 1.2x the fit (1.5x): 1.8x, tiles 180 wide and 360 high, the middle one whole
+    // across x 450..630 and mirrored copies on either side; v keeps within the 360-high tile.
+    // Coordinates keep half a texel in from the picture's edges.
+    const float e1 = 0.5f / 300, ev1 = 0.5f / 600;
+    const float e = 0.5f / 180, ev = 0.5f / 360;
+    const auto at = [](float t, float edge) { return edge + t * (1 - 2 * edge); };
+    const Case cases[] = {
+        {0, {{390, 690, e1, 1 - e1}}, at(0.25f, ev1), at(0.75f, ev1)},
+        {1.2f,
+         {{390, 450, at(60.0f / 180, e), e},
+          {450, 630, e, 1 - e},
+          {630, 690, 1 - e, at(120.0f / 180, e)}},
+         at(30.0f / 360, ev),
+         at(330.0f / 360, ev)},
+    };
+    for (const Case& c : cases) {
+        UiFixture f;
+        f.backend.pictures["bg.svg"] = {100, 200};
+        GameObject& root = f.canvas();
+        Image& img = f.image("Bg", root, {0, 0}, {300, 300});
+        img.setPicture("bg.svg");
+        img.setCover(true);
+        img.setMaxCoverZoom(c.maxZoom);
+        f.frame();
+        const auto& v = f.backend.last.vertices;
+        ASSERT_EQ(v.size(), 4 * c.columns.size()) << c.maxZoom;
+        for (std::size_t i = 0; i < c.columns.size(); ++i) {
+            const DrawVertex* q = &v[4 * i];  // bottom-left, bottom-right, top-right, top-left
+            const Piece& p = c.columns[i];
+            const std::string where = std::to_string(c.maxZoom) + " piece " + std::to_string(i);
+            EXPECT_NEAR(q[0].position.x, p.x0, 1e-3f) << where;
+            EXPECT_NEAR(q[2].position.x, p.x1, 1e-3f) << where;
+            EXPECT_NEAR(q[0].position.y, 810, 1e-3f) << where;
+            EXPECT_NEAR(q[2].position.y, 1110, 1e-3f) << where;
+            EXPECT_NEAR(q[0].uv.x, p.u0, 1e-4f) << where;
+            EXPECT_NEAR(q[2].uv.x, p.u1, 1e-4f) << where;
+            EXPECT_NEAR(q[2].uv.y, c.vTop, 1e-4f) << where;
+            EXPECT_NEAR(q[0].uv.y, c.vBottom, 1e-4f) << where;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bw::test

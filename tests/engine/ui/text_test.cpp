@@ -250,3 +250,44 @@ TEST_F(LinkHit, FollowsTheLabelWhenItMoves) {
 
 }  // namespace
 }  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+// A row label's box: it keeps its width while the label fits at some best-fit size, widens by
+// what the label lacks at its smallest size (plus the padding, up to the limit) and holds the
+// label at that size, and narrows back for a shorter text.
+TEST(TextBoxGrow, TheBoxGrowsPastTheSmallestSizeAndNarrowsBack) {
+    UiFixture f;
+    GameObject& root = f.canvas();
+    GameObject& plate = f.box("Plate", root, {0, 0}, {200, 60});
+    Text& label = plate.addComponent<Text>("Short");
+    label.setWrap(false);
+    label.setBestFit(true, kMinLegibleFontSize, 40);
+    TextBoxGrow& grow = plate.addComponent<TextBoxGrow>();
+    grow.label = Ref<TextBase>(label);
+    grow.padding = 20;
+    grow.maxWidth = 400;
+    f.frame();
+    f.ui.updateLayout();
+    EXPECT_EQ(plate.rectTransform()->sizeDelta().x, 200);
+    EXPECT_EQ(label.bestFitMaxSize(), 40);
+
+    for (const char* text : {"A longer label than the plate",
+                             "A label far too long to ever fit "
+                             "in the widest box it may take"}) {
+        label.setText(text);
+        f.frame();
+        const float needed = label.preferredSize(f.ui.fonts(), kMinLegibleFontSize).x + 20;
+        ASSERT_GT(needed, 200) << text;
+        EXPECT_NEAR(plate.rectTransform()->sizeDelta().x, std::min(needed, 400.0f), 0.01f) << text;
+        EXPECT_EQ(label.bestFitMaxSize(), kMinLegibleFontSize) << text;
+    }
+    label.setText("Short");
+    f.frame();
+    EXPECT_EQ(plate.rectTransform()->sizeDelta().x, 200);
+    EXPECT_EQ(label.bestFitMaxSize(), 40);
+}
+
+}  // namespace
+}  // namespace bw::test

@@ -1,0 +1,136 @@
+// Every fixed label of the four scenes, in every language the game's texts carry, laid out with
+// the real font: it stays in its box, breaks lines only between words, and reads (at least the
+// smallest legible size).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+
+namespace bw::app::test {
+namespace {
+
+bool isSpace(char32_t c) {
+    return c == U' ' || c == U'\n' || c == U'\t';
+}
+
+// Chinese and Japanese are written without spaces: a line may break between any two of their
+// characters.
+bool breaksAnywhere(char32_t c) {
+    return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// Where a label's layout goes wrong, or empty.
+std::string fault(TextBase& label, const FontMetrics& fonts) {
+    const float shown = label.shownFontSize(fonts);
+    if (shown < static_cast<float>(kMinLegibleFontSize) - 0.01f)
+        return "shown at " + std::to_string(shown) + ", below the smallest legible size";
+    const TextLayout& layout = label.layout(fonts);
+    const Rect box = label.rectTransform().rect();
+    constexpr float kSlack = 0.5f;  // canvas units of rounding
+    if (layout.width > box.w + kSlack)
+        return "a line of width " + std::to_string(layout.width) + " in a box " +
+               std::to_string(box.w) + " wide";
+    // Each line takes its font size (the em box) and the spacing between lines; a face's
+    // descent under a line of digits is no overflow.
+    const float lines = static_cast<float>(layout.lines.size());
+    const float high =
+        (lines - 1) * fonts.lineHeight(shown) * label.lineSpacing() + (lines > 0 ? shown : 0);
+    if (high > box.h + kSlack)
+        return std::to_string(layout.lines.size()) + " lines of size " + std::to_string(shown) +
+               " in a box " + std::to_string(box.h) + " high";
+    // The lines, in order, are the text with only spaces and line breaks between them.
+    const std::u32string& text = label.styled().chars;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        std::u32string line;
+        for (const TextRun& run : layout.lines[i].runs)
+            line += decodeUtf8(run.utf8);
+        while (!line.empty() && isSpace(line.back()))
+            line.pop_back();
+        std::size_t start = 0;
+        while (start < line.size() && isSpace(line[start]))
+            ++start;
+        line = line.substr(start);
+        if (line.empty()) continue;
+        const std::size_t found = text.find(line, at);
+        if (found == std::u32string::npos) return "a line that is not in the text";
+        if (i > 0 && found > 0 && !isSpace(text[found - 1]) && text[found - 1] != U'-' &&
+            !breaksAnywhere(text[found - 1]) && !breaksAnywhere(text[found]))
+            return "a line break inside a word, before \"" + encodeUtf8(line) + "\"";
+        at = found + line.size();
+    }
+    return {};
+}
+
+// Checks every active label with a text on the screen now.
+void expectLabelsFit(App& app, const std::string& where) {
+    UiSystem* ui = app.engine().services().get<UiSystem>();
+    ASSERT_NE(ui, nullptr);
+    ui->updateLayout();
+    int checked = 0;
+    for (TextBase* label : app.engine().findObjectsOfType<TextBase>()) {
+        if (label->text().empty() || !label->isActiveAndEnabled()) continue;
+        ++checked;
+        const std::string problem = fault(*label, ui->fonts());
+        EXPECT_EQ(problem, "") << where << ": " << label->gameObject().name() << " \""
+                               << label->text() << "\"";
+    }
+    EXPECT_GT(checked, 0) << where;
+}
+
+struct Stop {
+    const char* where;
+    const char* script;  // run before the check
+};
+
+// The way through every scene and the dialogs, as a player goes.
+const Stop kStops[] = {
+    {"consent", "wait 0.6\n"},
+    {"menu", "tap Canvas/Transition/PolicyWindowPortrait/okButton\nwait 3\n"},
+    {"selection", "tap Canvas/startMenu/play/playButton\nwait 2\n"},
+    {"animal question", "tap Canvas/selectionMenu/animals/animal_sheep\nwait 0.5\n"},
+    {"interstitial",
+     "tap Canvas/selectionMenu/popADS_/StatObj/close_\nwait 0.5\n"
+     "tap Canvas/selectionMenu/startButton\nframes 2\n"},
+    {"game", "tap AdOverlay/Interstitial/Close\nwait 1\n"},
+    {"machine question", "tap Canvas/gameMenu/upPanel_/machineButton\nwait 0.5\n"},
+    {"rewarded video", "tap Canvas/gameMenu/popADS_/StatObj/do_\nframes 3\n"},
+    {"make a product",
+     "wait 6\nrepeat 51\ndrag Canvas/gameMenu/layer_2/teat_2 0 -80 0.2\nwait 0.1\nend\n"
+     "wait 0.5\n"},
+    {"product picker", "tap Canvas/gameMenu/popup_/POP_Body/Yes_Button\nwait 0.5\n"},
+    {"unlock a product", "tap @callButton[1]\nwait 0.5\n"},
+    {"share",
+     "tap Canvas/gameMenu/popup_/POP_Body/Close_Button\nwait 0.5\n"
+     "tap @callButton[5]\nwait 1\n"},
+};
+
+class TextFit : public ::testing::TestWithParam<SystemLanguage> {};
+
+TEST_P(TextFit, EveryLabelOfEveryScreenFitsItsBoxAndReads) {
+    AppOptions options;
+    options.language = GetParam();
+    HeadlessApp game(registerGameScenes, options);
+    ASSERT_TRUE(game.ok());
+    for (const Stop& stop : kStops) {
+        const auto r = game.run(stop.script);
+        ASSERT_EQ(r.code, kExitOk) << stop.where << ": " << r.err;
+        expectLabelsFit(game.app(), stop.where);
+    }
+}
+
+// English and Russian are the built-in tables' languages and the text resource's filled ones;
+// German, Chinese and Japanese have the policy window's texts in the resource and read English
+// elsewhere; a language the resource lacks (Ukrainian) reads English throughout.
+INSTANTIATE_TEST_SUITE_P(Languages, TextFit,
+                         ::testing::Values(SystemLanguage::English, SystemLanguage::Russian,
+                                           SystemLanguage::German, SystemLanguage::Chinese,
+                                           SystemLanguage::Japanese, SystemLanguage::Ukrainian));
+
+}  // namespace
+}  // namespace bw::app::test
