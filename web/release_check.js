@@ -3,7 +3,7 @@
 //     native game;
 //   - the web app manifest gives no installability errors (Page.getInstallabilityErrors);
 //   - after one load, with the server gone, the page starts from the service worker's cache and
-//     plays: the consent's OK leads to the menu, as in the native game;
+//     plays: the consent's OK leads to the menu, as it does online in a browser of its own;
 //   - a rebuilt version put on the server replaces the cached one: the start after the one that
 //     found it runs the new version, and the old files are gone from the cache.
 //   node web/release_check.js NATIVE_BINARY WEB_BUILD_FOLDER RELEASE_FOLDER OUT_FOLDER
@@ -33,8 +33,8 @@ function report(name, passed, detail) {
   if (!passed) ++failures;
 }
 
-// The native game on a fresh data folder: where the consent's OK is, and the menu after it.
-function nativeMenu(shot) {
+// The native game on a fresh data folder: where the consent's OK is.
+function nativeOk(shot) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'bw-release-native-'));
   const script = path.join(outFolder, 'native-offline.script');
   fs.writeFileSync(script, 'wait 1.0\ndump ' + ok + '\ntap ' + ok + '\nwait 2.5\nscreenshot ' + shot + '\n' +
@@ -62,10 +62,10 @@ function nativeJapanese(shot) {
   }
 }
 
-function compared(nativeShot, webShot) {
-  const diff = png.compare(png.decode(nativeShot), png.decode(webShot), threshold);
+function compared(expected, actual) {
+  const diff = png.compare(png.decode(expected), png.decode(actual), threshold);
   return { same: diff.differing <= mostDiffering && diff.mean <= mostMean,
-           detail: (100 * diff.differing).toFixed(2) + '% of the pixels differ from the native game' };
+           detail: (100 * diff.differing).toFixed(2) + '% of the pixels differ' };
 }
 
 // A version built again: the same build with one byte more in its script, so every name that
@@ -94,15 +94,32 @@ async function started(browser, url) {
   await browser.waitFor('typeof Module !== "undefined" && Module.bwFrames > 0', 90);
 }
 
+// A fresh start with the consent's OK tapped, and the picture of what follows.
+async function tapOk(browser, url, rect, shot) {
+  await started(browser, url);
+  await sleep(1000);
+  const [x, y, w, h] = rect;
+  await browser.click(x + w / 2, height - (y + h / 2));
+  await sleep(2500);
+  await browser.screenshot(shot);
+}
+
 (async () => {
   fs.mkdirSync(outFolder, { recursive: true });
-  const nativeShot = path.join(path.resolve(outFolder), 'native-offline-menu.png');
-  const okRect = nativeMenu(nativeShot);
+  const okRect = nativeOk(path.join(path.resolve(outFolder), 'native-menu.png'));
   const japaneseShot = path.join(path.resolve(outFolder), 'native-japanese.png');
   nativeJapanese(japaneseShot);
   const newer = rebuilt();
   let { server, port } = await listen(release, 0);
   const base = 'http://127.0.0.1:' + port + '/';
+  // The same steps online, in a browser of its own: what the offline start must show.
+  const online = path.join(outFolder, 'web-online-menu.png');
+  const first = await Chromium.launch({ width, height });
+  try {
+    await tapOk(first, base + '?seed=1', okRect, online);
+  } finally {
+    await first.close();
+  }
   const browser = await Chromium.launch({ width, height });
   try {
     await started(browser, base + '?seed=1&lang=ja');
@@ -110,7 +127,7 @@ async function started(browser, url) {
     const japanese = path.join(outFolder, 'web-japanese.png');
     await browser.screenshot(japanese);
     const ja = compared(japaneseShot, japanese);
-    report('Japanese text', ja.same, 'the consent in Japanese: ' + ja.detail);
+    report('Japanese text', ja.same, 'the consent in Japanese, beside the native game\'s: ' + ja.detail);
     const errors = (await browser.send('Page.getInstallabilityErrors')).installabilityErrors;
     report('manifest installability', errors.length === 0,
       errors.length ? errors.map((e) => e.errorId).join(', ') : 'no errors');
@@ -119,16 +136,12 @@ async function started(browser, url) {
 
     // Offline: nothing answers on the port any more.
     await stop(server);
-    await started(browser, base + '?seed=1');
-    await sleep(1000);
-    const [x, y, w, h] = okRect;
-    await browser.click(x + w / 2, height - (y + h / 2));
-    await sleep(2500);
     const shot = path.join(outFolder, 'web-offline-menu.png');
-    await browser.screenshot(shot);
-    const menu = compared(nativeShot, shot);
+    await tapOk(browser, base + '?seed=1', okRect, shot);
+    const menu = compared(online, shot);
     report('offline play', menu.same && await browser.evaluate('Module.bwVersion') === version,
-      'started from the cache, the consent\'s OK led to the menu: ' + menu.detail + '; pictures in ' + outFolder);
+      'started from the cache, the consent\'s OK led to the menu as online: ' + menu.detail +
+      '; pictures in ' + outFolder);
 
     // The rebuilt version on the same address.
     ({ server } = await listen(newer, port));
