@@ -288,22 +288,8 @@ void BM_StartGame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartGame)->Iterations(7)->Unit(benchmark::kMillisecond);
 
-// A minute of play: 40 strokes on two teats with the flavour panel opened and closed between
-// them, then the clock running to a minute in all.
-constexpr const char* kGameMinuteScript =
-    "frames 1\n"
-    "repeat 4\n"
-    "  repeat 5\n"
-    "    drag Canvas/gameMenu/layer_2/teat_1 0 -120 0.3\n"
-    "    drag Canvas/gameMenu/layer_2/teat_3 0 -120 0.3\n"
-    "  end\n"
-    "  tap Canvas/gameMenu/upPanel_/ActivePOPUp\n"
-    "  wait 0.5\n"
-    "  tap Canvas/gameMenu/upPanel_/ActivePOPUp\n"
-    "  wait 0.5\n"
-    "end\n"
-    "waituntil @Manager.timer >= 59 70\n"
-    "expect @Manager.mainScreen == false\n";
+// A minute of play.
+const std::string kGameMinuteScript = bw::bench::strokesAndPanelScript(60, 70);
 
 void BM_RssGame(benchmark::State& state) {
     for (auto _ : state) {

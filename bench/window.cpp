@@ -315,20 +315,8 @@ double peakRssMb(Body body) {
 // SDL alone presenting frames with the renderer the game picks for as long: the peak memory
 // of each.
 constexpr int kRssSeconds = 30;
-constexpr const char* kWindowPlayScript =
-    "frames 1\n"
-    "repeat 4\n"
-    "  repeat 5\n"
-    "    drag Canvas/gameMenu/layer_2/teat_1 0 -120 0.3\n"
-    "    drag Canvas/gameMenu/layer_2/teat_3 0 -120 0.3\n"
-    "  end\n"
-    "  tap Canvas/gameMenu/upPanel_/ActivePOPUp\n"
-    "  wait 0.5\n"
-    "  tap Canvas/gameMenu/upPanel_/ActivePOPUp\n"
-    "  wait 0.5\n"
-    "end\n"
-    "waituntil @Manager.timer >= 29 40\n"
-    "expect @Manager.mainScreen == false\n";
+const std::string kWindowPlayScript =
+    bw::bench::strokesAndPanelScript(kRssSeconds, kRssSeconds + 10);
 
 void BM_RssWindow(benchmark::State& state) {
     if (!VirtualDisplay::get().ok())

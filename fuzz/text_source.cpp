@@ -18,22 +18,19 @@ namespace {
 struct World {
     test::TempFolder folder{"texts"};
     fuzz::QuietLog quiet;
-    Engine engine{quiet.log, 1};
-    DTextSource& source = engine.createObject("texts").addComponent<DTextSource>();
-    World() {
-        source.resource = "Table";
-        source.resourceFolder = folder.path();
-    }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static World world;  // one engine for the run; every input rebuilds the table
-    DTextSource& source = world.source;
+    static World world;  // one folder for the run; every input gets its own engine, since a
+                         // failed read is logged once per engine run and cause
     world.folder.write("Table.xml", fuzz::asText(data, size));
+    Engine engine{world.quiet.log, 1};
+    DTextSource& source = engine.createObject("texts").addComponent<DTextSource>();
+    source.resource = "Table";
+    source.resourceFolder = world.folder.path();
 
-    source.language.clear();
     const int before = world.quiet.errors;
     source.Init(true);
     if (!source.inited()) BW_FUZZ_CHECK(world.quiet.errors == before + 1);

@@ -6,7 +6,7 @@
 # Needs root for apt-get (the deb-src entry and the source packages).
 set -euo pipefail
 root=$(mkdir -p "$1" && cd "$1" && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}  # JOBS=N limits the parallel jobs
 # Binary package -> source package, one pair per library.
 LIBS=(libsdl2-dev:libsdl2 libfreetype-dev:freetype libsdl2-ttf-dev:libsdl2-ttf
       libsdl2-image-dev:libsdl2-image libsqlite3-dev:sqlite3 libpugixml-dev:pugixml)

@@ -1,4 +1,5 @@
-// Serves the browser build on 127.0.0.1 (a page opened from file:// may not load its data).
+// Serves the browser build or its release folder on 127.0.0.1 (a page opened from file:// may
+// not load its data).
 //   node web/serve.js FOLDER [PORT]     PORT 0 picks a free one; the address is printed
 // Files are streamed, so a client that stops reading holds a read buffer, not the whole file.
 'use strict';
@@ -10,8 +11,13 @@ const { pipeline } = require('stream');
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png',
-  '.json': 'application/json', '.ico': 'image/x-icon',
+  '.json': 'application/json', '.ico': 'image/x-icon', '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
 };
+// A release folder (web/release.js) has precompressed copies beside its files, and names that
+// change with their content.
+const encodings = [['br', '.br'], ['gzip', '.gz']];
+const hashedName = /\.[0-9a-f]{10}\.[a-z]+$/;
 
 // The file a request names under root, or the status that refuses it. A malformed escape or a
 // NUL would throw inside the handler and take the whole server down.
@@ -23,7 +29,7 @@ function resolve(root, url) {
     return { status: 400, line: 'bad request: the address is not a valid path\n' };
   }
   if (name.includes('\0')) return { status: 400, line: 'bad request: the path holds a NUL\n' };
-  if (name === '/') name = '/brindlewick.html';
+  if (name === '/') name = fs.existsSync(path.join(root, 'index.html')) ? '/index.html' : '/brindlewick.html';
   const file = path.join(root, path.normalize(name));
   if (!file.startsWith(root + path.sep)) return { status: 403, line: 'forbidden\n' };
   return { file };
@@ -40,13 +46,17 @@ function parsePort(text) {
   return port <= 65535 ? port : null;
 }
 
-// Sends file from an open descriptor, its headers first; HEAD gets the headers alone.
-function send(request, response, file, fd, size) {
-  response.writeHead(200, {
+// Sends file from an open descriptor (of its copy in `encoding`, when one was chosen), its
+// headers first; HEAD gets the headers alone.
+function send(request, response, file, fd, size, encoding) {
+  const headers = {
     'Content-Type': types[path.extname(file)] || 'application/octet-stream',
     'Content-Length': size,
-    'Cache-Control': 'no-cache',
-  });
+    'Cache-Control': hashedName.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache',
+    'Vary': 'Accept-Encoding',
+  };
+  if (encoding) headers['Content-Encoding'] = encoding;
+  response.writeHead(200, headers);
   if (request.method === 'HEAD') {
     fs.close(fd, () => {});
     response.end();
@@ -71,8 +81,11 @@ function serve(folder, port, onListening, onError) {
       refuse(response, status, line);
       return;
     }
+    const accepted = String(request.headers['accept-encoding'] || '');
+    const [encoding, suffix] = encodings.find(([name, ext]) =>
+      accepted.includes(name) && fs.existsSync(file + ext)) || [null, ''];
     // Non-blocking, so a named pipe in the folder cannot stall the server's file threads.
-    fs.open(file, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK, (openError, fd) => {
+    fs.open(file + suffix, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK, (openError, fd) => {
       if (openError) {
         refuse(response, 404, 'not found\n');
         return;
@@ -83,7 +96,7 @@ function serve(folder, port, onListening, onError) {
           refuse(response, 404, 'not found\n');
           return;
         }
-        send(request, response, file, fd, stats.size);
+        send(request, response, file, fd, stats.size, encoding);
       });
     });
   });
@@ -96,7 +109,7 @@ module.exports = { serve, parsePort };
 
 if (require.main === module) {
   const folder = process.argv[2];
-  if (!folder || !fs.existsSync(path.join(folder, 'brindlewick.html'))) {
+  if (!folder || !['brindlewick.html', 'index.html'].some((f) => fs.existsSync(path.join(folder, f)))) {
     console.error('serve: no browser build in ' + (folder || '(no folder given)') + '; run ./dev web');
     process.exit(2);
   }

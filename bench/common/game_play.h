@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/app.h"
 #include "engine/core/engine.h"
@@ -33,6 +34,26 @@ inline NullRenderer nullPhoneScreen() {
     render.otherPictures = Vec2{100, 100};
     render.keepLast = false;
     return render;
+}
+
+// Play for a script: 40 strokes on two teats with the flavour panel opened and closed between
+// them, then the clock running on to `seconds` in all (the wait gives up at `limit`).
+inline std::string strokesAndPanelScript(int seconds, int limit) {
+    return "frames 1\n"
+           "repeat 4\n"
+           "  repeat 5\n"
+           "    drag Canvas/gameMenu/layer_2/teat_1 0 -120 0.3\n"
+           "    drag Canvas/gameMenu/layer_2/teat_3 0 -120 0.3\n"
+           "  end\n"
+           "  tap Canvas/gameMenu/upPanel_/ActivePOPUp\n"
+           "  wait 0.5\n"
+           "  tap Canvas/gameMenu/upPanel_/ActivePOPUp\n"
+           "  wait 0.5\n"
+           "end\n"
+           "waituntil @Manager.timer >= " +
+           std::to_string(seconds - 1) + " " + std::to_string(limit) +
+           "\n"
+           "expect @Manager.mainScreen == false\n";
 }
 
 inline void keepPlaying(Engine& engine) {

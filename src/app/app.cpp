@@ -21,6 +21,9 @@
 #include "scenes/content_tables.h"
 #include "scenes/game_scenes.h"
 #include "share/native_features.h"
+#ifdef BW_SYNTHESISED_SOUNDS
+#include "soundgen/clips.h"  // a build without sound files makes them when they are needed
+#endif
 
 namespace bw::app {
 
@@ -45,7 +48,13 @@ struct DesktopServices {
         : urlOpener(headless ? std::make_unique<DesktopUrlOpener>(log, loggingSpawner(log))
                              : host::makeUrlOpener(log)),
           javaBridge(log),
-          clips(log) {}
+#ifdef BW_SYNTHESISED_SOUNDS
+          clips(soundgen::synthesisingClipCache(log))
+#else
+          clips(log)
+#endif
+    {
+    }
     // Headless runs open no browser: the address is only logged.
     static Spawner loggingSpawner(Log& log) {
         return [&log](const std::vector<std::string>& argv) {
@@ -129,6 +138,9 @@ App::StartError App::start(const SceneSetup& setupScenes) {
                             : static_cast<std::uint64_t>(
                                   std::chrono::steady_clock::now().time_since_epoch().count());
     engine_ = std::make_unique<Engine>(log_, seed);
+    // The scenes' tables check their sounds against the clip cache.
+    desktop_ = std::make_unique<DesktopServices>(log_, options_.headless);
+    engine_->services().provide<ClipCache>(desktop_->clips);
     // A start scene that does not exist is a bad switch: nothing is opened or written for it.
     setupScenes(engine_->scenes());
     // No scene at all (the content tables could not be read): the reason is in the log, and
@@ -172,7 +184,6 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     prefs_ =
         std::make_unique<Prefs>(Prefs::open(backend_->dataFolder().persistentDataPath(), log_));
     if (!options_.headless) prefs_->setWrittenHandler(host::settingsWritten(log_));
-    desktop_ = std::make_unique<DesktopServices>(log_, options_.headless);
 
     // A paused game's sounds stand still and go on where they were (the window's mute through
     // the master gain comes on top while it is minimised or unfocused).
@@ -190,7 +201,6 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     s.provide<AppQuit>(quit_);
     s.provide<CameraPermission>(desktop_->cameraPermission);
     s.provide<JavaBridge>(desktop_->javaBridge);
-    s.provide<ClipCache>(desktop_->clips);
     s.provide<RenderBackend>(backend_->render());
 
     // The local test ad networks run on the real clock, which goes on while their full-screen

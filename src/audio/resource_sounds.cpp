@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/audio/clip.h"
+#include "engine/base/data_folders.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "util/instances.h"
@@ -38,7 +39,7 @@ std::filesystem::path SoundManager::fileOf(std::string_view name) const {
     std::filesystem::path folder = soundFolder;
     if (folder.empty()) {
         const ClipCache* cache = engine().services().get<ClipCache>();
-        folder = cache ? cache->folder() : std::filesystem::path(BW_GENERATED_ASSET_DIR "/sounds");
+        folder = cache ? cache->folder() : generatedAssetFolder() / "sounds";
     }
     return folder / (std::string(name) + ".wav");
 }
@@ -58,8 +59,11 @@ AudioSource* SoundManager::load(std::string_view name) {
     LogCapture lines;
     Log quiet(lines.sink());
     std::optional<AudioClip> clip;
+    const ClipCache* cache = engine().services().get<ClipCache>();
     if (name.empty())
         lines.lines.push_back({LogLevel::Error, "the name is empty"});
+    else if (soundFolder.empty() && cache)
+        clip = cache->load(name, quiet);  // the same clips the rest of the game plays
     else
         clip = loadWav(fileOf(name), quiet);
     if (!clip) {

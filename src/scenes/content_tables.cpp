@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/base/compat.h"
+#include "engine/base/data_folders.h"
 #include "engine/base/file.h"
 #include "engine/base/log.h"
 #include "util/xml_text.h"
@@ -30,6 +31,7 @@ struct TableError {
 struct Folders {
     fs::path art;
     fs::path sounds;
+    const ClipCache* clips = nullptr;  // where set, it says which sounds there are
 };
 
 // One element of a table being read: its attributes are taken one by one, and any fault names
@@ -150,6 +152,10 @@ class Entry {
         if (!plain)
             fail("sound name '" + printable(value) +
                  "' may hold only letters, digits, '_' and '-'");
+        if (folders.clips && folders.clips->makesClips()) {
+            if (!folders.clips->has(value)) fail("sound '" + value + "' is not one the game makes");
+            return value;
+        }
         std::error_code ec;
         if (!fs::is_regular_file(folders.sounds / (value + ".wav"), ec))
             fail("sound file " + value + ".wav not found in " + folders.sounds.string());
@@ -478,8 +484,9 @@ BucketArt findBucketArt(const Folders& folders) {
 
 std::optional<ContentTables> loadContentTables(const std::filesystem::path& contentDir,
                                                const std::filesystem::path& artDir,
-                                               const std::filesystem::path& soundDir, Log& log) {
-    Folders folders{artDir, soundDir};
+                                               const std::filesystem::path& soundDir, Log& log,
+                                               const ClipCache* clips) {
+    Folders folders{artDir, soundDir, clips};
     try {
         ContentTables tables;
         tables.animals = readAnimals(contentDir, folders);
@@ -495,10 +502,10 @@ std::optional<ContentTables> loadContentTables(const std::filesystem::path& cont
     }
 }
 
-std::optional<ContentTables> loadGameContentTables(Log& log) {
-    const fs::path assets(BW_ASSET_DIR);
-    return loadContentTables(assets / "content", assets / "art",
-                             fs::path(BW_GENERATED_ASSET_DIR) / "sounds", log);
+std::optional<ContentTables> loadGameContentTables(Log& log, const ClipCache* clips) {
+    const fs::path assets = assetFolder();
+    return loadContentTables(assets / "content", assets / "art", generatedAssetFolder() / "sounds",
+                             log, clips);
 }
 
 std::size_t AnimalEntry::teatCount() const {

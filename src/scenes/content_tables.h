@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/audio_source.h"
 #include "engine/base/log.h"
 
 namespace bw {
@@ -114,14 +115,16 @@ inline constexpr std::string_view kProductNameKeys[] = {
     "milk", "cottage", "s_cream", "m_shake", "butter", "cheese", "yogurt", "cream", "kefir"};
 
 // Reads animals.xml, products.xml, flavours.xml, sounds.xml and machine.xml from contentDir and
-// checks every picture under artDir and every sound as soundDir/NAME.wav. On any fault logs one
-// error line naming the file and the entry, and returns nullopt.
+// checks every picture under artDir and every sound as soundDir/NAME.wav (or, with clips that
+// are made rather than read, as a name those clips make). On any fault logs one error line
+// naming the file and the entry, and returns nullopt.
 std::optional<ContentTables> loadContentTables(const std::filesystem::path& contentDir,
                                                const std::filesystem::path& artDir,
-                                               const std::filesystem::path& soundDir, Log& log);
+                                               const std::filesystem::path& soundDir, Log& log,
+                                               const ClipCache* clips = nullptr);
 
-// The tables of the game's own assets: BW_ASSET_DIR/content, BW_ASSET_DIR/art and the
-// synthesised BW_GENERATED_ASSET_DIR/sounds.
-std::optional<ContentTables> loadGameContentTables(Log& log);
+// The tables of the game's own assets (engine/base/data_folders.h): content/, art/ and the
+// synthesised sounds/, or the sounds `clips` make when it makes them.
+std::optional<ContentTables> loadGameContentTables(Log& log, const ClipCache* clips = nullptr);
 
 }  // namespace bw

@@ -20,7 +20,8 @@ void registerGameScenes(SceneManager& scenes, std::shared_ptr<const ContentTable
 
 bool registerGameScenes(SceneManager& scenes) {
     Engine& engine = scenes.engine();
-    std::optional<ContentTables> tables = loadGameContentTables(engine.log());
+    std::optional<ContentTables> tables =
+        loadGameContentTables(engine.log(), engine.services().get<ClipCache>());
     if (!tables) return false;
     auto shared = std::make_shared<ContentTables>(std::move(*tables));
     // The scene builder keeps the tables alive; the services only point at them.

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -393,6 +395,28 @@ TEST_F(ContentFixture, EachFaultGivesOneLineNamingFileAndEntry) {
         EXPECT_EQ(capture.lines[0].level, LogLevel::Error);
         EXPECT_EQ(capture.lines[0].text, (content() / c.error).string());
     }
+}
+
+// A build that makes its sounds has no files to look for: the names the clips make count.
+TEST_F(ContentFixture, MadeSoundsAreCheckedByNameNotByFile) {
+    fs::remove_all(sounds());
+    std::vector<std::string> made{"click", "popOn",  "popOff", "share", "result",    "level",
+                                  "idle",  "m_idle", "m1",     "m2",    "cow_start", "goat_start",
+                                  "moo",   "baa",    "berry",  "candy", "plop"};
+    LogCapture capture;
+    Log log(capture.sink());
+    auto none = [](std::string_view, Log&) { return std::optional<AudioClip>(); };
+    ClipCache all(log, made, none);
+    EXPECT_TRUE(loadContentTables(content(), art(), sounds(), log, &all).has_value());
+    EXPECT_TRUE(capture.lines.empty());
+
+    made.erase(std::find(made.begin(), made.end(), "candy"));
+    ClipCache fewer(log, made, none);
+    EXPECT_FALSE(loadContentTables(content(), art(), sounds(), log, &fewer).has_value());
+    ASSERT_EQ(capture.lines.size(), 1u);
+    EXPECT_EQ(capture.lines[0].text,
+              (content() / "sounds.xml").string() +
+                  ": flavour 'mandms': sound 'candy' is not one the game makes");
 }
 
 TEST_F(ContentFixture, MissingFilesAndSoundsAreNamed) {

@@ -593,49 +593,68 @@ Buffer splash(const std::string& name) {
 
 }  // namespace
 
+const std::vector<Recipe>& recipes() {
+    static const std::vector<Recipe> all = [] {
+        std::vector<Recipe> r;
+        auto add = [&](std::string name, std::function<Buffer()> make, bool loop = false) {
+            r.push_back({std::move(name), std::move(make), loop});
+        };
+        add("click", [] { return click(); });
+        add("popOn", [] { return pop(true); });
+        add("popOff", [] { return pop(false); });
+        add("share", [] { return share(); });
+        add("result", [] { return result(); });
+        add("level", [] { return level(); });
+        add(
+            "idle", [] { return idle(); }, true);
+        add(
+            "m_idle", [] { return machineIdle(); }, true);
+        add("m1", [] { return pump(true); });
+        add("m2", [] { return pump(false); });
+
+        add("cow_start", [] { return cow(); });
+        add("goat_start", [] { return bleat(true); });
+        add("sheep_start", [] { return bleat(false); });
+        add("camel_start", [] { return camel(); });
+        add("elk_start", [] { return elk(); });
+        add("horse_start", [] { return horse(); });
+
+        // Each animal's squirt: centre of the hiss (Hz) and length of the stream (s).
+        const struct {
+            const char* animal;
+            double centre, seconds;
+        } animals[] = {{"cow", 2600, 0.38},   {"goat", 3300, 0.29}, {"sheep", 3000, 0.32},
+                       {"camel", 2100, 0.44}, {"elk", 2400, 0.41},  {"horse", 2000, 0.40}};
+        for (const auto& a : animals) {
+            for (int take = 1; take <= 3; ++take) {
+                const std::string name = std::string(a.animal) + "_milk_" + std::to_string(take);
+                add(name, [name, a] { return milk(name, a.centre, a.seconds); });
+            }
+        }
+        add("malin_1", [] { return raspberry("malin_1"); });
+        add("malin_2", [] { return raspberry("malin_2"); });
+        add("mandms_1", [] { return candy("mandms_1"); });
+        add("mandms_2", [] { return candy("mandms_2"); });
+        for (int take = 1; take <= 3; ++take) {
+            const std::string name = "splash_" + std::to_string(take);
+            add(name, [name] { return splash(name); });
+        }
+        return r;
+    }();
+    return all;
+}
+
+std::optional<Sound> render(std::string_view name) {
+    for (const Recipe& recipe : recipes()) {
+        if (recipe.name == name) return Sound{recipe.name, recipe.make(), recipe.loop};
+    }
+    return std::nullopt;
+}
+
 std::vector<Sound> renderAll() {
     std::vector<Sound> all;
-    auto add = [&](std::string name, Buffer b, bool loop = false) {
-        all.push_back({std::move(name), std::move(b), loop});
-    };
-    add("click", click());
-    add("popOn", pop(true));
-    add("popOff", pop(false));
-    add("share", share());
-    add("result", result());
-    add("level", level());
-    add("idle", idle(), true);
-    add("m_idle", machineIdle(), true);
-    add("m1", pump(true));
-    add("m2", pump(false));
-
-    add("cow_start", cow());
-    add("goat_start", bleat(true));
-    add("sheep_start", bleat(false));
-    add("camel_start", camel());
-    add("elk_start", elk());
-    add("horse_start", horse());
-
-    // Each animal's squirt: centre of the hiss and length of the stream.
-    const struct {
-        const char* animal;
-        double centre, seconds;
-    } animals[] = {{"cow", 2600, 0.38},   {"goat", 3300, 0.29}, {"sheep", 3000, 0.32},
-                   {"camel", 2100, 0.44}, {"elk", 2400, 0.41},  {"horse", 2000, 0.40}};
-    for (const auto& a : animals) {
-        for (int take = 1; take <= 3; ++take) {
-            const std::string name = std::string(a.animal) + "_milk_" + std::to_string(take);
-            add(name, milk(name, a.centre, a.seconds));
-        }
-    }
-    add("malin_1", raspberry("malin_1"));
-    add("malin_2", raspberry("malin_2"));
-    add("mandms_1", candy("mandms_1"));
-    add("mandms_2", candy("mandms_2"));
-    for (int take = 1; take <= 3; ++take) {
-        const std::string name = "splash_" + std::to_string(take);
-        add(name, splash(name));
-    }
+    for (const Recipe& recipe : recipes())
+        all.push_back({recipe.name, recipe.make(), recipe.loop});
     return all;
 }
 

@@ -7,6 +7,9 @@
 
 namespace soundgen {
 
+// The whole file in memory.
+std::string wavBytes(const Buffer& samples);
+
 // Returns false when the file cannot be written.
 bool writeWav(const std::string& path, const Buffer& samples);
 

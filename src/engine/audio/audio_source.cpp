@@ -10,8 +10,30 @@ namespace bw {
 ClipCache::ClipCache(Log& log, std::filesystem::path folder)
     : log_(log), folder_(std::move(folder)) {}
 
+ClipCache::ClipCache(Log& log, std::vector<std::string> names, Maker maker)
+    : log_(log), made_(std::move(names)), maker_(std::move(maker)) {}
+
 std::filesystem::path ClipCache::fileOf(std::string_view name) const {
     return folder_ / (std::string(name) + ".wav");
+}
+
+bool ClipCache::has(std::string_view name) const {
+    if (maker_) return std::find(made_.begin(), made_.end(), name) != made_.end();
+    std::error_code ec;
+    return std::filesystem::is_regular_file(fileOf(name), ec);
+}
+
+std::optional<AudioClip> ClipCache::load(std::string_view name, Log& log) const {
+    std::optional<AudioClip> clip;
+    if (!maker_) {
+        clip = loadWav(fileOf(name), log);  // logs its own error line
+    } else if (has(name)) {
+        clip = maker_(name, log);
+    } else {
+        log.error("There is no sound '" + std::string(name) + "' to make.");
+    }
+    if (clip) clip->name = std::string(name);
+    return clip;
 }
 
 std::shared_ptr<const AudioClip> ClipCache::get(std::string_view name) {
@@ -19,8 +41,7 @@ std::shared_ptr<const AudioClip> ClipCache::get(std::string_view name) {
     std::shared_ptr<const AudioClip> clip;
     if (name.empty()) {
         log_.error("A sound was asked for without a name.");
-    } else if (auto loaded = loadWav(fileOf(name), log_)) {  // logs its own error line
-        loaded->name = std::string(name);
+    } else if (auto loaded = load(name, log_)) {
         clip = std::make_shared<const AudioClip>(std::move(*loaded));
     }
     clips_.emplace(std::string(name), clip);

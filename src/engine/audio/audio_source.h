@@ -1,16 +1,21 @@
 // Sound on scene objects: the AudioSource component, which plays one clip through a voice of the
 // mixer registered in the engine's services, and the clip cache that loads the game's sounds by
-// name (NAME.wav from the generated sounds folder) for it.
+// name (NAME.wav from the generated sounds folder, or made by a maker where a build ships no
+// sound files) for it.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/audio/clip.h"
 #include "engine/audio/mixer.h"
+#include "engine/base/data_folders.h"
 #include "engine/base/log.h"
 #include "engine/core/component.h"
 
@@ -20,16 +25,30 @@ namespace bw {
 // line naming the file) and stays missing.
 class ClipCache {
   public:
-    explicit ClipCache(Log& log, std::filesystem::path folder = BW_GENERATED_ASSET_DIR "/sounds");
+    // Makes the clip NAME (none for a name it does not know), logging its own failures.
+    using Maker = std::function<std::optional<AudioClip>(std::string_view name, Log& log)>;
 
-    // Null when NAME.wav is missing or unreadable.
+    explicit ClipCache(Log& log, std::filesystem::path folder = generatedAssetFolder() / "sounds");
+    // Clips made when first asked for instead of read from files; `names` are those it makes.
+    ClipCache(Log& log, std::vector<std::string> names, Maker maker);
+
+    // Null when the clip cannot be had (NAME.wav missing or unreadable, or a name the maker
+    // does not know).
     std::shared_ptr<const AudioClip> get(std::string_view name);
+    // The clip read or made afresh, not kept; failures are logged on `log`.
+    std::optional<AudioClip> load(std::string_view name, Log& log) const;
+    // Whether NAME can be had: its file exists, or the maker knows the name.
+    bool has(std::string_view name) const;
+    // Where NAME is (or would be) read from; for made clips, a name only.
     std::filesystem::path fileOf(std::string_view name) const;
     const std::filesystem::path& folder() const { return folder_; }
+    bool makesClips() const { return static_cast<bool>(maker_); }
 
   private:
     Log& log_;
     std::filesystem::path folder_;
+    std::vector<std::string> made_;
+    Maker maker_;
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;
 };
 

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/base/data_folders.h"
 #include "engine/base/log.h"
 #include "engine/platform/environment.h"
 #include "engine/ui/render_backend.h"
@@ -30,8 +31,8 @@ struct SDL_Window;
 namespace bw {
 
 struct RendererOptions {
-    std::filesystem::path artDir = BW_ASSET_DIR "/art";  // relative picture paths start here
-    std::optional<std::filesystem::path> fontFile;       // default: fontconfig's DejaVu Sans
+    std::filesystem::path artDir = assetFolder() / "art";  // relative picture paths start here
+    std::optional<std::filesystem::path> fontFile;         // default: fontconfig's DejaVu Sans
     // Where rasterised SVGs are kept between runs (see picture_cache.h); unset: not kept. The
     // backends fill in the user's cache folder when it is unset.
     std::optional<std::filesystem::path> pictureCacheDir;

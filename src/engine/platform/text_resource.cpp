@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "engine/base/data_folders.h"
 #include "engine/base/file.h"
 
 namespace bw {
@@ -9,7 +10,7 @@ namespace bw {
 namespace fs = std::filesystem;
 
 fs::path textResourceFolder() {
-    return fs::path(BW_ASSET_DIR) / "texts";
+    return assetFolder() / "texts";
 }
 
 std::optional<std::string> loadTextResource(std::string_view name, Log& log) {

@@ -11,7 +11,7 @@
 
 namespace bw {
 
-// BW_ASSET_DIR "/texts".
+// The asset folder's texts/ (see engine/base/data_folders.h).
 std::filesystem::path textResourceFolder();
 
 // The file's bytes as they are. None, after one error line naming the name or the file, when

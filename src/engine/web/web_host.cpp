@@ -100,13 +100,20 @@ EM_JS(void, bw_web_game_ended, (), {
 });
 // clang-format on
 
-// The bundled face (Debian's fonts-dejavu-core, packed into the page's data at the same path);
-// a browser has no fallback face for the characters it lacks.
+// The bundled faces, packed into the page's data at the paths they were built at: DejaVu Sans
+// and the fallback face for the Chinese and Japanese characters it lacks, each cut down to the
+// characters of the game's texts.
 std::optional<fs::path> findFontFile(const std::string& family) {
-    if (family != "DejaVu Sans") return std::nullopt;
+    fs::path file;
+    if (family == "DejaVu Sans")
+        file = BW_WEB_FONT_FILE;
+    else if (family == TtfFonts::kFallbackFamily)
+        file = BW_WEB_FALLBACK_FONT_FILE;
+    else
+        return std::nullopt;
     std::error_code ec;
-    if (!fs::is_regular_file(BW_WEB_FONT_FILE, ec)) return std::nullopt;
-    return fs::path(BW_WEB_FONT_FILE);
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
+    return file;
 }
 
 namespace {
@@ -162,6 +169,7 @@ class FetchWebProbe final : public WebProbe {
     static constexpr int kTimeoutMs = 3000;
 };
 
+// The browser's main loop owns the frame function from runFrameLoop until the game ends.
 void frameTick(void* frame) {
     auto& run = *static_cast<std::function<bool()>*>(frame);
     const double start = emscripten_get_now();
@@ -170,6 +178,7 @@ void frameTick(void* frame) {
         return;
     }
     emscripten_cancel_main_loop();
+    std::unique_ptr<std::function<bool()>> done(static_cast<std::function<bool()>*>(frame));
     bw_web_game_ended();
 }
 
@@ -216,8 +225,10 @@ void endProcess(int code) {
 }
 
 void runFrameLoop(std::function<bool()> frame) {
-    // The browser's frame rate; this call does not return, so `frame` stays where it is.
-    emscripten_set_main_loop_arg(frameTick, &frame, 0, 1);
+    // The browser's frame rate. This call does not return: it unwinds the stack, whose memory
+    // the next frames then reuse, so the function is moved to the heap and handed to the loop.
+    auto held = std::make_unique<std::function<bool()>>(std::move(frame));
+    emscripten_set_main_loop_arg(frameTick, held.release(), 0, 1);
 }
 
 }  // namespace host

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -180,6 +182,28 @@ TEST_F(AudioSourceTest, SharedClipPlayOnAwakeAndCopies) {
     EXPECT_TRUE(copy.loop());
     EXPECT_FALSE(copy.isPlaying());  // the copy has its own voice, not yet playing
     EXPECT_EQ(mixer.activeVoices(), 1u);
+}
+
+// A build without sound files: the maker is asked once per name, and only for names it makes.
+TEST(ClipCache, MadeClipsAreMadeOnceAndOnlyForTheNamesGiven) {
+    LogCapture capture;
+    Log log{capture.sink()};
+    std::vector<std::string> asked;
+    ClipCache clips(log, {"beep"}, [&](std::string_view name, Log&) {
+        asked.emplace_back(name);
+        return std::optional<AudioClip>(AudioClip{"", 8000, 1, std::vector<float>(80, 0.5f)});
+    });
+    EXPECT_TRUE(clips.has("beep"));
+    EXPECT_FALSE(clips.has("click"));  // no file is looked for either
+
+    auto first = clips.get("beep");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->name, "beep");
+    EXPECT_EQ(first->frames(), 80u);
+    EXPECT_EQ(clips.get("beep"), first);
+    EXPECT_FALSE(clips.get("click"));
+    EXPECT_EQ(asked, std::vector<std::string>{"beep"});
+    EXPECT_TRUE(capture.contains("There is no sound 'click' to make."));
 }
 
 }  // namespace
