@@ -104,7 +104,8 @@ void buildMenuScene(Engine& engine, const ContentTables& tables) {
     GameObject& canvas = kit::canvas(engine);
 
     GameObject& menu = kit::filler(engine, canvas, "startMenu");
-    kit::backdrop(kit::filler(engine, menu, "Background"), "ui/menu_bg.svg");
+    kit::backdrop(kit::filler(engine, menu, "Background"), "ui/menu_bg.svg",
+                  "ui/menu_bg_bleed.svg");
 
     GameObject& dots = kit::filler(engine, menu, "Dots");
     GameObject& glass =

@@ -99,10 +99,11 @@ Button& button(GameObject& object, std::string picture) {
     return b;
 }
 
-Image& backdrop(GameObject& object, std::string picture) {
+Image& backdrop(GameObject& object, std::string picture, std::string bleed) {
     Image& i = image(object, std::move(picture));
     i.setCover(true);
     i.setMaxCoverZoom(kBackdropZoom);
+    i.setCoverBleed(std::move(bleed));
     return i;
 }
 

@@ -97,8 +97,9 @@ GameObject& filler(Engine& engine, GameObject& parent, std::string name);
 // An image on the object; it catches no pointer unless `raycast` (buttons and dim screens do).
 Image& image(GameObject& object, std::string picture, bool raycast = false);
 // A background picture on the object: it covers the object's whole rectangle whatever its
-// shape, and past a third more than its own size carries on mirrored.
-Image& backdrop(GameObject& object, std::string picture);
+// shape, and past a third more than its own size carries on mirrored: copies of `bleed` when
+// given (the same scene without its lone objects), else of the picture.
+Image& backdrop(GameObject& object, std::string picture, std::string bleed = {});
 // A label on the object: never a pointer target, so taps reach the button behind it.
 Text& label(GameObject& object, std::string text, float size, Color color,
             TextAnchor align = TextAnchor::MiddleCenter);

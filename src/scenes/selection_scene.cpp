@@ -98,7 +98,7 @@ struct Scene {
 
     void background() {
         GameObject& bg = kit::filler(e, *menu, "bg");
-        kit::backdrop(bg, "ui/selection_bg.svg");
+        kit::backdrop(bg, "ui/selection_bg.svg", "ui/selection_bg_bleed.svg");
         bg.addComponent<bgChanger>();
     }
 

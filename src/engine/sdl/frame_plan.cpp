@@ -33,6 +33,21 @@ int pixelEdge(float v) {
     return static_cast<int>(std::floor(v));
 }
 
+// SDL's blit of an upright quad cuts its left edge and its width to whole pixels each on their
+// own, which leaves a column (or row) unfilled beside a quad with fractional edges: between two
+// pictures that meet, or at the target's edge. Its corners are put on whole pixels first, where
+// the rectangle copies put theirs, so the quads that meet still meet.
+void snapUpright(SDL_Vertex& a, SDL_Vertex& b, SDL_Vertex& c, SDL_Vertex& d) {
+    const SDL_FPoint p = a.position, q = b.position, r = c.position, s = d.position;
+    const bool upright = (p.x == q.x && r.x == s.x && p.y == s.y && q.y == r.y) ||
+                         (p.x == s.x && q.x == r.x && p.y == q.y && r.y == s.y);
+    if (!upright) return;
+    for (SDL_Vertex* v : {&a, &b, &c, &d}) {
+        v->position.x = static_cast<float>(pixelEdge(v->position.x));
+        v->position.y = static_cast<float>(pixelEdge(v->position.y));
+    }
+}
+
 }  // namespace
 
 bool Renderer::Impl::unchanged(const DrawList& list, const TextureRegistry& textures) {
@@ -322,6 +337,7 @@ void Renderer::Impl::prepareIndices(const DrawList& list) {
                 uniform = uniform && cv.r == ca.r && cv.g == ca.g && cv.b == ca.b && cv.a == ca.a;
             }
             if (!uniform) continue;
+            snapUpright(vertices[a], vertices[b], vertices[c], vertices[d]);
             int* out = indices.data() + i;
             out[0] = static_cast<int>(d);
             out[1] = static_cast<int>(a);

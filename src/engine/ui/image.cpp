@@ -52,6 +52,7 @@ namespace {
 // cut to the span, with the texture coordinates of its ends (mirrored on every other tile).
 struct Piece {
     float lo, hi, t0, t1;
+    bool copy;  // a mirrored copy, not the tile centred on the span
 };
 // `texels`: the texture's pixels along the axis; coordinates keep half a texel off the
 // picture's edges, whose blend with nothing would show as a seam between mirrored copies.
@@ -72,7 +73,7 @@ std::vector<Piece> coverPieces(float lo, float hi, float tile, int texels) {
             t1 = 1 - t1;
         }
         const float e = texels > 1 ? 0.5f / static_cast<float>(texels) : 0.0f;
-        out.push_back({a, b, e + t0 * (1 - 2 * e), e + t1 * (1 - 2 * e)});
+        out.push_back({a, b, e + t0 * (1 - 2 * e), e + t1 * (1 - 2 * e), k != 0});
     }
     return out;
 }
@@ -90,10 +91,17 @@ void Image::populateCover(UiMesh& mesh, const MeshContext& context, Rect r, Vec2
     // Rows run down from the top edge, as the texture's v does.
     const std::vector<Piece> columns = coverPieces(r.x, r.x + r.w, tile.x, texelsX);
     const std::vector<Piece> rows = coverPieces(-(r.y + r.h), -r.y, tile.y, texelsY);
+    const bool copies =
+        std::any_of(columns.begin(), columns.end(), [](const Piece& p) { return p.copy; }) ||
+        std::any_of(rows.begin(), rows.end(), [](const Piece& p) { return p.copy; });
+    const TextureId bleed = copies && !coverBleed_.empty()
+                                ? context.textures.picture(coverBleed_, texelsX, texelsY)
+                                : texture;
     for (const Piece& row : rows)
         for (const Piece& column : columns)
-            quad(mesh, texture, {column.lo, -row.hi, column.hi - column.lo, row.hi - row.lo},
-                 color(), column.t0, row.t0, column.t1, row.t1);
+            quad(mesh, row.copy || column.copy ? bleed : texture,
+                 {column.lo, -row.hi, column.hi - column.lo, row.hi - row.lo}, color(), column.t0,
+                 row.t0, column.t1, row.t1);
 }
 
 void Image::populateMesh(UiMesh& mesh, const MeshContext& context) {
@@ -152,6 +160,7 @@ void Image::visit(FieldVisitor& v) {
     v.field("preserveAspect", preserveAspect_);
     v.field("cover", cover_);
     v.field("maxCoverZoom", maxCoverZoom_);
+    v.field("coverBleed", coverBleed_);
     fillAmount_ = clamp01(fillAmount_);  // a visitor may have written any value
 }
 

@@ -48,6 +48,11 @@ class Image final : public Graphic {
     void setCover(bool on) { cover_ = on; }
     float maxCoverZoom() const { return maxCoverZoom_; }
     void setMaxCoverZoom(float zoom) { maxCoverZoom_ = zoom > 0 ? zoom : 0; }
+    // The picture the mirrored copies show instead (empty: the picture itself): the same scene
+    // of the same size without its lone objects (a sun, a barn), so the wider view does not
+    // repeat them. Its edges must match the picture's, where the copies meet it.
+    const std::string& coverBleed() const { return coverBleed_; }
+    void setCoverBleed(std::string path) { coverBleed_ = std::move(path); }
 
     // Sizes the rectangle to the picture's natural size. False, after one error line naming the
     // file, when there is no picture or its size cannot be read.
@@ -69,6 +74,7 @@ class Image final : public Graphic {
     bool preserveAspect_ = false;
     bool cover_ = false;
     float maxCoverZoom_ = 0;
+    std::string coverBleed_;
 
     void populateCover(UiMesh& mesh, const MeshContext& context, Rect r, Vec2 pictureSize);
 };

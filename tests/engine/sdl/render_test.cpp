@@ -634,6 +634,51 @@ TEST_F(OffscreenRender, QuadsReachingFarPastTheTargetCoverWhatTheyEnclose) {
     EXPECT_EQ(capture.count(LogLevel::Error), 0);
 }
 
+// A wide background is laid as pieces of one picture, every other one mirrored, whose edges fall
+// between pixels: every pixel between and beside them is covered, none left the clear colour.
+TEST_F(OffscreenRender, PicturePiecesThatMeetBetweenPixelsLeaveNoGap) {
+    auto green = std::make_shared<Picture>(8, 8);
+    for (std::size_t i = 0; i < green->rgba.size(); i += 4) {
+        green->rgba[i + 1] = 255;
+        green->rgba[i + 3] = 255;
+    }
+    const TextureId picture = textures.pixels(green);
+    struct Case {
+        float start, tile;  // the first piece's left (and bottom) edge, and each piece's side
+    };
+    const Case cases[] = {{0, 20}, {-3.6f, 20.5f}, {-0.3f, 17.7f}, {-0.5f, 21.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("from " + std::to_string(c.start) + " by " + std::to_string(c.tile));
+        list = DrawList();
+        list.clearColor = Color{0, 0, 1, 1};
+        for (int row = 0; c.start + static_cast<float>(row) * c.tile < kH; ++row)
+            for (int column = 0; c.start + static_cast<float>(column) * c.tile < kW; ++column) {
+                const float x0 = c.start + static_cast<float>(column) * c.tile;
+                const float y0 = c.start + static_cast<float>(row) * c.tile;
+                // Part of the picture, mirrored on odd columns, as a covering background shows.
+                const float u0 = column % 2 ? 0.9f : 0.1f, u1 = column % 2 ? 0.1f : 0.9f;
+                const DrawVertex corners[4] = {
+                    {{x0, y0}, Color::white(), {u0, 0.9f}},
+                    {{x0 + c.tile, y0}, Color::white(), {u1, 0.9f}},
+                    {{x0 + c.tile, y0 + c.tile}, Color::white(), {u1, 0.1f}},
+                    {{x0, y0 + c.tile}, Color::white(), {u0, 0.1f}}};
+                list.addQuad(picture, corners);
+            }
+        for (int frame = 0; frame < 2; ++frame) {
+            const Picture shot = draw();
+            int uncovered = 0, firstX = -1, firstY = -1;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    if (pixel(shot, x, y).b > 0 && uncovered++ == 0) {
+                        firstX = x;
+                        firstY = y;
+                    }
+            EXPECT_EQ(uncovered, 0)
+                << "frame " << frame << ", first at " << firstX << "," << firstY;
+        }
+    }
+}
+
 // Upright rectangles are drawn as copies and fills, tinted copies are made once a tint holds,
 // and what a full-screen opaque picture hides is skipped: each must look like the triangles.
 TEST(RectangleShortcuts, DrawTheSamePixelsAsTriangles) {

@@ -212,5 +212,37 @@ TEST(ImageCover, CropsEvenlyAndCarriesOnMirroredPastItsZoomLimit) {
     }
 }
 
+// The mirrored copies show the bleed picture, the scene without its lone objects; the tile in
+// the middle and a picture that needs no copies show the picture itself.
+TEST(ImageCover, MirroredCopiesShowTheBleedPicture) {
+    struct Case {
+        float maxZoom;
+        std::vector<std::string> pictures;  // left to right
+    };
+    const Case cases[] = {
+        {0, {"bg.svg"}},
+        {1.2f, {"bg_bleed.svg", "bg.svg", "bg_bleed.svg"}},
+    };
+    for (const Case& c : cases) {
+        UiFixture f;
+        f.backend.pictures["bg.svg"] = {100, 200};
+        f.backend.pictures["bg_bleed.svg"] = {100, 200};
+        Image& img = f.image("Bg", f.canvas(), {0, 0}, {300, 300});
+        img.setPicture("bg.svg");
+        img.setCover(true);
+        img.setMaxCoverZoom(c.maxZoom);
+        img.setCoverBleed("bg_bleed.svg");
+        f.frame();
+        std::vector<std::string> shown;  // the picture of each quad, in drawing order
+        for (const DrawCommand& cmd : f.backend.last.commands) {
+            const TextureSource* source = f.ui.textures().source(cmd.texture);
+            ASSERT_NE(source, nullptr);
+            for (std::uint32_t k = 0; k < cmd.indexCount; k += 6)
+                shown.push_back(source->path);
+        }
+        EXPECT_EQ(shown, c.pictures) << c.maxZoom;
+    }
+}
+
 }  // namespace
 }  // namespace bw::test
