@@ -26,6 +26,9 @@ function switchesOf(script) {
 function run(command, args, cwd) {
   return new Promise((resolve) => {
     const child = spawn(command, args, { cwd, env: process.env });
+    // Decoded as text once they are whole: a chunk may end inside a UTF-8 character.
+    child.stdout.setEncoding('utf8');
+    child.stderr.setEncoding('utf8');
     let out = '', err = '';
     child.stdout.on('data', (d) => { out += d; });
     child.stderr.on('data', (d) => { err += d; });
