@@ -54,8 +54,9 @@ struct Piece {
     float lo, hi, t0, t1;
     bool copy;  // a mirrored copy, not the tile centred on the span
 };
-// `texels`: the texture's pixels along the axis; coordinates keep half a texel off the
-// picture's edges, whose blend with nothing would show as a seam between mirrored copies.
+// `texels`: the texture's pixels along the axis. Where two pieces meet, their coordinates keep
+// half a texel off the picture's edge, whose blend with nothing would show as a seam; a lone
+// piece maps its texels one to one, as a plain image does.
 std::vector<Piece> coverPieces(float lo, float hi, float tile, int texels) {
     std::vector<Piece> out;
     if (!(tile > 0) || !(hi > lo)) return out;
@@ -73,7 +74,9 @@ std::vector<Piece> coverPieces(float lo, float hi, float tile, int texels) {
             t1 = 1 - t1;
         }
         const float e = texels > 1 ? 0.5f / static_cast<float>(texels) : 0.0f;
-        out.push_back({a, b, e + t0 * (1 - 2 * e), e + t1 * (1 - 2 * e), k != 0});
+        if (a > lo) t0 = std::clamp(t0, e, 1 - e);
+        if (b < hi) t1 = std::clamp(t1, e, 1 - e);
+        out.push_back({a, b, t0, t1, k != 0});
     }
     return out;
 }

@@ -172,18 +172,16 @@ TEST(ImageCover, CropsEvenlyAndCarriesOnMirroredPastItsZoomLimit) {
     // Covering: 3x (the width rules), so 300x600 with the top and bottom quarters cut off.
     // Limited to 1.2x the fit (1.5x): 1.8x, tiles 180 wide and 360 high, the middle one whole
     // across x 450..630 and mirrored copies on either side; v keeps within the 360-high tile.
-    // Coordinates keep half a texel in from the picture's edges.
-    const float e1 = 0.5f / 300, ev1 = 0.5f / 600;
-    const float e = 0.5f / 180, ev = 0.5f / 360;
-    const auto at = [](float t, float edge) { return edge + t * (1 - 2 * edge); };
+    // Where two pieces meet, their coordinates keep half a texel in from the picture's edge; a
+    // lone piece, and the span's outer ends, map the texels one to one (as a plain image does,
+    // so a covering picture at the frame's own shape draws exactly as it would uncovered).
+    const float e = 0.5f / 180;
     const Case cases[] = {
-        {0, {{390, 690, e1, 1 - e1}}, at(0.25f, ev1), at(0.75f, ev1)},
+        {0, {{390, 690, 0, 1}}, 0.25f, 0.75f},
         {1.2f,
-         {{390, 450, at(60.0f / 180, e), e},
-          {450, 630, e, 1 - e},
-          {630, 690, 1 - e, at(120.0f / 180, e)}},
-         at(30.0f / 360, ev),
-         at(330.0f / 360, ev)},
+         {{390, 450, 60.0f / 180, e}, {450, 630, e, 1 - e}, {630, 690, 1 - e, 120.0f / 180}},
+         30.0f / 360,
+         330.0f / 360},
     };
     for (const Case& c : cases) {
         UiFixture f;
