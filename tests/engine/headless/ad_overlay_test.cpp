@@ -50,6 +50,16 @@ class Overlay : public OverlayFixture {
         rewarded().show(std::nullopt, &shows);
         frames(1);
     }
+    // One interstitial loaded and up, counting its closes in `closed`.
+    std::shared_ptr<InterstitialAd> showInterstitial(int& closed) {
+        auto ad = mobileAds().createInterstitial("unit");
+        ad->subscribeClosed([&closed](InterstitialAd&) { ++closed; });
+        ad->load({});
+        seconds(1);
+        ad->show();
+        frames(1);
+        return ad;
+    }
     void tapAt(Vec2 at) {
         queue.pointers.push_back({PointerEvent::Type::Down, 0, at});
         queue.pointers.push_back({PointerEvent::Type::Up, 0, at});
@@ -140,13 +150,8 @@ TEST_F(Overlay, TheBackKeyClosesTheInterstitialAndSkipsTheVideo) {
     frames(1);
     EXPECT_EQ(shows.lines, (std::vector<std::string>{"start", "skipped"}));
 
-    auto ad = mobileAds().createInterstitial("unit");
     int closed = 0;
-    ad->subscribeClosed([&](InterstitialAd&) { ++closed; });
-    ad->load({});
-    seconds(1);
-    ad->show();
-    frames(1);
+    auto ad = showInterstitial(closed);
     ASSERT_TRUE(active("AdOverlay/Interstitial"));
     backKey(true);
     backKey(false);
@@ -227,13 +232,8 @@ TEST_F(Overlay, TheBannerIsAStripAtTheBottomOnceLoaded) {
 }
 
 TEST_F(Overlay, TheInterstitialCardClosesWithItsButtonAndRaisesClosed) {
-    auto ad = mobileAds().createInterstitial("unit");
     int closed = 0;
-    ad->subscribeClosed([&](InterstitialAd&) { ++closed; });
-    ad->load({});
-    seconds(1);
-    ad->show();
-    frames(1);
+    auto ad = showInterstitial(closed);
     ASSERT_TRUE(active("AdOverlay/Interstitial"));
     tap(find("Canvas/Back"));
     frames(1);
