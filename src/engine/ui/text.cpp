@@ -52,12 +52,7 @@ float TextBase::shownFontSize(const FontMetrics& fonts) {
 }
 
 Vec2 TextBase::preferredSize(const FontMetrics& fonts) {
-    TextLayoutSettings s;
-    s.fontSize = fontSize_;
-    s.wrap = false;
-    s.lineSpacing = lineSpacing_;
-    const TextLayout l = layoutText(styled(), fonts, s);
-    return {l.width, l.height};
+    return preferredSize(fonts, fontSize_);
 }
 
 Vec2 TextBase::preferredSize(const FontMetrics& fonts, float size) {
@@ -83,7 +78,13 @@ void TextBoxGrow::LateUpdate() {
         text->bestFit() ? static_cast<float>(text->bestFitMinSize()) : text->fontSize();
     // The label's width while this box has its own width.
     const float labelWidth = text->rectTransform().rect().w - (rt->sizeDelta().x - baseWidth_);
-    const float lack = text->preferredSize(ui->fonts(), size).x + padding - labelWidth;
+    // Laid out again only when the text or its size changes: this runs every frame.
+    if (text->text() != measuredText_ || size != measuredSize_) {
+        measuredText_ = text->text();
+        measuredSize_ = size;
+        measuredWidth_ = text->preferredSize(ui->fonts(), size).x;
+    }
+    const float lack = measuredWidth_ + padding - labelWidth;
     float width = baseWidth_ + std::max(0.0f, lack);
     if (maxWidth > 0) width = std::min(width, std::max(baseWidth_, maxWidth));
     if (width != rt->sizeDelta().x) rt->setSizeDelta({width, rt->sizeDelta().y});

@@ -120,6 +120,10 @@ class TextBoxGrow final : public Component {
   private:
     float baseWidth_ = -1;  // the rectangle's own width (sizeDelta.x), taken at start
     int fitMax_ = 0;        // the label's own largest best-fit size, taken at start
+    // The label's one-line width at its smallest size, and what it was measured for.
+    std::string measuredText_;
+    float measuredSize_ = -1;
+    float measuredWidth_ = 0;
 };
 
 struct TextLink {
