@@ -686,15 +686,7 @@ std::optional<std::string> storedSetting(const Prefs& prefs, std::string_view ke
 std::optional<Rect> screenRect(const GameObject& object) {
     const RectTransform* rt = object.rectTransform();
     if (!rt) return std::nullopt;
-    const auto corners = rt->worldCorners();
-    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (const Vec3& c : corners) {
-        x0 = std::min(x0, c.x);
-        x1 = std::max(x1, c.x);
-        y0 = std::min(y0, c.y);
-        y1 = std::max(y1, c.y);
-    }
-    return Rect{x0, y0, x1 - x0, y1 - y0};
+    return rt->worldBounds();
 }
 
 namespace {

@@ -58,6 +58,18 @@ std::array<Vec3, 4> RectTransform::worldCorners() const {
             owner_->transformPoint({r.x + r.w, r.y, 0})};
 }
 
+Rect RectTransform::worldBounds() const {
+    const auto corners = worldCorners();
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec3& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 Vec2 RectTransform::localPositionXY() const {
     return anchorReference() + anchoredPosition_;
 }

@@ -54,6 +54,8 @@ class RectTransform {
     Rect rectInParent() const;
     // Corners in world space: lower-left, upper-left, upper-right, lower-right.
     std::array<Vec3, 4> worldCorners() const;
+    // The world-space box around those corners (x and y), however the object is turned.
+    Rect worldBounds() const;
     // The local x/y of the pivot that the anchors and anchored position give.
     Vec2 localPositionXY() const;
     void setLocalPositionXY(Vec2 position);

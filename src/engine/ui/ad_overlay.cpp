@@ -278,17 +278,6 @@ void AdOverlay::showToast(std::string text, float seconds) {
 
 namespace {
 
-std::optional<Rect> screenBox(const GameObject& object) {
-    const RectTransform* rt = object.rectTransform();
-    if (!rt) return std::nullopt;
-    const auto c = rt->worldCorners();
-    const float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x});
-    const float x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
-    const float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
-    const float y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
-    return Rect{x0, y0, x1 - x0, y1 - y0};
-}
-
 bool overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
@@ -305,19 +294,17 @@ void AdOverlay::placeToast() {
     const GameObject& root = gameObject();
     for (const Button* b : engine().findObjectsOfType<Button>()) {
         if (!b->isActiveAndEnabled() || !b->interactable()) continue;
-        const GameObject* o = &b->gameObject();
-        while (o && o != &root)
-            o = o->parent();
-        if (o == &root) continue;  // the overlay's own
-        if (auto box = screenBox(b->gameObject())) buttons.push_back(*box);
+        if (b->gameObject().isChildOf(root)) continue;  // the overlay's own
+        if (const RectTransform* box = b->gameObject().rectTransform())
+            buttons.push_back(box->worldBounds());
     }
     RectTransform& rt = *toast->rectTransform();
     for (const float height : kToastHeights) {
         rt.setAnchors({0.5f, height}, {0.5f, height});
         ui->updateLayout();
-        const std::optional<Rect> box = screenBox(*toast);
-        if (box && std::none_of(buttons.begin(), buttons.end(),
-                                [&](const Rect& b) { return overlap(*box, b); }))
+        const Rect box = rt.worldBounds();
+        if (std::none_of(buttons.begin(), buttons.end(),
+                         [&](const Rect& b) { return overlap(box, b); }))
             return;
     }
     rt.setAnchors({0.5f, kToastHeights[0]}, {0.5f, kToastHeights[0]});
