@@ -487,7 +487,7 @@ void MilkStream::Pour(Vec3 from, int flavour) {
     const float scale = parent ? parent->lossyScale().y : 1.0f;
     self.setPosition({from.x, from.y, from.z});
     // The stream hangs from its top: turned so that its foot lies on the mouth.
-    self.setLocalRotation({0, 0, std::atan2(run.x, -run.y) * 180.0f / 3.14159265f});
+    self.setLocalRotation({0, 0, std::atan2(run.x, -run.y) * kRad2Deg});
     self.rectTransform()->setSizeDelta({width, length / (scale > 0 ? scale : 1.0f)});
     Color c = flavour >= 0 && static_cast<std::size_t>(flavour) < flavourColors.size()
                   ? flavourColors[static_cast<std::size_t>(flavour)]
