@@ -328,6 +328,7 @@ Rect screenBox(const GameObject& o) {
 // A stroke by hand on any screen shape: the stream runs from the teat's squirt point into the
 // bucket's mouth in the flavour's colour, and the splash is hidden inside the bucket.
 TEST(GameScene, AStrokePoursIntoTheBucketOnEveryScreenShape) {
+    Color plain{}, juice{};  // the stream's colour in each flavour
     for (const Vec2 window : {Vec2{1080, 1920}, Vec2{1080, 2340}, Vec2{1440, 1920}}) {
         for (const milkType flavour : {milkType::standart, milkType::juice}) {
             const std::string where = std::to_string(window.x) + "x" + std::to_string(window.y) +
@@ -367,6 +368,7 @@ TEST(GameScene, AStrokePoursIntoTheBucketOnEveryScreenShape) {
             const Color expected = stream.flavourColors[static_cast<std::size_t>(flavour)];
             EXPECT_EQ(c.r, expected.r) << where;
             EXPECT_EQ(c.b, expected.b) << where;
+            (flavour == milkType::juice ? juice : plain) = c;
 
             // The splash falls until it is hidden: then it lies inside the bucket.
             GameObject& splash = *m.milks.front();
@@ -384,6 +386,9 @@ TEST(GameScene, AStrokePoursIntoTheBucketOnEveryScreenShape) {
             f.frame();
         }
     }
+    // Plain milk pours near white, juice orange: each flavour its own colour.
+    EXPECT_GT(plain.b, 0.8f);
+    EXPECT_GT(juice.r - juice.b, 0.5f);
 }
 
 // The milking machine puts one cup on each teat of the animal in play, where the animal table
