@@ -246,7 +246,7 @@ AdOverlay& AdOverlay::create(Engine& engine) {
         text.rectTransform()->setOffsetMax({-60, -14});
         Text& t = label(text, "", 34, kCream);
         t.setWrap(true);
-        t.setBestFit(true, 18, 34);
+        t.setBestFit(true, kMinLegibleFontSize, 34);
         overlay.toastLabel_ = &t;
         overlay.toastGroup_ = &group;
     }
