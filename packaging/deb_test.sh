@@ -46,8 +46,9 @@ play() {  # play SCRIPT: the unpacked game, its settings in the default data fol
     # shellcheck disable=SC2086  # the switches line is words, unquoted
     HOME="$tmp/home" XDG_DATA_HOME="$tmp/home/data" XDG_CACHE_HOME="$tmp/home/cache" \
         SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        hidden "$program" --headless --seed 1 --script "$script" $switches &&
-        [ -s "$tmp/home/data/brindlewick/settings.db" ] ||
+        hidden "$program" --headless --seed 1 --script "$script" $switches ||
+        { echo "the game failed with exit code $?"; return 1; }
+    [ -s "$tmp/home/data/brindlewick/settings.db" ] ||
         { echo "no settings in $tmp/home/data/brindlewick/"; return 1; }
 }
 for script in "$tmp"/scripts/*; do
