@@ -46,6 +46,18 @@ function parsePort(text) {
   return port <= 65535 ? port : null;
 }
 
+// The codings an Accept-Encoding header takes: its names, less those it gives a weight of 0
+// ("br;q=0" means never br).
+function acceptedEncodings(header) {
+  const names = new Set();
+  for (const item of String(header || '').split(',')) {
+    const [name, ...params] = item.split(';').map((part) => part.trim().toLowerCase());
+    const q = params.find((p) => p.startsWith('q='));
+    if (name && !(q && Number(q.slice(2)) === 0)) names.add(name);
+  }
+  return names;
+}
+
 // Sends file from an open descriptor (of its copy in `encoding`, when one was chosen), its
 // headers first; HEAD gets the headers alone.
 function send(request, response, file, fd, size, encoding) {
@@ -81,9 +93,9 @@ function serve(folder, port, onListening, onError) {
       refuse(response, status, line);
       return;
     }
-    const accepted = String(request.headers['accept-encoding'] || '');
+    const accepted = acceptedEncodings(request.headers['accept-encoding']);
     const [encoding, suffix] = encodings.find(([name, ext]) =>
-      accepted.includes(name) && fs.existsSync(file + ext)) || [null, ''];
+      accepted.has(name) && fs.existsSync(file + ext)) || [null, ''];
     // Non-blocking, so a named pipe in the folder cannot stall the server's file threads.
     fs.open(file + suffix, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK, (openError, fd) => {
       if (openError) {
