@@ -21,6 +21,11 @@ fs.mkdirSync(path.join(root, 'folder'));
 fs.writeFileSync(path.join(root, 'brindlewick.html'), '<p>page</p>\n');
 fs.writeFileSync(path.join(root, 'brindlewick.wasm'), 'wasm');
 fs.writeFileSync(path.join(parent, 'secret.txt'), 'secret\n');
+// A content-hashed release file with its precompressed copies.
+const hashed = 'game.0123456789.js';
+fs.writeFileSync(path.join(root, hashed), 'plain');
+fs.writeFileSync(path.join(root, hashed + '.br'), 'brotli');
+fs.writeFileSync(path.join(root, hashed + '.gz'), 'gzipped');
 // Bigger than the socket buffers of a loopback connection can hold.
 const bigFile = path.join(root, 'big.data');
 const bigBytes = crypto.randomBytes(32 * 1024 * 1024);
@@ -48,9 +53,10 @@ const cases = [
   ['GET', '/brindlewick.html', 200, '<p>page</p>\n', 'text/html'],  // still serving after all that
 ];
 
-function request(port, method, rawPath) {
+function request(port, method, rawPath, headers = {}) {
   return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port, method, path: rawPath }, (response) => {
+    const req = http.request({ host: '127.0.0.1', port, method, path: rawPath, headers },
+                             (response) => {
       let body = '';
       response.setEncoding('utf8');
       response.on('data', (d) => { body += d; });
@@ -137,6 +143,33 @@ async function checkStreaming(port, failures) {
   }
 }
 
+// A hashed file goes out as the copy the client takes (brotli first, a weight of 0 refusing
+// one), marked to be kept for good; a page is asked for again every time.
+async function checkPrecompressed(port, failures) {
+  const table = [  // [Accept-Encoding, Content-Encoding wanted, body wanted]
+    ['br, gzip', 'br', 'brotli'],
+    ['gzip, deflate', 'gzip', 'gzipped'],
+    ['br;q=0, gzip', 'gzip', 'gzipped'],
+    ['BR', 'br', 'brotli'],
+    ['x-gzip-like', undefined, 'plain'],
+    ['', undefined, 'plain'],
+  ];
+  for (const [accept, coding, body] of table) {
+    const got = await request(port, 'GET', '/' + hashed, { 'Accept-Encoding': accept });
+    const name = `GET /${hashed} with Accept-Encoding '${accept}'`;
+    if (got.headers['content-encoding'] !== coding || got.body !== body) {
+      failures.push(`${name}: ${got.headers['content-encoding']} ${JSON.stringify(got.body)}`);
+    }
+    if (!/immutable/.test(got.headers['cache-control'] || '')) {
+      failures.push(`${name}: Cache-Control ${got.headers['cache-control']}`);
+    }
+  }
+  const page = await request(port, 'GET', '/brindlewick.html');
+  if (page.headers['cache-control'] !== 'no-cache') {
+    failures.push(`GET /brindlewick.html: Cache-Control ${page.headers['cache-control']}`);
+  }
+}
+
 // node serve.js FOLDER PORT must refuse a port it cannot use in one line, with exit code 2.
 function checkPortRefusals(busyPort, failures) {
   for (const port of ['abc', '99999', '-1', '1.5', String(busyPort)]) {
@@ -178,11 +211,12 @@ async function main() {
     if (got.body.includes('secret')) failures.push(`${name}: served the file outside the folder`);
     if (type !== null && !got.type.startsWith(type)) failures.push(`${name}: type ${got.type}`);
   }
+  await checkPrecompressed(port, failures);
   await checkStreaming(port, failures);
   checkPortRefusals(port, failures);
   server.close();
   for (const f of failures) console.error('serve: ' + f);
-  console.log(`serve: ${cases.length} requests, a streamed file, port refusals; ` +
+  console.log(`serve: ${cases.length} requests, precompressed copies, a streamed file, port refusals; ` +
               `${failures.length} wrong answers`);
   process.exit(failures.length === 0 ? 0 : 1);
 }
