@@ -30,16 +30,17 @@ float canvasScaleFactor(Vec2 screenSize, Vec2 reference, float match) {
     return std::exp2(lerp(logW, logH, clamp01(match)));
 }
 
+float fitScaleFactor(Vec2 screenSize, Vec2 reference, bool cover) {
+    if (screenSize.x <= 0 || screenSize.y <= 0 || reference.x <= 0 || reference.y <= 0) return 1;
+    const float byWidth = screenSize.x / reference.x;
+    const float byHeight = screenSize.y / reference.y;
+    return cover ? std::max(byWidth, byHeight) : std::min(byWidth, byHeight);
+}
+
 float CanvasScaler::scaleFor(Vec2 screenSize) const {
     if (mode_ == ScreenMatchMode::MatchWidthOrHeight)
         return canvasScaleFactor(screenSize, referenceResolution_, match_);
-    if (screenSize.x <= 0 || screenSize.y <= 0 || referenceResolution_.x <= 0 ||
-        referenceResolution_.y <= 0)
-        return 1;
-    const float byWidth = screenSize.x / referenceResolution_.x;
-    const float byHeight = screenSize.y / referenceResolution_.y;
-    return mode_ == ScreenMatchMode::Expand ? std::min(byWidth, byHeight)
-                                            : std::max(byWidth, byHeight);
+    return fitScaleFactor(screenSize, referenceResolution_, mode_ != ScreenMatchMode::Expand);
 }
 
 void Canvas::Awake() {

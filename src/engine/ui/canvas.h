@@ -19,6 +19,9 @@ namespace bw {
 Rect screenViewport(Vec2 windowSize, float maxAspect, float minAspect = 0);
 // Screen pixels per reference pixel: 2^lerp(log2(w / refW), log2(h / refH), match).
 float canvasScaleFactor(Vec2 screenSize, Vec2 referenceResolution, float matchWidthOrHeight);
+// Screen pixels per reference pixel that fit the whole reference frame in the screen (`cover`:
+// that fill the screen with it instead); 1 for an empty size.
+float fitScaleFactor(Vec2 screenSize, Vec2 referenceResolution, bool cover = false);
 
 class Canvas final : public Component {
     BW_COMPONENT(Canvas)

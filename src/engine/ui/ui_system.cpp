@@ -103,9 +103,7 @@ Rect UiSystem::screenRect() const {
 
 float UiSystem::screenScale() const {
     const Rect r = screenRect();
-    const Vec2 ref = settings_.referenceResolution;
-    if (r.w <= 0 || r.h <= 0 || ref.x <= 0 || ref.y <= 0) return 1.0f;
-    return std::min(r.w / ref.x, r.h / ref.y);
+    return fitScaleFactor({r.w, r.h}, settings_.referenceResolution);
 }
 
 float UiSystem::dragThresholdPixels() const {
