@@ -1,7 +1,6 @@
 #include "catalogue/animals.h"
 
 #include <cctype>
-#include <set>
 #include <string>
 
 #include "localization/string_tables.h"
@@ -76,26 +75,14 @@ std::optional<bool> parseStoredBool(std::string_view text) {
     return std::nullopt;
 }
 
-namespace {
-
-// The stored locks already reported as unreadable in this engine's run: a lock is read on
-// every frame that shows it, and one line says all there is to say.
-struct UnreadableLocks {
-    std::set<std::string, std::less<>> keys;
-};
-
-}  // namespace
-
 bool readStoredLock(Engine& engine, std::string_view key, bool startLock) {
     const Prefs* prefs = engine.services().get<Prefs>();
     if (!prefs) return startLock;
     // Reading never creates the key.
     const std::string stored = prefs->getString(key, boolText(startLock));
     if (auto value = parseStoredBool(stored)) return *value;
-    Services& services = engine.services();
-    UnreadableLocks* reported = services.get<UnreadableLocks>();
-    if (!reported) reported = &services.emplace<UnreadableLocks>();
-    if (reported->keys.insert(std::string(key)).second)
+    // A lock is read on every frame that shows it: one line per key says all there is to say.
+    if (engine.firstReport("unreadable stored lock " + std::string(key)))
         engine.log().error("Stored lock \"" + printable(key) + "\" holds \"" + printable(stored) +
                            "\", which is neither True nor False; it reads as its start lock.");
     return startLock;

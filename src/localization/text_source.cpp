@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <string_view>
 #include <utility>
 
@@ -62,21 +61,9 @@ const std::vector<std::pair<SystemLanguage, std::string>>& DTextSource::_SystemL
     return codes;
 }
 
-namespace {
-
-// What this engine's run has already said about text resources that could not be read: every
-// lookup of an unbuilt source tries again, and one line per file and cause is enough.
-struct TextResourceReports {
-    std::set<std::string, std::less<>> said;
-};
-
-}  // namespace
-
 void DTextSource::report(LogLevel level, std::string message) {
-    Services& services = engine().services();
-    TextResourceReports* reports = services.get<TextResourceReports>();
-    if (!reports) reports = &services.emplace<TextResourceReports>();
-    if (reports->said.insert(message).second) log().write(level, message);
+    // Every lookup of an unbuilt source tries again: one line per file and cause is enough.
+    if (engine().firstReport(message)) log().write(level, message);
 }
 
 void DTextSource::Init(bool forced) {

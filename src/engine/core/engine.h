@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,6 +60,9 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
 
     Log& log() const { return log_; }
+    // True the first time this engine's run is asked about `what`: for a fault met on every frame
+    // or lookup, which one log line describes.
+    bool firstReport(std::string_view what) { return reported_.emplace(what).second; }
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Random& random() { return random_; }
@@ -270,6 +274,7 @@ class Engine {
     HookId nextHook_ = 1;
     unsigned pauses_ = 0;  // PauseReason bits
     std::vector<std::pair<HookId, PauseListener>> pauseListeners_;
+    std::set<std::string, std::less<>> reported_;  // see firstReport
     int buildDepth_ = 0;
     int iterating_ = 0;
     bool inFrame_ = false;
