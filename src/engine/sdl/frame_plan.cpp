@@ -332,10 +332,8 @@ void Renderer::Impl::prepareIndices(const DrawList& list) {
                 continue;
             const SDL_Color ca = vertices[a].color;
             bool uniform = true;
-            for (std::uint32_t v : {b, c, d}) {
-                const SDL_Color cv = vertices[v].color;
-                uniform = uniform && cv.r == ca.r && cv.g == ca.g && cv.b == ca.b && cv.a == ca.a;
-            }
+            for (std::uint32_t v : {b, c, d})
+                uniform = uniform && sameColor(vertices[v].color, ca);
             if (!uniform) continue;
             snapUpright(vertices[a], vertices[b], vertices[c], vertices[d]);
             int* out = indices.data() + i;
