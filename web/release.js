@@ -88,8 +88,8 @@ function main() {
 // compressed than -Oz here).
 function optimised(wasm, staging) {
   const result = path.join(staging, 'optimised.wasm');
-  execFileSync('wasm-opt', ['-O3', '--enable-tail-call', '--enable-bulk-memory',
-    '--enable-sign-ext', '--enable-mutable-globals', '--enable-nontrapping-float-to-int',
+  execFileSync('wasm-opt', ['-O3', '--enable-tail-call', '--enable-exception-handling',
+    '--enable-bulk-memory', '--enable-sign-ext', '--enable-mutable-globals', '--enable-nontrapping-float-to-int',
     '--strip-debug', '--strip-producers', wasm, '-o', result]);
   const bytes = fs.readFileSync(result);
   fs.rmSync(result);
@@ -111,11 +111,14 @@ function releasePage(page, files, manifest, version) {
     '  var bwFiles = ' + JSON.stringify(files) + ';\n' +
     '  Module.locateFile = function (name) { return bwFiles[name] || name; };\n' +
     '  Module.bwVersion = ' + JSON.stringify(version) + ';\n' +
-    "  if ('serviceWorker' in navigator) {\n" +
+    // The worker fetches the page and the icons again as it installs: after the first frame,
+    // so that a first visit's start does not wait for them.
+    "  Module.onFirstFrame = function () {\n" +
+    "    if (!('serviceWorker' in navigator)) return;\n" +
     "    navigator.serviceWorker.register('sw.js').catch(function (error) {\n" +
     "      console.warn('Brindlewick: no offline play (' + error + ')');\n" +
     '    });\n' +
-    '  }\n' +
+    '  };\n' +
     '</script>\n';
   const script = /<script async type="text\/javascript" src="brindlewick\.js"><\/script>/;
   if (!script.test(html)) throw new Error(page + ' has no script tag for brindlewick.js');

@@ -40,6 +40,20 @@ std::unique_ptr<UrlOpener> makeUrlOpener(Log& log);
 // Reachability probes that do not hold up a frame: a thread, or the page's fetch.
 std::unique_ptr<WebProbe> makeWebProbe();
 
+// Where the renderer keeps rasterised pictures between runs (see engine/sdl/picture_cache.h):
+// the user's cache folder on a desktop; none in a browser, whose files live in the page's
+// memory and go with it, so that keeping them would only cost the start its time.
+std::filesystem::path pictureCacheFolder();
+
+// Whether the window keeps what was drawn into it until the next frame is drawn: a browser's
+// canvas does (the page makes its drawing context so), and the renderer then draws into it
+// directly instead of through an offscreen frame (whose every use waits for the GPU there).
+bool windowKeepsFrame();
+
+// Whether the sound device is opened only at the player's first tap or key: a browser allows
+// sound no sooner, and opening it costs the start its time for nothing.
+bool soundWaitsForInput();
+
 // Settings of the process the game runs best with, made once as the game starts, before its
 // threads: on a desktop with glibc, one malloc arena (each thread that decodes pictures would
 // otherwise keep an arena of its own resident, about a megabyte more per round of play);
@@ -55,7 +69,8 @@ void endProcess(int code);
 
 // Runs `frame` once per displayed frame until it returns false. A browser must get control
 // back between frames: there this never returns, the frames run from the page's animation
-// callback, and the caller's stack is left as it is, so what `frame` uses stays alive.
+// callback, and the caller's stack is unwound (its destructors run), so `frame` must own what
+// it uses.
 void runFrameLoop(std::function<bool()> frame);
 
 }  // namespace bw::host

@@ -41,6 +41,9 @@ struct RendererOptions {
     // Off: every command is drawn as triangles, with no shortcuts for upright rectangles or
     // for what a full-screen opaque picture hides (to compare the two ways in tests).
     bool fastPaths = true;
+    // The window keeps what was drawn into it until the next frame is drawn (host.h's
+    // windowKeepsFrame): frames are drawn into it directly, not through an offscreen target.
+    bool windowKeepsFrame = false;
 };
 
 // The user's picture cache folder, from the environment's XDG_CACHE_HOME or HOME (see

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/backend/host.h"
+#include "engine/backend/renderer.h"
 #include "engine/sdl/desktop_platform.h"
 #include "engine/sdl/ttf_fonts.h"
 
@@ -99,6 +100,18 @@ void endProcess(int code) {
 #else
     static_cast<void>(code);
 #endif
+}
+
+fs::path pictureCacheFolder() {
+    return defaultPictureCacheFolder();
+}
+
+bool windowKeepsFrame() {
+    return false;
+}
+
+bool soundWaitsForInput() {
+    return false;
 }
 
 void runFrameLoop(std::function<bool()> frame) {

@@ -88,11 +88,14 @@ EM_JS(void, bw_web_probe, (const char* url, void* request, int timeoutMs), {
 });
 
 // The page's view of the game's progress, for its tests and benchmarks: the frames run, when
-// the first one was done (ms since the page was opened) and the time spent in them.
+// the first one was done (ms since the page was opened) and the time spent in them. The page's
+// onFirstFrame runs once the first frame is up, for what may wait until the game shows.
 EM_JS(void, bw_web_frame_done, (double ms), {
-    if (!Module.bwFrames) Module.bwFirstFrame = performance.now();
+    const first = !Module.bwFrames;
+    if (first) Module.bwFirstFrame = performance.now();
     Module.bwFrames = (Module.bwFrames || 0) + 1;
     Module.bwFrameMs = (Module.bwFrameMs || 0) + ms;
+    if (first && typeof Module.onFirstFrame === 'function') setTimeout(Module.onFirstFrame, 0);
 });
 
 EM_JS(void, bw_web_game_ended, (), {
@@ -216,6 +219,18 @@ std::unique_ptr<UrlOpener> makeUrlOpener(Log& log) {
 
 std::unique_ptr<WebProbe> makeWebProbe() {
     return std::make_unique<FetchWebProbe>();
+}
+
+fs::path pictureCacheFolder() {
+    return {};
+}
+
+bool windowKeepsFrame() {
+    return bw_web_has_page();
+}
+
+bool soundWaitsForInput() {
+    return bw_web_has_page();
 }
 
 void prepareProcess() {}
