@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/backend/renderer.h"
 #include "engine/base/log.h"
 #include "engine/platform/device.h"
 #include "engine/platform/url_opener.h"
@@ -40,15 +41,17 @@ std::unique_ptr<UrlOpener> makeUrlOpener(Log& log);
 // Reachability probes that do not hold up a frame: a thread, or the page's fetch.
 std::unique_ptr<WebProbe> makeWebProbe();
 
-// Where the renderer keeps rasterised pictures between runs (see engine/sdl/picture_cache.h):
-// the user's cache folder on a desktop; none in a browser, whose files live in the page's
-// memory and go with it, so that keeping them would only cost the start its time.
-std::filesystem::path pictureCacheFolder();
+// The window renderer's settings for this host, over what the caller set: on a desktop the
+// picture cache in the user's cache folder (when none is set). A browser keeps no pictures
+// (its files live in the page's memory and go with it), its canvas keeps what was drawn into
+// it until the next frame is drawn (the page makes its drawing context so: no offscreen frame,
+// whose every use waits for the GPU there), and a frame makes its new textures within a
+// budget, so that no task holds the page for long.
+void configureRenderer(RendererOptions& options);
 
-// Whether the window keeps what was drawn into it until the next frame is drawn: a browser's
-// canvas does (the page makes its drawing context so), and the renderer then draws into it
-// directly instead of through an offscreen frame (whose every use waits for the GPU there).
-bool windowKeepsFrame();
+// Called by the renderer when a frame was not drawn because its textures are still being
+// made: a browser runs the next frame at once rather than at the next display refresh.
+void frameHeld();
 
 // Whether the sound device is opened only at the player's first tap or key: a browser allows
 // sound no sooner, and opening it costs the start its time for nothing.

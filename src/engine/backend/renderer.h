@@ -41,9 +41,13 @@ struct RendererOptions {
     // Off: every command is drawn as triangles, with no shortcuts for upright rectangles or
     // for what a full-screen opaque picture hides (to compare the two ways in tests).
     bool fastPaths = true;
-    // The window keeps what was drawn into it until the next frame is drawn (host.h's
-    // windowKeepsFrame): frames are drawn into it directly, not through an offscreen target.
+    // The window keeps what was drawn into it until the next frame is drawn: frames are drawn
+    // into it directly, not through an offscreen target.
     bool windowKeepsFrame = false;
+    // Above 0, a frame makes new textures for about this long (ms) and is not drawn until all
+    // of its textures are made, so the frames before it show the last one whole; 0: a frame
+    // makes all it needs at once.
+    double loadBudgetMs = 0;
 };
 
 // The user's picture cache folder, from the environment's XDG_CACHE_HOME or HOME (see
@@ -84,10 +88,12 @@ class Renderer final : public RenderBackend {
     bool software() const;
     std::size_t cachedTextures() const;
     std::size_t cachedBytes() const;
-    // Frames drawn anew, and frames whose list matched the previous one so the pixels already
-    // there were shown again without drawing.
+    // Frames drawn anew, frames whose list matched the previous one so the pixels already
+    // there were shown again without drawing, and frames not drawn while their textures were
+    // made within the load budget.
     std::size_t framesDrawn() const;
     std::size_t framesKept() const;
+    std::size_t framesHeld() const;
 
   private:
     struct Impl;

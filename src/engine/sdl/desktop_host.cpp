@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "engine/backend/host.h"
-#include "engine/backend/renderer.h"
 #include "engine/sdl/desktop_platform.h"
 #include "engine/sdl/ttf_fonts.h"
 
@@ -102,13 +101,11 @@ void endProcess(int code) {
 #endif
 }
 
-fs::path pictureCacheFolder() {
-    return defaultPictureCacheFolder();
+void configureRenderer(RendererOptions& options) {
+    if (!options.pictureCacheDir) options.pictureCacheDir = defaultPictureCacheFolder();
 }
 
-bool windowKeepsFrame() {
-    return false;
-}
+void frameHeld() {}
 
 bool soundWaitsForInput() {
     return false;

@@ -246,5 +246,8 @@ std::size_t Renderer::framesDrawn() const {
 std::size_t Renderer::framesKept() const {
     return impl_->kept;
 }
+std::size_t Renderer::framesHeld() const {
+    return impl_->held;
+}
 
 }  // namespace bw

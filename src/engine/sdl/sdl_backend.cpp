@@ -79,8 +79,7 @@ class SdlBackend final : public Backend {
             return false;
         }
         RendererOptions drawing = options_.renderer;
-        if (!drawing.pictureCacheDir) drawing.pictureCacheDir = host::pictureCacheFolder();
-        drawing.windowKeepsFrame = host::windowKeepsFrame();
+        host::configureRenderer(drawing);
         renderer_ = Renderer::createForWindow(*window_, log_, drawing);
         if (!renderer_) return false;
         if (options_.sound && !host::soundWaitsForInput())
