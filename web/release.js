@@ -98,10 +98,7 @@ function optimised(wasm, staging) {
 
 function releasePage(page, files, manifest, version) {
   let html = fs.readFileSync(page, 'utf8');
-  // The code and the data are asked for at once with the page, not after its script has come.
-  const head = '<link rel="preload" href="' + files['brindlewick.wasm'] + '" as="fetch" crossorigin>\n' +
-    '<link rel="preload" href="' + files['brindlewick.data'] + '" as="fetch" crossorigin>\n' +
-    '<link rel="manifest" href="' + manifest + '">\n' +
+  const head = '<link rel="manifest" href="' + manifest + '">\n' +
     '<meta name="theme-color" content="' + theme + '">\n' +
     '<link rel="icon" type="image/png" sizes="192x192" href="' + files['icon-192.png'] + '">\n' +
     '<link rel="apple-touch-icon" href="' + files['icon-192.png'] + '">\n';
@@ -119,10 +116,29 @@ function releasePage(page, files, manifest, version) {
     "      console.warn('Brindlewick: no offline play (' + error + ')');\n" +
     '    });\n' +
     '  };\n' +
+    // The script, the code and the data are asked for together (not the code after the script
+    // has come), once the page has shown its loading line: so that line is not held up by them.
+    '  (function () {\n' +
+    '    var asked = false;\n' +
+    '    var ask = function () {\n' +
+    '      if (asked) return;\n' +
+    '      asked = true;\n' +
+    '      [bwFiles["brindlewick.wasm"], bwFiles["brindlewick.data"]].forEach(function (href) {\n' +
+    "        var link = document.createElement('link');\n" +
+    "        link.rel = 'preload'; link.as = 'fetch'; link.crossOrigin = 'anonymous'; link.href = href;\n" +
+    '        document.head.appendChild(link);\n' +
+    '      });\n' +
+    "      var script = document.createElement('script');\n" +
+    '      script.src = bwFiles["brindlewick.js"];\n' +
+    '      document.body.appendChild(script);\n' +
+    '    };\n' +
+    '    requestAnimationFrame(function () { setTimeout(ask, 0); });\n' +
+    '    setTimeout(ask, 200);  // a page opened in the background paints no frame\n' +
+    '  })();\n' +
     '</script>\n';
   const script = /<script async type="text\/javascript" src="brindlewick\.js"><\/script>/;
   if (!script.test(html)) throw new Error(page + ' has no script tag for brindlewick.js');
-  return html.replace(script, locate + '<script async src="' + files['brindlewick.js'] + '"></script>');
+  return html.replace(script, locate);
 }
 
 // Cache-first for every file of this version; a new worker (a new version on the host) fetches
