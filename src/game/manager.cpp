@@ -308,8 +308,9 @@ void Manager::AddScore(Vec3 position, bool needSplash) {
     Image* bucket = bucketImage();
     float filled = 0;
     if (bucket) {
-        // A quick second stroke starts from where the first one's tween has got to.
-        tweens().kill(bucket->id());
+        // The running fill is brought to its end first, so a quick second stroke counts in
+        // full: after n strokes the fill is n x 0.02, whatever the pace.
+        tweens().kill(bucket->id(), true);
         const float step = isNeedEditorTest ? kFillPerTestStroke : kFillPerStroke;
         tweenFillAmount(*bucket, std::min(1.0f, bucket->fillAmount() + step), kFillDuration);
         filled = bucket->fillAmount();  // the tween has not moved it yet
