@@ -95,6 +95,12 @@ void MainController::Back() {
     AdNetworkController::CountSceneChange(engine());
 }
 
+void MainController::TryAgain() {
+    if (auto* sounds = SoundController::Instance(engine())) sounds->StopAllSrc();
+    engine().scenes().loadScene(kGameSceneIndex);
+    AdNetworkController::CountSceneChange(engine());
+}
+
 std::string MainController::shareText() {
     Engine& e = engine();
     const Manager* manager = Manager::instance(e);
