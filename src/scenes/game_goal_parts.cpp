@@ -26,6 +26,14 @@ constexpr Box kBurst{490, 655, 100, 100};
 constexpr float kSparkSize = 96;  // reference pixels
 constexpr int kSparks = 16;
 
+// On the pail (its picture's 420 units drawn at the bucket's size): the dome swelling over the
+// rim, whose middle is 72 units down, and the drops leaving the rim's ends and its front lip.
+constexpr float kPailArt = 420;
+constexpr Box kDome{40, -46, 340, 156};
+constexpr float kDropW = 54, kDropH = 72;
+constexpr float kDropXs[] = {58, 158, 262, 362};
+constexpr float kDropY = 70;
+
 // Within the captured frame (900 x 1260): the logo under the ribbon, the animal's (or the
 // product's) picture, the animal's nameplate under it (its icon and name), the heading, the
 // level with its stars, and the score plate of the frame's picture below them.
@@ -97,6 +105,30 @@ void buildLevelReadout(Engine& e, GameObject& up, GameObject& timerPanel) {
         image.setColor(kColors[k]);
         level.sparks.push_back(kit::ref(image));
     }
+}
+
+BucketBrim& buildBucketBrim(Engine& e, GameObject& bucket, float size,
+                            std::vector<Color> flavourColors) {
+    const float k = size / kPailArt;
+    const Box local{0, 0, size, size};
+    auto scaled = [k](Box b) { return Box{b.x * k, b.y * k, b.w * k, b.h * k}; };
+    auto& brim = bucket.addComponent<BucketBrim>();
+    brim.flavourColors = std::move(flavourColors);
+    // It rises from the rim: scaled about a point near its foot.
+    GameObject& dome = kit::object(e, &bucket, "brimDome", scaled(kDome), local, Vec2{0.5f, 0.2f});
+    brim.dome = kit::ref(kit::image(dome, "bucket/milk_brim.svg"));
+    dome.setActive(false);
+    int n = 0;
+    for (const float x : kDropXs) {
+        const Box box{x - kDropW / 2, kDropY, kDropW, kDropH};
+        GameObject& drop =
+            kit::object(e, &bucket, "brimDrop_" + std::to_string(++n), scaled(box), local);
+        Image& image = kit::image(drop, "ui/drop.svg");
+        image.setPreserveAspect(true);
+        brim.drops.push_back(kit::ref(image));
+        drop.setActive(false);
+    }
+    return brim;
 }
 
 Box resultPictureBox(Box frameBox, bool timed) {

@@ -1,13 +1,16 @@
-// The game scene's parts that put the timed goal and the result in sight, built apart from the
-// scene's frame: the level on the bar with its celebration, the result card's heading, level
-// and stars, the card's logo and animal name, and the result screen's "Try again".
+// The game scene's parts that put the goal, the big moments and the result in sight, built
+// apart from the scene's frame: the level on the bar with its celebration, the full bucket's
+// brim-over, the result card's heading, level and stars, the card's logo and animal nameplate,
+// and the result screen's "Try again".
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/button.h"
+#include "game/bucket_brim.h"
 #include "scenes/scene_kit.h"
 
 namespace bw {
@@ -15,6 +18,11 @@ namespace bw {
 // The level plate hanging from the bar (inside `timerPanel`, the timed mode's info panel), and
 // the banner and burst of a completed level over the play (inside `upPanel`).
 void buildLevelReadout(Engine& engine, GameObject& upPanel, GameObject& timerPanel);
+
+// The brim-over on the pail `bucket` (`size` reference pixels square), over its pictures: the
+// dome over the rim and the drops; `flavourColors` by milkType.
+BucketBrim& buildBucketBrim(Engine& engine, GameObject& bucket, float size,
+                            std::vector<Color> flavourColors);
 
 // Inside the captured frame `frame` (at `frameBox` on the reference canvas): the game's logo,
 // the animal's nameplate under its picture (its icon and its name, XML key

@@ -201,6 +201,10 @@ struct Scene {
         flavours->bucketImage = ref(m);
         if (!tables.bucket.front.empty())
             kit::image(kit::object(e, &bucket, "front", local, local), tables.bucket.front);
+        std::vector<Color> colors;
+        for (const FlavourEntry& f : tables.flavours)
+            colors.push_back(streamColor(f.id));
+        manager->brim = ref(buildBucketBrim(e, bucket, kBucket.w, std::move(colors)));
     }
 
     void splashes() {

@@ -64,10 +64,18 @@ TEST(ManagerScore, FiftyStrokesFillTheBucketAndTheNextEndsAFreeGame) {
     const std::size_t thrown = s.manager->milks.size();
 
     s.strokes(1, false);
-    EXPECT_FLOAT_EQ(s.bucket->fillAmount(), Manager::kFillAfterFreeGame);
-    EXPECT_TRUE(s.sounds->IsPlaying("result"));
     EXPECT_EQ(s.manager->milks.size(), thrown + 1);  // the splash still flies
     EXPECT_TRUE(s.manager->milks.back()->activeSelf());
+    // The full bucket brims over for a moment first; a stroke meanwhile only splashes.
+    EXPECT_TRUE(s.manager->endingFreeGame());
+    s.frames(12);
+    s.strokes(1, false);
+    EXPECT_NEAR(s.bucket->fillAmount(), 1.0f, 1e-4f);
+    EXPECT_FALSE(s.sounds->IsPlaying("result"));
+    s.wait(BucketBrim::kSeconds);
+    EXPECT_FALSE(s.manager->endingFreeGame());
+    EXPECT_FLOAT_EQ(s.bucket->fillAmount(), Manager::kFillAfterFreeGame);
+    EXPECT_TRUE(s.sounds->IsPlaying("result"));
     s.frames(20);
     EXPECT_FLOAT_EQ(s.bucket->fillAmount(), Manager::kFillAfterFreeGame);  // no tween left
 }
