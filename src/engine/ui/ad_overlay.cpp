@@ -93,17 +93,21 @@ void backdrop(GameObject& card, std::string path) {
 
 // A pill button with a word on it.
 Button& pillButton(Engine& e, GameObject& parent, std::string name, Vec2 centre, Vec2 size,
-                   std::string word, bool onTop = false) {
+                   std::string text, bool onTop = false) {
     GameObject& o = overArt(e, parent, std::move(name), kCardArt, centre, size, onTop);
     o.addComponent<Image>("ui/popup_button_no.svg");
     Button& button = o.addComponent<Button>();
-    label(stretched(e, o, "Label"), std::move(word), size.y * 0.4f, Color::white());
+    // The word keeps clear of the pill's round ends.
+    GameObject& word = stretched(e, o, "Label");
+    word.rectTransform()->setOffsetMin({size.y * 0.4f, 0});
+    word.rectTransform()->setOffsetMax({-size.y * 0.4f, 0});
+    label(word, std::move(text), size.y * 0.4f, Color::white());
     return button;
 }
 
 // The "Ad" badge in the card's top-left corner.
 void badge(Engine& e, GameObject& card) {
-    GameObject& o = overArt(e, card, "Badge", kCardArt, {110, 72}, {140, 64}, true);
+    GameObject& o = overArt(e, card, "Badge", kCardArt, {130, 72}, {180, 64}, true);
     o.addComponent<Image>("ui/ad_badge.svg").setRaycastTarget(false);
     label(o, "Ad", 40, kBrown);
 }
