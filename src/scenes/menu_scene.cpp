@@ -75,7 +75,9 @@ void caption(Engine& e, GameObject& parent, Box parentBox, std::string name, Box
     GameObject& o = kit::object(e, &parent, std::move(name), box, parentBox, pivot);
     kit::image(o, "ui/toast.svg");
     kit::shade(o);
-    Text& t = kit::textSourceLine(o, key, english, size, kit::kCream);
+    // The big caption in white, bright on its plate; the small ones in the kit's cream.
+    const Color color = size >= kPlayCaptionSize ? Color::white() : kit::kCream;
+    Text& t = kit::textSourceLine(o, key, english, size, color);
     TextBoxGrow& grow = o.addComponent<TextBoxGrow>();
     grow.label = Ref<TextBase>(t);
     grow.padding = kCaptionPadding;
@@ -108,8 +110,10 @@ void buildMenuScene(Engine& engine, const ContentTables& tables) {
     GameObject& canvas = kit::canvas(engine);
 
     GameObject& menu = kit::filler(engine, canvas, "startMenu");
-    kit::backdrop(kit::filler(engine, menu, "Background"), "ui/menu_bg.svg",
-                  "ui/menu_bg_bleed.svg");
+    // The art keeps the frame's size, so its fence runs between the play button and its caption
+    // on every screen; past the frame the sky and the grass carry on.
+    kit::backdrop(kit::filler(engine, menu, "Background"), "ui/menu_bg.svg", "ui/menu_bg_bleed.svg")
+        .setMaxCoverZoom(1);
 
     GameObject& dots = kit::filler(engine, menu, "Dots");
     GameObject& glass =

@@ -33,8 +33,8 @@ void buildLayer(Engine& e, GameObject& holder, const AnimalLayerEntry& entry, in
     // A layer drawn across the whole frame (the body, the far legs) keeps its proportions on a
     // wider screen: the barn shows beside it, and a stall post stands at each of its cut edges.
     if (entry.x <= 0 && entry.x + entry.w >= kit::kReferenceWidth) {
-        for (const float x : {kStallPostMargin - kStallPostWidth,
-                              kit::kReferenceWidth - kStallPostMargin}) {
+        for (const float x :
+             {kStallPostMargin - kStallPostWidth, kit::kReferenceWidth - kStallPostMargin}) {
             const Box post{x, 0, kStallPostWidth, kit::kReferenceHeight};
             kit::image(kit::object(e, &layer, x < 0 ? "post_left" : "post_right", post, layerBox),
                        "ui/stall_post.svg");

@@ -150,7 +150,8 @@ AdOverlay& AdOverlay::create(Engine& engine) {
         banner.addComponent<Image>("ui/ad_banner.svg");
         // The ad itself: the game's glass on the blue tile, a line of its text beside it.
         picture(overArt(engine, banner, "Picture", kBannerArt, {80, 80}, {64, 72}), "ui/glass.svg");
-        line(overArt(engine, banner, "Line", kBannerArt, {445, 80}, {610, 100}), 34, kBrown);
+        // Clear of the offer button at its widest.
+        line(overArt(engine, banner, "Line", kBannerArt, {375, 80}, {460, 110}), 34, kBrown);
         // On the strip's green button, where a real ad names its offer. The button keeps its
         // right edge and grows to the left when a translation needs more room.
         GameObject& offer = overArt(engine, banner, "Label", kBannerArt, {925, 80}, {210, 72});
