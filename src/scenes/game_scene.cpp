@@ -349,7 +349,18 @@ struct Scene {
 
         // The machine is drawn over the animal, under the bar and its buttons.
         machineParts(up);
-        kit::image(kit::object(e, &up, "top_panel", kTopBar), "ui/top_panel.svg");
+        // The bar runs from edge to edge of any screen: past the frame its plank carries on
+        // mirrored, at its own size.
+        GameObject& bar = kit::object(e, &up, "top_panel", kTopBar);
+        RectTransform& barRect = *bar.rectTransform();
+        barRect.setAnchorMin({0, barRect.anchorMin().y});
+        barRect.setAnchorMax({1, barRect.anchorMax().y});
+        barRect.setSizeDelta({kTopBar.w - kit::kReferenceWidth, barRect.sizeDelta().y});
+        barRect.setAnchoredPosition(
+            {kTopBar.centerX() - kit::kReferenceWidth / 2, barRect.anchoredPosition().y});
+        Image& plank = kit::image(bar, "ui/top_panel.svg");
+        plank.setCover(true);
+        plank.setMaxCoverZoom(1);
         infoPanels(up);
 
         GameObject& sound = kit::object(e, &up, "soundIcon", kSoundButton);
