@@ -194,6 +194,10 @@ fs::path dataFolder() {
     return "/data";
 }
 
+std::optional<fs::path> windowStateFile() {
+    return std::nullopt;
+}
+
 std::function<void()> settingsWritten(Log&) {
     return [] { bw_web_sync_storage(); };
 }
