@@ -161,7 +161,9 @@ void reportMs(const std::string& name, std::vector<double> runs) {
 }
 
 // The game binary on the game scene, printing a field once its first frame is presented. A
-// fresh data folder; the user's picture cache, or an empty one of its own when `coldCache`.
+// fresh data folder; a picture cache of the benchmark's, kept between the runs, or an empty
+// one of its own when `coldCache` (the user's cache is left alone: another copy of the game
+// writing there would change what the runs find).
 double runGame(bool headless, const fs::path& dir, bool coldCache = false,
                double* whole = nullptr) {
     const std::string script = (dir / "one.script").string();
@@ -170,7 +172,8 @@ double runGame(bool headless, const fs::path& dir, bool coldCache = false,
     const std::string cache = (dir / ("cache-" + std::to_string(run))).string();
     return timeToFirstLine(
         [&] {
-            if (coldCache) setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            const std::string warm = (dir / "cache-warm").string();
+            setenv("XDG_CACHE_HOME", coldCache ? cache.c_str() : warm.c_str(), 1);
             std::vector<const char*> argv = {BW_APP_BINARY, "--scene",  "3",
                                              "--seed",      "1",        "--data-dir",
                                              data.c_str(),  "--script", script.c_str()};
@@ -335,16 +338,24 @@ void BM_RssWindow(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("bw-bench-rss-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "play.script") << kWindowPlayScript;
-    const std::string script = (dir / "play.script").string();
+    std::ofstream(dir / "one.script") << "frames 1\nexpect @Manager.mainScreen == false\n";
     const std::string data = (dir / "data").string();
+    const std::string cache = (dir / "cache").string();
     const bool software = gameDrawsInSoftware();
-    for (auto _ : state) {
-        const double game = peakRssMb([&] {
+    // A picture cache of its own, warmed by a first run, as a player's is after the first start.
+    auto play = [&](const char* name) {
+        const std::string script = (dir / name).string();
+        return peakRssMb([&] {
+            setenv("XDG_CACHE_HOME", cache.c_str(), 1);
             const char* argv[] = {BW_APP_BINARY, "--scene",    "3",        "--seed",       "1",
                                   "--data-dir",  data.c_str(), "--script", script.c_str(), nullptr};
             execv(BW_APP_BINARY, const_cast<char* const*>(argv));
             return 127;
         });
+    };
+    play("one.script");
+    for (auto _ : state) {
+        const double game = play("play.script");
         const std::string seconds = std::to_string(kRssSeconds);
         const double sdl = peakRssMb([&] {
             const char* argv[] = {BW_SDL_ALONE_BINARY, software ? "software" : "default",

@@ -117,9 +117,11 @@ PictureCache::PictureCache(fs::path folder, Log& log, std::uint64_t capBytes)
 
 fs::path PictureCache::entryFile(std::string_view content, int width, int height) const {
     char name[64];
-    std::snprintf(name, sizeof name, "%016llx-%dx%d.argb",
+    // The format's version is in the name, so that copies of the game of another format that
+    // share the folder never overwrite each other's entries.
+    std::snprintf(name, sizeof name, "%016llx-%dx%d-v%u.argb",
                   static_cast<unsigned long long>(hash(content.data(), content.size())), width,
-                  height);
+                  height, kVersion);
     return folder_ / name;
 }
 
