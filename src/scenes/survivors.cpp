@@ -21,9 +21,9 @@ using kit::kInvisible;
 // their tops so that a pull stretches them downwards.
 void buildLayer(Engine& e, GameObject& holder, const AnimalLayerEntry& entry, int index) {
     const Box layerBox{entry.x, entry.y, entry.w, entry.h};
-    // The animal stands on the screen's bottom edge, under the banner, on any screen shape.
+    // The animal stands over the banner at the screen's foot, on any screen shape.
     GameObject& layer =
-        kit::pinned(e, &holder, "layer_" + std::to_string(index), layerBox, kit::Pin::Bottom);
+        kit::pinned(e, &holder, "layer_" + std::to_string(index), layerBox, kit::Pin::OverBanner);
     // A layer drawn across the whole frame (the body, the far legs) runs on to the sides of a
     // wider screen rather than ending in a cut: it widens with the screen.
     if (entry.x <= 0 && entry.x + entry.w >= kit::kReferenceWidth) {
