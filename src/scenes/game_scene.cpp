@@ -30,6 +30,7 @@
 #include "scenes/question_dialog.h"
 #include "scenes/scene_kit.h"
 #include "scenes/survivors.h"
+#include "scenes/teat_hint_look.h"
 #include "share/share.h"
 
 namespace bw {
@@ -345,8 +346,10 @@ struct Scene {
         Ref<Manager> m = ref(*manager);
         Ref<MainController> c = ref(*controller);
 
-        // The machine is drawn over the animal, under the bar and its buttons.
+        // The machine and the first game's hand are drawn over the animal, under the bar and
+        // its buttons.
         machineParts(up);
+        buildTeatHint(e, up);
         kit::image(kit::object(e, &up, "top_panel", kTopBar), "ui/top_panel.svg");
         infoPanels(up);
 
