@@ -29,7 +29,9 @@ function resolve(root, url) {
     return { status: 400, line: 'bad request: the address is not a valid path\n' };
   }
   if (name.includes('\0')) return { status: 400, line: 'bad request: the path holds a NUL\n' };
+  // A folder's address names its page, as on a static host (a release may sit in a folder).
   if (name === '/') name = fs.existsSync(path.join(root, 'index.html')) ? '/index.html' : '/brindlewick.html';
+  else if (name.endsWith('/')) name += 'index.html';
   const file = path.join(root, path.normalize(name));
   if (!file.startsWith(root + path.sep)) return { status: 403, line: 'forbidden\n' };
   return { file };

@@ -19,6 +19,8 @@ const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'bw-serve-'));
 const root = path.join(parent, 'site');
 fs.mkdirSync(root);
 fs.mkdirSync(path.join(root, 'folder'));
+fs.mkdirSync(path.join(root, 'copy'));
+fs.writeFileSync(path.join(root, 'copy', 'index.html'), '<p>copy</p>\n');
 fs.writeFileSync(path.join(root, 'brindlewick.html'), '<p>page</p>\n');
 fs.writeFileSync(path.join(root, 'brindlewick.wasm'), 'wasm');
 fs.writeFileSync(path.join(parent, 'secret.txt'), 'secret\n');
@@ -55,6 +57,8 @@ const cases = [
   ['GET', '/%2e%2e/secret.txt', 404, null, 'text/plain'],
   ['GET', '/missing.js', 404, 'not found\n', 'text/plain'],
   ['GET', '/folder', 404, 'not found\n', 'text/plain'],
+  ['GET', '/folder/', 404, 'not found\n', 'text/plain'],
+  ['GET', '/copy/?lang=ru', 200, '<p>copy</p>\n', 'text/html'],
   ['POST', '/', 405, null, 'text/plain'],
   ['PUT', '/brindlewick.html', 405, null, 'text/plain'],
   ['DELETE', '/brindlewick.html', 405, null, 'text/plain'],
