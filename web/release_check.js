@@ -1,7 +1,9 @@
 // The release folder's checks in headless Chromium, on 127.0.0.1 with a fresh profile:
 //   - the Chinese and Japanese of the policy texts are drawn (the page's fallback face), as in the
 //     native game;
-//   - the web app manifest gives no installability errors (Page.getInstallabilityErrors);
+//   - the web app manifest gives no installability errors (Page.getInstallabilityErrors), and
+//     its id names the game whatever the release;
+//   - the page asks the browser to keep its storage on the first tap;
 //   - after one load, with the server gone, the page starts from the service worker's cache and
 //     plays: the consent's OK leads to the menu, as it does online in a browser of its own;
 //   - a host halfway through uploading a rebuilt version (its new script cut short; or every
@@ -226,7 +228,14 @@ async function twoCopies(release, newer, version, newVersion) {
   const online = path.join(outFolder, 'web-online-menu.png');
   const first = await Chromium.launch({ width, height });
   try {
+    // Counts the page's requests to keep its storage (a fresh profile is never granted it).
+    await first.send('Page.addScriptToEvaluateOnNewDocument', { source:
+      'window.bwPersistAsked = 0; (function (storage) { var persist = storage.persist.bind(storage);' +
+      ' storage.persist = function () { ++window.bwPersistAsked; return persist(); }; })(navigator.storage);' });
     await tapOk(first, base + '?seed=1', okRect, online);
+    const asked = await first.evaluate('window.bwPersistAsked');
+    report('storage kept', asked === 1, 'the page asked the browser to keep its storage ' + asked +
+      ' time(s), on the first tap');
   } finally {
     await first.close();
   }
@@ -241,6 +250,8 @@ async function twoCopies(release, newer, version, newVersion) {
     const errors = (await browser.send('Page.getInstallabilityErrors')).installabilityErrors;
     report('manifest installability', errors.length === 0,
       errors.length ? errors.map((e) => e.errorId).join(', ') : 'no errors');
+    const { appId } = await browser.send('Page.getAppId');
+    report('manifest id', appId === base + 'brindlewick', 'the installed game is ' + appId);
     await browser.waitFor('navigator.serviceWorker.controller !== null', 60);
     const version = versionOf(release);
 
@@ -283,6 +294,6 @@ async function twoCopies(release, newer, version, newVersion) {
   } finally {
     fs.rmSync(newer, { recursive: true, force: true });
   }
-  console.log('release: ' + (8 - failures) + ' passed, ' + failures + ' failed');
+  console.log('release: ' + (10 - failures) + ' passed, ' + failures + ' failed');
   process.exit(failures ? 1 : 0);
 })().catch((e) => { console.error('release check: ' + e.message); process.exit(1); });

@@ -23,6 +23,7 @@ fs.mkdirSync(path.join(root, 'copy'));
 fs.writeFileSync(path.join(root, 'copy', 'index.html'), '<p>copy</p>\n');
 fs.writeFileSync(path.join(root, 'brindlewick.html'), '<p>page</p>\n');
 fs.writeFileSync(path.join(root, 'brindlewick.wasm'), 'wasm');
+fs.writeFileSync(path.join(root, 'manifest.webmanifest'), '{}\n');
 fs.writeFileSync(path.join(parent, 'secret.txt'), 'secret\n');
 // A content-hashed release file with its precompressed copies.
 const hashed = 'game.0123456789.js';
@@ -52,6 +53,7 @@ const cases = [
   ['GET', '/a%00b', 400, null, 'text/plain'],
   ['GET', '//', 400, null, 'text/plain'],
   ['GET', '/brindlewick.wasm', 200, 'wasm', 'application/wasm'],
+  ['GET', '/manifest.webmanifest', 200, '{}\n', 'application/manifest+json'],
   ['HEAD', '/brindlewick.wasm', 200, '', 'application/wasm'],
   ['GET', '/..%2fsecret.txt', 404, null, 'text/plain'],
   ['GET', '/%2e%2e/secret.txt', 404, null, 'text/plain'],
@@ -191,9 +193,12 @@ async function checkPrecompressed(port, failures) {
       failures.push(`${name}: Vary ${got.headers.vary}, wanted Accept-Encoding`);
     }
   }
-  const page = await request(port, 'GET', '/brindlewick.html');
-  if (page.headers['cache-control'] !== 'no-cache') {
-    failures.push(`GET /brindlewick.html: Cache-Control ${page.headers['cache-control']}`);
+  // The page and the manifest keep their names from release to release.
+  for (const name of ['brindlewick.html', 'manifest.webmanifest']) {
+    const got = await request(port, 'GET', '/' + name);
+    if (got.headers['cache-control'] !== 'no-cache') {
+      failures.push(`GET /${name}: Cache-Control ${got.headers['cache-control']}`);
+    }
   }
 }
 
