@@ -73,15 +73,18 @@ check "reproducible" "the same bytes as $(basename "$(dirname "$again")")/$(base
 
 desktop="$tmp/root/usr/share/applications/com.brindlewick.brindlewick.desktop"
 check "desktop entry" "desktop-file-validate, named by the AppStream id" desktop-file-validate "$desktop"
-# Any hint fails too, not only an error.
+# Any hint fails too, not only an error; the tree's check also finds the desktop entry and the
+# icon the metainfo names.
 appstream() {
     local out
     out=$(appstreamcli validate --no-net --strict --pedantic \
-        "$tmp/root/usr/share/metainfo/com.brindlewick.brindlewick.metainfo.xml" 2>&1) || { echo "$out"; return 1; }
+        "$tmp/root/usr/share/metainfo/com.brindlewick.brindlewick.metainfo.xml" 2>&1 &&
+        appstreamcli validate-tree --no-net --strict --pedantic "$tmp/root" 2>&1) ||
+        { echo "$out"; return 1; }
     echo "$out"
     ! grep -q '^[EWIP]: ' <<< "$out"
 }
-check "appstream" "appstreamcli validate --no-net --strict --pedantic, no hint" appstream
+check "appstream" "appstreamcli validate and validate-tree --no-net --strict --pedantic, no hint" appstream
 man_sections() {
     local page="$tmp/root/usr/share/man/man6/brindlewick.6.gz" section
     for section in NAME SYNOPSIS DESCRIPTION '"EXIT STATUS"' ENVIRONMENT FILES; do
