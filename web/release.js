@@ -20,6 +20,8 @@ if (!build || !out) {
 const root = path.resolve(__dirname, '..');
 // The page's colours: the letterbox brown, and the icon's green for the browser's bar.
 const background = '#291c14', theme = '#7fbf4d';
+// Pages of the game beside its own (the privacy policy), kept for offline reading too.
+const ownPages = ['privacy.html'];
 
 const manifestName = 'manifest.webmanifest';
 const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
@@ -68,9 +70,17 @@ function main() {
     fs.writeFileSync(path.join(staging, manifestName), manifest);
     const fixed = { [manifestName]: sha256(manifest) };
 
+    // The game's own pages keep their names (the game opens them by their relative address);
+    // the worker checks them against their hashes, as the manifest.
+    for (const name of ownPages) {
+      const bytes = fs.readFileSync(path.join(build, name));
+      fs.writeFileSync(path.join(staging, name), bytes);
+      fixed[name] = sha256(bytes);
+    }
+
     // The version covers every byte the worker serves: the files, the page and the worker itself.
     const placeholder = '0'.repeat(12);
-    const version = sha256([...Object.values(files).sort(), fixed[manifestName],
+    const version = sha256([...Object.values(files).sort(), ...Object.values(fixed),
       releasePage(page, files, placeholder), serviceWorker(placeholder, files, fixed)].join('\n')).slice(0, 12);
     fs.writeFileSync(path.join(staging, 'index.html'), releasePage(page, files, version));
     fs.writeFileSync(path.join(staging, 'sw.js'), serviceWorker(version, files, fixed));
@@ -159,6 +169,7 @@ const CACHE = PREFIX + VERSION;
 const HASHED = ${JSON.stringify(Object.values(files))};
 const FIXED = ${JSON.stringify(fixed)};
 const PAGE = './';
+const OWN_PAGES = ${JSON.stringify(ownPages)};
 
 async function sha256(bytes) {
   const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
@@ -217,8 +228,10 @@ self.addEventListener('activate', (event) => {
 });
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  // The page is one file whatever its address carries (?lang=ru&seed=2).
-  const page = event.request.mode === 'navigate';
+  // The page is one file whatever its address carries (?lang=ru&seed=2); the game's other
+  // pages are their own.
+  const own = OWN_PAGES.some((name) => new URL(event.request.url).pathname.endsWith('/' + name));
+  const page = event.request.mode === 'navigate' && !own;
   event.respondWith(caches.open(CACHE)
     .then((cache) => cache.match(page ? PAGE : event.request, { ignoreSearch: page }))
     .then((hit) => hit || fetch(event.request)));

@@ -5,10 +5,11 @@
 //     its id names the game whatever the release;
 //   - the page asks the browser to keep its storage on the first tap;
 //   - after one load, with the server gone, the page starts from the service worker's cache and
-//     plays: the consent's OK leads to the menu, as it does online in a browser of its own;
+//     plays: the consent's OK leads to the menu, as it does online in a browser of its own; the
+//     privacy policy page opens from the cache too;
 //   - a host halfway through uploading a rebuilt version (its new script cut short; or every
-//     file but the page, which is still the old one) keeps the cached version: it still starts with the
-//     server gone and the browser's own cache cleared;
+//     file but the page, which is still the old one) keeps the cached version: it still starts
+//     with the server gone and the browser's own cache cleared;
 //   - a rebuilt version put on the server replaces the cached one: the start after the one that
 //     found it runs the new version, and the old files are gone from the cache;
 //   - two copies of the game on one host, in two folders, keep their caches apart: the second
@@ -79,7 +80,7 @@ function compared(expected, actual) {
 // depends on it changes.
 function rebuilt() {
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'bw-release-rebuilt-'));
-  for (const name of ['brindlewick.html', 'brindlewick.wasm', 'brindlewick.data'])
+  for (const name of ['brindlewick.html', 'brindlewick.wasm', 'brindlewick.data', 'privacy.html'])
     fs.copyFileSync(path.join(webBuild, name), path.join(copy, name));
   fs.writeFileSync(path.join(copy, 'brindlewick.js'), fs.readFileSync(path.join(webBuild, 'brindlewick.js'), 'utf8') + '\n');
   const folder = copy + '-release';
@@ -264,6 +265,14 @@ async function twoCopies(release, newer, version, newVersion) {
       'started from the cache, the consent\'s OK led to the menu as online: ' + menu.detail +
       '; pictures in ' + outFolder);
 
+    // The privacy policy page, as the game's link opens it: its own page, from the cache.
+    await browser.open(base + 'privacy.html');
+    await browser.waitFor('document.readyState === "complete"', 30);
+    const policy = await browser.evaluate('[document.querySelector("#en h1") && ' +
+      'document.querySelector("#en h1").textContent, !!document.querySelector("canvas")].join("|")');
+    report('offline policy page', /privacy policy\|false$/.test(policy),
+      'privacy.html with the server gone: "' + policy + '"');
+
     // The rebuilt version halfway up on the same address: the cached one stays.
     const newVersion = versionOf(newer);
     for (const [name, make] of [['half-upload', () => cutShort(newer)], ['page-last upload', () => pageLast(newer, release)]]) {
@@ -294,6 +303,6 @@ async function twoCopies(release, newer, version, newVersion) {
   } finally {
     fs.rmSync(newer, { recursive: true, force: true });
   }
-  console.log('release: ' + (10 - failures) + ' passed, ' + failures + ' failed');
+  console.log('release: ' + (11 - failures) + ' passed, ' + failures + ' failed');
   process.exit(failures ? 1 : 0);
 })().catch((e) => { console.error('release check: ' + e.message); process.exit(1); });
