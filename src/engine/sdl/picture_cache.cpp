@@ -7,7 +7,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "engine/backend/renderer.h"
+#include "engine/sdl/renderer.h"
 
 namespace bw {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <map>
 
-#include "engine/backend/renderer.h"
+#include "engine/sdl/renderer.h"
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/picture_surface.h"
 #include "support/temp_folder.h"
