@@ -18,7 +18,7 @@
 #include "engine/ui/ui_system.h"
 #include "globals/global_observer.h"
 #include "globals/scene_indices.h"
-#include "scenes/content_tables.h"
+#include "catalogue/content_tables.h"
 #include "scenes/game_scenes.h"
 #include "share/native_features.h"
 #ifdef BW_SYNTHESISED_SOUNDS

@@ -136,14 +136,6 @@ constexpr Box kShareButton{580, 1560, 200, 200};
 
 // --- helpers ---------------------------------------------------------------------------------
 
-// The colour of a flavour's milk, as its bucket picture shows it.
-Color streamColor(const std::string& flavour) {
-    if (flavour == "malin") return {0.94f, 0.56f, 0.68f, 1};
-    if (flavour == "mandms") return {0.95f, 0.89f, 0.82f, 1};
-    if (flavour == "juice") return {1.0f, 0.65f, 0.23f, 1};
-    return {0.97f, 0.95f, 0.91f, 1};
-}
-
 // A number on the bar: one line, however narrow its box, as high as its box.
 Text& readout(GameObject& o, std::string text) {
     Text& t = kit::label(o, std::move(text), kReadoutHeight, kCream);
@@ -217,7 +209,7 @@ struct Scene {
         auto& stream = s.addComponent<MilkStream>();
         stream.bucket = manager->bucket_;
         for (const FlavourEntry& f : tables.flavours)
-            stream.flavourColors.push_back(streamColor(f.id));
+            stream.flavourColors.push_back(f.stream);
         s.setActive(false);
         manager->milkStream = ref(stream);
     }
