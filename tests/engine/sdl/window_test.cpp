@@ -265,7 +265,7 @@ TEST(SdlWindow, TheFirstWindowFitsTheDisplayAndTheNextStartKeepsWhereItWasLeft) 
     }
     {
         auto backend = makeSdlBackend(options, log, mixer);
-        ASSERT_NE(backend, nullptr);
+        ASSERT_NE(backend, nullptr) << (capture.lines.empty() ? "" : capture.lines.back().text);
         backend->pumpEvents(input);
         EXPECT_EQ(describe(XGeometry(onlyWindow()).window), "420x720+100+30");
         backend->keepWindowState();
