@@ -154,9 +154,10 @@ void PolicyView::Init(PolicyViewOrientation orientation, const PolicyViewStyle& 
     };
     if (RichText* header = w->headerText.get()) {
         std::string title = text("header_text");
-        // The title stands on its one line in the header strip: a long one (Russian) or a
-        // one-word one (German) shrinks onto it rather than wrapping or breaking a word.
-        header->setWrap(false);
+        // The title stands in the header strip: a long one of several words (Russian) takes two
+        // lines rather than shrink past legibility, a one-word one (German) shrinks onto its
+        // line rather than break the word.
+        header->setWrap(title.find(' ') != std::string::npos);
         header->setText(std::move(title));
     }
     if (w->mainText)

@@ -123,7 +123,8 @@ TEST_F(Texts, SceneLabelsAreThere) {
     for (const char* key :
          {"menu_play", "menu_more_games", "menu_privacy_policy", "sel_free_mode", "sel_timed_mode",
           "sel_start", "sel_animal_cow", "sel_animal_horse", "sel_locked", "game_level",
-          "game_flavour_mandms", "game_machine", "share_button", "share_back", "popup_yes",
+          "game_flavour_mandms", "game_machine", "share_button", "share_back", "share_time_up",
+          "share_try_again", "popup_yes",
           "popup_no", "popup_unlock_animal", "ads_skip", "ads_video_not_available"})
         EXPECT_TRUE(root_.child(key)) << key;
 }
