@@ -1,8 +1,9 @@
 // Rewarded videos that unlock content: keeps one video loaded through the RewardedVideoSdk
 // service, shows it on request, and on a video watched to the end unlocks what the request
-// named (a product, a flavour, the machine, an animal). A skipped or failed video unlocks
-// nothing. It survives scene loads; a duplicate destroys its own object. It knows the content
-// only as Unlockable, so the game's components sit above it.
+// named (a product, a flavour, the machine, an animal), then says so in a short notice. A
+// skipped or failed video unlocks nothing and says nothing. It survives scene loads; a duplicate
+// destroys its own object. It knows the content only as Unlockable, so the game's components sit
+// above it.
 #pragma once
 
 #include <functional>
@@ -27,6 +28,9 @@ class ShowRewardAd final : public Component,
     static ShowRewardAd* inst(Engine& engine);
 
     static constexpr const char* kSkippedLine = "Ad skipped. Son, I am dissapointed in you";
+    // A finished video says so in a short notice, after the unlock: the XML text of this key.
+    static constexpr const char* kRewardNoticeKey = "ads_reward_granted";
+    static constexpr float kRewardNoticeSeconds = 2;
 
     std::string rewardIdAndroid = "brindlewick-test-game";
     std::string rewardIdiOS = "brindlewick-test-game-ios";
@@ -78,6 +82,7 @@ class ShowRewardAd final : public Component,
     void show();
     std::optional<std::string> placement() const;  // none for an empty ZoneID
     std::optional<std::string> loadPlacement() const;
+    void noticeReward();
 
     bool zoneIsNone_ = false;                 // a request found ZoneID empty: the default placement
     RewardedVideoSdk* listenedTo_ = nullptr;  // the SDK that may still call back

@@ -273,7 +273,7 @@ TEST(SdlWindow, TheFirstWindowFitsTheDisplayAndTheNextStartKeepsWhereItWasLeft) 
     }
     {
         auto backend = makeSdlBackend(options, log, mixer);
-        ASSERT_NE(backend, nullptr);
+        ASSERT_NE(backend, nullptr) << (capture.lines.empty() ? "" : capture.lines.back().text);
         EXPECT_EQ(settledGeometry(*backend, "420x720+100+30"), "420x720+100+30");
         backend->keepWindowState();
     }
