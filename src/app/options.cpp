@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/backend/renderer.h"
+#include "engine/sdl/renderer.h"
 #include "engine/base/log.h"
 
 namespace bw::app {

@@ -139,14 +139,6 @@ constexpr Box kShareButton{800, 1560, 190, 190};
 
 // --- helpers ---------------------------------------------------------------------------------
 
-// The colour of a flavour's milk, as its bucket picture shows it.
-Color streamColor(const std::string& flavour) {
-    if (flavour == "malin") return {0.94f, 0.56f, 0.68f, 1};
-    if (flavour == "mandms") return {0.95f, 0.89f, 0.82f, 1};
-    if (flavour == "juice") return {1.0f, 0.65f, 0.23f, 1};
-    return {0.97f, 0.95f, 0.91f, 1};
-}
-
 // A number on the bar: one line, however narrow its box, as high as its box.
 Text& readout(GameObject& o, std::string text) {
     Text& t = kit::label(o, std::move(text), kReadoutHeight, kCream);
@@ -205,7 +197,7 @@ struct Scene {
             kit::image(kit::object(e, &bucket, "front", local, local), tables.bucket.front);
         std::vector<Color> colors;
         for (const FlavourEntry& f : tables.flavours)
-            colors.push_back(streamColor(f.id));
+            colors.push_back(f.stream);
         manager->brim = ref(buildBucketBrim(e, bucket, kBucket.w, std::move(colors)));
         // The world's height 0 lies on the bucket's floor and moves with it.
         const Box floor{kBucket.w / 2, kBucket.h * (1 - kBucketFloor), 0, 0};
@@ -227,7 +219,7 @@ struct Scene {
         auto& stream = s.addComponent<MilkStream>();
         stream.bucket = manager->bucket_;
         for (const FlavourEntry& f : tables.flavours)
-            stream.flavourColors.push_back(streamColor(f.id));
+            stream.flavourColors.push_back(f.stream);
         s.setActive(false);
         manager->milkStream = ref(stream);
     }

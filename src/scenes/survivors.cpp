@@ -82,16 +82,7 @@ void buildAnimals(Engine& e, const ContentTables& tables) {
         }
         animals.This_List.push_back(std::move(call));
     }
-    for (const ProductEntry& p : tables.products) {
-        calls c;
-        c.Name_L18N_Key = p.Name_L18N_Key;
-        c.IF_Start_Lock = p.IF_Start_Lock;
-        c.KEY_GLOBAL_LOCK = p.KEY_GLOBAL_LOCK;
-        c.KEY_GLOBAL_LOCK_NUMBER = p.KEY_GLOBAL_LOCK_NUMBER;
-        c.ICON_GAME = p.ICON_GAME;
-        c.ICON_IN_POPUP = p.ICON_IN_POPUP;
-        animals.Products_List.push_back(std::move(c));
-    }
+    animals.Products_List = tables.products;
     animals.fruitSNDList = tables.sounds.fruitSNDList;
     animals.candlSNDList = tables.sounds.candlSNDList;
     animals.bucketSNDList = tables.sounds.bucketSNDList;

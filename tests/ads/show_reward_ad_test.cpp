@@ -11,6 +11,7 @@ class Selector final : public Component, public Unlockable {
     BW_COMPONENT(Selector)
     Ref<GameObject> lockobject;
     int refreshes = 0;
+    StoredLock storedLock() const override { return {gameObject().name(), LockFormat::Integer}; }
     void Unlocker() override {
         ++refreshes;
         const Prefs* prefs = engine().services().get<Prefs>();
@@ -78,6 +79,24 @@ TEST_F(RewardedVideos, FlavourResultPerKind) {
     ASSERT_TRUE(f.rewarded.finishShow(ShowCompletionState::Completed));
     EXPECT_FALSE(p.raspberry->isLock());
     EXPECT_FALSE(p.raspberry->lockObject->activeSelf());
+}
+
+// The stored lock is taken when the video is asked for: a flavour or a product whose scene is
+// replaced under the card (its object gone) is still unlocked when the video finishes.
+TEST_F(RewardedVideos, ContentWhoseObjectWentUnderTheCardIsStillUnlocked) {
+    ASSERT_TRUE(f.rewarded.loadSucceeds());
+    p.ads->ShowAdCall(*p.raspberry);
+    f.engine.destroyImmediate(p.raspberry->gameObject());
+    ASSERT_TRUE(f.rewarded.finishShow(ShowCompletionState::Completed));
+    EXPECT_EQ(f.prefs.getString("flavour_raspberry"), "False");
+
+    ASSERT_TRUE(f.rewarded.loadSucceeds());
+    callButton& cheese = *p.productButtons()[0];
+    p.ads->ShowAdCall(cheese);
+    f.engine.destroyImmediate(cheese.gameObject());
+    ASSERT_TRUE(f.rewarded.finishShow(ShowCompletionState::Completed));
+    EXPECT_EQ(f.prefs.getString("this_call_lock_key_cheese_1"), "False");
+    EXPECT_FALSE(f.capture.contains("no object named"));
 }
 
 // A finished video says so in the device language, after its unlock; a skipped or failed one,

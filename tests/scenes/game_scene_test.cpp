@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_controller.h"
 #include "catalogue/animals.h"
 #include "engine/core/field_visitor.h"
 #include "game/flavours.h"
@@ -257,6 +258,44 @@ TEST(GameScene, AStrokeThrowsASplashOfTheFlavourAndCandyLandsSquashed) {
         const Vec3 size = id == "mandms" ? Vec3{0.4f, 1, 0.8f} : Vec3{1, 1, 1};
         EXPECT_EQ(splash.localScale(), size);
         f.wait(1);  // the splash lands and hides
+    }
+}
+
+// A stroke sounds from its flavour's list of the sound table: the animal's strokes for plain
+// milk and juice, the fruit list for raspberry, the candy list for candy; nothing of another list.
+TEST(GameScene, AStrokeSoundsFromItsFlavoursOwnList) {
+    const auto tables = gameTables();
+    ASSERT_TRUE(tables);
+    GameSceneFixture f;
+    f.start(1, type_game::statical);
+    Manager* manager = Manager::instance(f.engine);
+    popupHandler* flavours = popupHandler::Instance(f.engine);
+    SoundController* sounds = SoundController::Instance(f.engine);
+    ASSERT_TRUE(manager && flavours && sounds);
+    const std::vector<std::string>& animal = tables->animals.front().DilinkList;
+    const std::vector<std::string>& fruit = tables->sounds.fruitSNDList;
+    const std::vector<std::string>& candy = tables->sounds.candlSNDList;
+    const struct {
+        milkType type;
+        const std::vector<std::string>& own;
+    } cases[] = {{milkType::standart, animal},
+                 {milkType::malin, fruit},
+                 {milkType::mandms, candy},
+                 {milkType::juice, animal}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        sounds->StopAllSrc();
+        flavours->SetActualType(c.type);
+        manager->AddScore({540, 900, 0}, true);
+        int own = 0;
+        for (const auto* list : {&animal, &fruit, &candy})
+            for (const std::string& name : *list)
+                if (sounds->IsPlaying(name)) {
+                    EXPECT_NE(std::find(c.own.begin(), c.own.end(), name), c.own.end()) << name;
+                    own += list == &c.own;
+                }
+        EXPECT_EQ(own, 1);
+        f.wait(1);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "sounds.h"
+#include "soundgen/sounds.h"
 
 #include <algorithm>
 #include <cmath>
