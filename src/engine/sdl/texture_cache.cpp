@@ -144,6 +144,7 @@ void Renderer::Impl::upload(Entry& e, int w, int h, const void* pixels, int pitc
 void Renderer::Impl::load(Entry& e, const TextureSource& s) {
     forgetResized(e);
     e.loaded = true;
+    e.serial = ++loads;
     e.kind = s.kind;
     e.width = s.width;
     e.height = s.height;
