@@ -102,6 +102,7 @@ struct Renderer::Impl {
         std::filesystem::path file;
         sdl::SurfacePtr surface;
         std::string error;
+        bool opaque = false;  // every pixel of `surface`
     };
 
     // --- the target (renderer.cpp) ---
@@ -153,7 +154,8 @@ struct Renderer::Impl {
     std::int64_t frameNumber = 0;
 
     // Uploads `s` (reusing the texture when the size is unchanged); null leaves no texture.
-    void store(Entry& e, sdl::SurfacePtr s);
+    // Whether every pixel is opaque is found out unless given.
+    void store(Entry& e, sdl::SurfacePtr s, std::optional<bool> opaque = std::nullopt);
 
     void forgetResized(Entry& e);
 
