@@ -104,6 +104,13 @@ class CanvasGroup final : public Component {
     bool ignoreParentGroups_ = false;
 };
 
+// Marks a subtree that is drawn on the screen but kept out of every capture of it
+// (UiSystem::captureFrame): a notice of the platform's, which a phone draws outside the app's
+// frame.
+class KeptOutOfCaptures final : public Component {
+    BW_COMPONENT(KeptOutOfCaptures)
+};
+
 class GameObject;
 // What the canvas groups from `object` up say (enabled groups only, up to one that ignores its
 // parents): the product of their alphas, and whether all block raycasts / are interactable.

@@ -152,12 +152,14 @@ void UiSystem::updateLayout() {
 
 void UiSystem::collect(std::vector<DrawItem>& out) {
     for (Canvas* canvas : rootCanvases())
-        collectObject(canvas->gameObject(), 1, true, canvas->scaleFactor(), out);
+        collectObject(canvas->gameObject(), 1, true, canvas->scaleFactor(), true, out);
 }
 
 void UiSystem::collectObject(GameObject& object, float alpha, bool blocks, float scale,
-                             std::vector<DrawItem>& out) {
+                             bool captured, std::vector<DrawItem>& out) {
     for (Component* c : object.components()) {
+        if (auto* kept = dynamic_cast<KeptOutOfCaptures*>(c); kept && kept->enabled())
+            captured = false;
         auto* g = dynamic_cast<CanvasGroup*>(c);
         if (!g || !g->enabled()) continue;
         if (g->ignoreParentGroups()) {
@@ -173,10 +175,10 @@ void UiSystem::collectObject(GameObject& object, float alpha, bool blocks, float
         auto* g = dynamic_cast<Graphic*>(c);
         if (!g || !g->enabled()) continue;
         if (!transform) transform = Affine2::of(object);
-        out.push_back({g, *transform, alpha, blocks, scale});
+        out.push_back({g, *transform, alpha, blocks, scale, captured});
     }
     for (GameObject* child : object.children())
-        if (child->activeSelf()) collectObject(*child, alpha, blocks, scale, out);
+        if (child->activeSelf()) collectObject(*child, alpha, blocks, scale, captured, out);
 }
 
 // --- drawing --------------------------------------------------------------------------------
@@ -187,6 +189,20 @@ void UiSystem::render() {
 }
 
 void UiSystem::buildDrawList() {
+    buildList(false);
+}
+
+std::optional<Picture> UiSystem::captureFrame() {
+    if (!uncapturedDrawn_) return backend_.capture();
+    buildList(true);
+    backend_.render(drawList_, textures_);
+    std::optional<Picture> picture = backend_.capture();
+    render();
+    return picture;
+}
+
+void UiSystem::buildList(bool forCapture) {
+    uncapturedDrawn_ = false;
     textures_.beginFrame();
     drawList_.clear();
     drawList_.clearColor = settings_.clearColor;
@@ -197,6 +213,7 @@ void UiSystem::buildDrawList() {
     collect(items_);
     std::vector<std::uint32_t> local;
     for (const DrawItem& item : items_) {
+        if (!item.captured && forCapture) continue;
         Graphic& g = *item.graphic;
         Color multiply = g.tint();
         multiply.a *= item.alpha;
@@ -204,6 +221,7 @@ void UiSystem::buildDrawList() {
         mesh_.clear();
         g.populateMesh(mesh_, {*this, textures_, fonts(), item.canvasScale});
         if (mesh_.vertices.empty()) continue;
+        uncapturedDrawn_ = uncapturedDrawn_ || !item.captured;
         for (Component* c : g.gameObject().components())
             if (auto* effect = dynamic_cast<MeshEffect*>(c); effect && effect->isActiveAndEnabled())
                 effect->modifyMesh(mesh_.vertices);

@@ -78,6 +78,10 @@ class UiSystem {
     void updateLayout();
     // Builds the DrawList without handing it to the backend.
     void buildDrawList();
+    // The last rendered frame as the game draws it, without the subtrees KeptOutOfCaptures:
+    // what a share or a photo reads. When the frame showed such a subtree, it is drawn once more
+    // without it to be read, then as it was. None when the backend renders nothing.
+    std::optional<Picture> captureFrame();
 
     // --- raycasts ---
     struct Hit {
@@ -102,6 +106,7 @@ class UiSystem {
         float alpha;
         bool blocksRaycasts;
         float canvasScale;
+        bool captured;  // not under a KeptOutOfCaptures
     };
     struct Pointer {
         PointerEventData data;
@@ -111,8 +116,9 @@ class UiSystem {
 
     std::vector<Canvas*> rootCanvases() const;
     void collect(std::vector<DrawItem>& out);
-    void collectObject(GameObject& object, float alpha, bool blocks, float scale,
+    void collectObject(GameObject& object, float alpha, bool blocks, float scale, bool captured,
                        std::vector<DrawItem>& out);
+    void buildList(bool forCapture);
     void drawSprites();
     void onPointer(const PointerEvent& event);
     void press(int finger, Vec2 position);
@@ -131,7 +137,8 @@ class UiSystem {
     std::vector<DrawItem> items_;
     std::map<int, Pointer> pointers_;
     std::unordered_map<std::string, std::optional<Vec2>> pictureSizes_;
-    std::shared_ptr<bool> alive_;  // hooks check it: the engine may outlive this system
+    bool uncapturedDrawn_ = false;  // the last list holds a subtree kept out of captures
+    std::shared_ptr<bool> alive_;   // hooks check it: the engine may outlive this system
 };
 
 // The centre of an object's rectangle on the screen (its position when it has none): where a
