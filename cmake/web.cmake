@@ -47,8 +47,6 @@ function(bw_web_programs)
              "-sEXPORTED_FUNCTIONS=_main,_bw_web_probe_finish,_free")
 
   # The sounds are made in the browser from the recipes the native generator uses.
-  include("${CMAKE_SOURCE_DIR}/tools/soundgen/recipes.cmake")
-  target_link_libraries(bw_app PUBLIC bw_soundgen_recipes)
   target_compile_definitions(bw_app PRIVATE BW_SYNTHESISED_SOUNDS)
   target_compile_definitions(bw_backend PRIVATE
                              BW_WEB_FALLBACK_FONT_FILE="${BW_WEB_FALLBACK_FONT_FILE}")

@@ -1,4 +1,4 @@
-// Inside the SDL renderer (engine/backend/renderer.h): the state the window and set-up code
+// Inside the SDL renderer (engine/sdl/renderer.h): the state the window and set-up code
 // (renderer.cpp), the texture cache (texture_cache.cpp) and the frame planning (frame_plan.cpp)
 // share. Only those three files include this.
 #pragma once
@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/backend/renderer.h"
 #include "engine/sdl/picture_cache.h"
+#include "engine/sdl/renderer.h"
 #include "engine/sdl/sdl_handles.h"
 #include "engine/sdl/ttf_fonts.h"
 #include "engine/sdl/worker_pool.h"
@@ -24,7 +24,11 @@ namespace bw {
 
 inline constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
 
+// Exactly the same colour, channel by channel: in SDL's bytes and in the engine's floats.
 inline bool sameColor(SDL_Color a, SDL_Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+inline bool sameColor(Color a, Color b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
@@ -217,9 +221,6 @@ struct Renderer::Impl {
     static bool sameItems(const std::vector<T>& a, const std::vector<T>& b) {
         return a.size() == b.size() &&
                (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-    }
-    static bool sameColour(Color a, Color b) {
-        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
     }
 
     // Shows the kept frame again. A software window keeps its pixels on screen by itself, so it

@@ -12,6 +12,7 @@
 #include "engine/sdl/desktop_platform.h"
 #include "engine/sdl/library_noise.h"
 #include "engine/sdl/picture_cache.h"
+#include "engine/sdl/renderer.h"
 #include "engine/sdl/sdl_backend.h"
 #include "engine/sdl/sdl_handles.h"
 #include "engine/sdl/sdl_input.h"
