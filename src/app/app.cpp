@@ -5,6 +5,7 @@
 
 #include "app/demo_scene.h"
 #include "app/inspect.h"
+#include "catalogue/content_tables.h"
 #include "engine/audio/audio_source.h"
 #include "engine/backend/host.h"
 #include "engine/headless/headless_backend.h"
@@ -18,7 +19,6 @@
 #include "engine/ui/ui_system.h"
 #include "globals/global_observer.h"
 #include "globals/scene_indices.h"
-#include "scenes/content_tables.h"
 #include "scenes/game_scenes.h"
 #include "share/native_features.h"
 #ifdef BW_SYNTHESISED_SOUNDS
@@ -86,6 +86,7 @@ App::~App() {
 }
 
 void App::endGame() {
+    if (backend_) backend_->keepWindowState();
     // Scene objects go first, while the UI system and the services they use still exist.
     if (engine_) engine_->destroyAll();
     ui_.reset();
@@ -167,7 +168,9 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     BackendOptions bo;
     bo.width = options_.width;
     bo.height = options_.height;
+    bo.sizeGiven = options_.windowGiven;
     bo.fullscreen = options_.fullscreen;
+    if (!options_.headless) bo.windowStateFile = host::windowStateFile();
     bo.language = options_.language;
     bo.dataDir = options_.dataDir;
     if (options_.headless) {
@@ -211,10 +214,17 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     const AdClock clock = [&engine = *engine_] { return engine.time().realTime; };
     LocalRewardedVideo& rewarded = s.emplace<LocalRewardedVideo>(fill, clock, LocalAdTimings{});
     s.provide<RewardedVideoSdk>(rewarded);
+    LocalMobileAds* mobile = nullptr;
     if (options_.ads != AdsMode::Off) {
-        LocalMobileAds& mobile = s.emplace<LocalMobileAds>(fill, clock, LocalAdTimings{});
-        s.provide<MobileAdsSdk>(mobile);
+        mobile = &s.emplace<LocalMobileAds>(fill, clock, LocalAdTimings{});
+        s.provide<MobileAdsSdk>(*mobile);
     }
+    // They move on once a frame, before the components' Updates (their callbacks reach the game
+    // there), and through a card pause too: they are what plays on the card.
+    engine_->addFrameHook(FramePhase::Update, [&rewarded, mobile] {
+        rewarded.update();
+        if (mobile) mobile->update();
+    });
 
     UiSettings ui;
     ui.clearColor = kLetterboxColor;

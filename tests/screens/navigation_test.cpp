@@ -13,7 +13,7 @@
 #include "engine/platform/mobile_ads.h"
 #include "engine/platform/url_opener.h"
 #include "globals/scene_indices.h"
-#include "scenes/content_tables.h"
+#include "catalogue/content_tables.h"
 #include "scenes/menu_scene.h"
 #include "support/game_fixture.h"
 
@@ -112,10 +112,10 @@ TEST_F(Navigation, MoreGamesAndPolicyOpenTheirAddressesAfterTheClick) {
     tap(*menu()._More);
     tap(*menu()._PrivPolice);
     using Opened = std::vector<std::pair<std::string, bool>>;
-    EXPECT_EQ(urls.opened, (Opened{{"market://search?q=pub:Brindlewick", true},
-                                   {"https://brindlewick.example/privacy", true}}));
+    EXPECT_EQ(urls.opened,
+              (Opened{{"market://search?q=pub:Brindlewick", true}, {"privacy.html", true}}));
     EXPECT_EQ(checkUrl(urls.opened[0].first), UrlVerdict::Accepted);
-    EXPECT_EQ(checkUrl(urls.opened[1].first), UrlVerdict::Accepted);
+    EXPECT_EQ(checkUrl(urls.opened[1].first), UrlVerdict::Page) << "the game's own policy page";
     EXPECT_FALSE(f.engine.scenes().loadPending());
     EXPECT_EQ(ads().loadingsCount, 0) << "opening an address is no scene change";
 }

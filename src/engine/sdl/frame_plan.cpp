@@ -52,7 +52,7 @@ void snapUpright(SDL_Vertex& a, SDL_Vertex& b, SDL_Vertex& c, SDL_Vertex& d) {
 
 bool Renderer::Impl::unchanged(const DrawList& list, const TextureRegistry& textures) {
     if (!hasFrame || width != lastWidth || height != lastHeight) return false;
-    if (!sameColour(list.clearColor, last.clearColor) || !sameItems(list.vertices, last.vertices) ||
+    if (!sameColor(list.clearColor, last.clearColor) || !sameItems(list.vertices, last.vertices) ||
         !sameItems(list.indices, last.indices) || list.commands.size() != last.commands.size())
         return false;
     for (std::size_t i = 0; i < list.commands.size(); ++i) {

@@ -3,7 +3,7 @@
 // frame back, and the Renderer methods over Renderer::Impl (renderer_impl.h). The texture cache
 // lives in texture_cache.cpp, the frame planning in frame_plan.cpp, the threads that rasterise
 // pictures in worker_pool.h.
-#include "engine/backend/renderer.h"
+#include "engine/sdl/renderer.h"
 
 #include <string>
 #include <string_view>

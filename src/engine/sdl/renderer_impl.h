@@ -1,4 +1,4 @@
-// Inside the SDL renderer (engine/backend/renderer.h): the state the window and set-up code
+// Inside the SDL renderer (engine/sdl/renderer.h): the state the window and set-up code
 // (renderer.cpp), the texture cache (texture_cache.cpp) and the frame planning (frame_plan.cpp)
 // share. Only those three files include this.
 #pragma once
@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/backend/renderer.h"
 #include "engine/sdl/picture_cache.h"
+#include "engine/sdl/renderer.h"
 #include "engine/sdl/sdl_handles.h"
 #include "engine/sdl/ttf_fonts.h"
 #include "engine/sdl/worker_pool.h"
@@ -24,7 +24,11 @@ namespace bw {
 
 inline constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
 
+// Exactly the same colour, channel by channel: in SDL's bytes and in the engine's floats.
 inline bool sameColor(SDL_Color a, SDL_Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+inline bool sameColor(Color a, Color b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
@@ -170,9 +174,9 @@ struct Renderer::Impl {
 
     void evict();
 
-    // Rasterises the pictures this frame needs and has not got, on as many threads as there
-    // are cores (up to 8), when there are several; lookup() then finds them ready. The first
-    // frame of a scene needs dozens at once.
+    // Rasterises the pictures this frame needs and has not got, the largest first, on as many
+    // threads as there are cores (up to 4), when there are several; lookup() then finds them
+    // ready. The first frame of a scene needs dozens at once.
     void rasteriseAhead(const DrawList& list, const TextureRegistry& textures);
 
     // --- frame planning (frame_plan.cpp) ---
@@ -196,9 +200,6 @@ struct Renderer::Impl {
     static bool sameItems(const std::vector<T>& a, const std::vector<T>& b) {
         return a.size() == b.size() &&
                (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-    }
-    static bool sameColour(Color a, Color b) {
-        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
     }
 
     // Shows the kept frame again. A software window keeps its pixels on screen by itself, so it

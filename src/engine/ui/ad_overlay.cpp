@@ -21,7 +21,9 @@ constexpr Vec2 kBannerArt{1080, 160};
 // of the screen from the bottom, in the order they are tried: low (1340 to 1480 pixels down the
 // 1920 of the reference screen, above a row of buttons kept just over the banner), high (under
 // a top bar, 280 to 420 down), the middle.
-constexpr Vec2 kToastSize{900, 140};
+constexpr Vec2 kToastSize{900, 140};  // the smallest plate: one or two lines
+constexpr Vec2 kToastMargin{60, 14};  // between the plate's edges and its text
+constexpr float kToastTextSize = 34;
 constexpr float kToastHeights[] = {1 - 1410.0f / 1920, 1 - 350.0f / 1920, 0.5f};
 constexpr Color kCream{1.0f, 0.957f, 0.863f, 1};
 constexpr Color kBrown{0.29f, 0.196f, 0.133f, 1};
@@ -91,17 +93,21 @@ void backdrop(GameObject& card, std::string path) {
 
 // A pill button with a word on it.
 Button& pillButton(Engine& e, GameObject& parent, std::string name, Vec2 centre, Vec2 size,
-                   std::string word, bool onTop = false) {
+                   std::string text, bool onTop = false) {
     GameObject& o = overArt(e, parent, std::move(name), kCardArt, centre, size, onTop);
     o.addComponent<Image>("ui/popup_button_no.svg");
     Button& button = o.addComponent<Button>();
-    label(stretched(e, o, "Label"), std::move(word), size.y * 0.4f, Color::white());
+    // The word keeps clear of the pill's round ends.
+    GameObject& word = stretched(e, o, "Label");
+    word.rectTransform()->setOffsetMin({size.y * 0.4f, 0});
+    word.rectTransform()->setOffsetMax({-size.y * 0.4f, 0});
+    label(word, std::move(text), size.y * 0.4f, Color::white());
     return button;
 }
 
 // The "Ad" badge in the card's top-left corner.
 void badge(Engine& e, GameObject& card) {
-    GameObject& o = overArt(e, card, "Badge", kCardArt, {110, 72}, {140, 64}, true);
+    GameObject& o = overArt(e, card, "Badge", kCardArt, {130, 72}, {180, 64}, true);
     o.addComponent<Image>("ui/ad_badge.svg").setRaycastTarget(false);
     label(o, "Ad", 40, kBrown);
 }
@@ -122,7 +128,7 @@ AdOverlay& AdOverlay::create(Engine& engine) {
     scaler.setReferenceResolution(kCardArt);
     scaler.setScreenMatchMode(CanvasScaler::ScreenMatchMode::Expand);
     AdOverlay& overlay = root.addComponent<AdOverlay>();
-    // The cards and the networks they drive go on while they hold the game.
+    // The cards go on while they hold the game.
     engine.setRunsWhilePaused(root);
     const Ref<AdOverlay> self(overlay);
     // A card covers the game for keys too: the back key must not leave the scene under a video.
@@ -144,7 +150,8 @@ AdOverlay& AdOverlay::create(Engine& engine) {
         banner.addComponent<Image>("ui/ad_banner.svg");
         // The ad itself: the game's glass on the blue tile, a line of its text beside it.
         picture(overArt(engine, banner, "Picture", kBannerArt, {80, 80}, {64, 72}), "ui/glass.svg");
-        line(overArt(engine, banner, "Line", kBannerArt, {445, 80}, {610, 100}), 34, kBrown);
+        // Clear of the offer button at its widest.
+        line(overArt(engine, banner, "Line", kBannerArt, {375, 80}, {460, 110}), 34, kBrown);
         // On the strip's green button, where a real ad names its offer. The button keeps its
         // right edge and grows to the left when a translation needs more room.
         GameObject& offer = overArt(engine, banner, "Label", kBannerArt, {925, 80}, {210, 72});
@@ -238,15 +245,16 @@ AdOverlay& AdOverlay::create(Engine& engine) {
         rt.setAnchors(anchor, anchor);
         rt.setSizeDelta(kToastSize);
         toast.addComponent<Image>("ui/toast.svg").setRaycastTarget(false);
+        toast.addComponent<KeptOutOfCaptures>();  // a phone draws its notices outside the app
         CanvasGroup& group = toast.addComponent<CanvasGroup>();
         group.setBlocksRaycasts(false);
         group.setInteractable(false);
         GameObject& text = stretched(engine, toast, "Label");
-        text.rectTransform()->setOffsetMin({60, 14});
-        text.rectTransform()->setOffsetMax({-60, -14});
-        Text& t = label(text, "", 34, kCream);
+        text.rectTransform()->setOffsetMin({kToastMargin.x, kToastMargin.y});
+        text.rectTransform()->setOffsetMax({-kToastMargin.x, -kToastMargin.y});
+        Text& t = label(text, "", kToastTextSize, kCream);
         t.setWrap(true);
-        t.setBestFit(true, kMinLegibleFontSize, 34);
+        t.setBestFit(false);  // a long notice makes the plate taller, never its text smaller
         overlay.toastLabel_ = &t;
         overlay.toastGroup_ = &group;
     }
@@ -299,6 +307,16 @@ void AdOverlay::placeToast() {
             buttons.push_back(box->worldBounds());
     }
     RectTransform& rt = *toast->rectTransform();
+    // The plate grows with its text: every line at the label's size, and its margins.
+    rt.setSizeDelta(kToastSize);
+    if (Text* t = toastLabel_.get()) {
+        ui->updateLayout();
+        const auto lines = static_cast<float>(t->layout(ui->fonts()).lines.size());
+        const float size = t->shownFontSize(ui->fonts());
+        const float text =
+            lines > 0 ? (lines - 1) * ui->fonts().lineHeight(size) * t->lineSpacing() + size : 0;
+        rt.setSizeDelta({kToastSize.x, std::max(kToastSize.y, text + 2 * kToastMargin.y + 8)});
+    }
     for (const float height : kToastHeights) {
         rt.setAnchors({0.5f, height}, {0.5f, height});
         ui->updateLayout();
@@ -373,8 +391,6 @@ void AdOverlay::OnDestroy() {
 }
 
 void AdOverlay::Update() {
-    if (LocalRewardedVideo* ads = rewarded()) ads->update();
-    if (LocalMobileAds* ads = mobileAds()) ads->update();
     takeNotices();
     sync();
 }

@@ -16,7 +16,7 @@
 
 #include "engine/backend/backend.h"
 #include "engine/backend/host.h"
-#include "engine/backend/renderer.h"
+#include "engine/sdl/renderer.h"
 #include "engine/sdl/picture_io.h"
 #include "engine/sdl/sdl_backend.h"
 #include "engine/sdl/ttf_fonts.h"
