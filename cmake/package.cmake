@@ -1,6 +1,6 @@
 # The desktop package (./dev package, packaging/build_deb.sh): a build configured with
 # -DBW_PACKAGE=ON reads its data from the folder installed beside the program, and
-# `cmake --install` puts the program in games/, its art, texts, tables and sounds in
+# `cmake --install` puts the program in games/, its art, texts, tables, sounds and pages in
 # share/games/brindlewick/, and the desktop entry, icons, AppStream metainfo and man page where
 # a desktop finds them.
 option(BW_PACKAGE "Build the game to be installed (its data read from beside the program)" OFF)
@@ -30,6 +30,9 @@ function(bw_package_rules)
           DESTINATION "${BW_PACKAGE_DATADIR}")
   install(DIRECTORY "${BW_GENERATED_ASSET_DIR}/sounds" DESTINATION "${BW_PACKAGE_DATADIR}"
           PATTERN ".stamp" EXCLUDE)
+  # The privacy policy page, which the game opens from there.
+  install(FILES "${BW_GENERATED_ASSET_DIR}/pages/privacy.html"
+          DESTINATION "${BW_PACKAGE_DATADIR}/pages")
   install(FILES "${pkg}/brindlewick.desktop" DESTINATION share/applications)
   install(FILES "${pkg}/com.brindlewick.Brindlewick.metainfo.xml" DESTINATION share/metainfo)
 

@@ -2,7 +2,8 @@
 # The package's check: unpacked into a temporary root (dpkg -x), the program holds no build path
 # and plays e2e scripts headless from there with the source and build trees out of reach (a
 # private mount hides them, where the system lets us make one); its settings land in the data
-# folder the README names; apt resolves its dependencies from Debian's packages; lintian.
+# folder the README names; the menu opens the policy page installed with it; apt resolves its
+# dependencies from Debian's packages; lintian.
 #   packaging/deb_test.sh DEB SCRIPT...
 set -euo pipefail
 deb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -54,6 +55,20 @@ play() {  # play SCRIPT: the unpacked game, its settings in the default data fol
 for script in "$tmp"/scripts/*; do
     check "plays $(basename "$script")" "unpacked, headless, the trees hidden" play "$script"
 done
+
+# The menu's policy button opens the page installed with the game, as a file: address.
+page="$tmp/root/usr/share/games/brindlewick/pages/privacy.html"
+policy_page() {
+    printf 'wait 1.5\ntap Canvas/startMenu/privacyPolicy\nwait 0.5\n%s\n' \
+        'expect Canvas/startMenu/privacyPolicy.activeSelf == true' > "$tmp/policy.script"
+    [ -s "$page" ] || { echo "no page $page"; return 1; }
+    HOME="$tmp/home" XDG_DATA_HOME="$tmp/home/data" XDG_CACHE_HOME="$tmp/home/cache" \
+        SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        hidden "$program" --headless --seed 1 --scene 1 --script "$tmp/policy.script" 2>&1 |
+        tee "$tmp/policy.log"
+    grep -qF "not opening file://$page" "$tmp/policy.log"
+}
+check "policy page" "the menu's button opens /usr/share/games/brindlewick/pages/privacy.html" policy_page
 
 check "dependencies" "apt-get install --simulate" apt-get install --simulate -qq "$deb"
 if command -v lintian > /dev/null; then

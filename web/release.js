@@ -20,6 +20,8 @@ if (!build || !out) {
 const root = path.resolve(__dirname, '..');
 // The page's colours: the letterbox brown, and the icon's green for the browser's bar.
 const background = '#291c14', theme = '#7fbf4d';
+// Pages of the game beside its own (the privacy policy), kept for offline reading too.
+const ownPages = ['privacy.html'];
 
 function hashed(name, bytes) {
   const hash = crypto.createHash('sha256').update(bytes).digest('hex').slice(0, 10);
@@ -59,8 +61,15 @@ function main() {
       background_color: background, theme_color: theme, icons,
     }, null, 1) + '\n'));
 
-    const version = crypto.createHash('sha256').update(Object.values(files).sort().join('\n'))
-      .digest('hex').slice(0, 12);
+    // The game's own pages keep their names (the game opens them by their relative address), so
+    // their content counts in the version.
+    const versioned = crypto.createHash('sha256').update(Object.values(files).sort().join('\n'));
+    for (const name of ownPages) {
+      const bytes = fs.readFileSync(path.join(build, name));
+      fs.writeFileSync(path.join(staging, name), bytes);
+      versioned.update(bytes);
+    }
+    const version = versioned.digest('hex').slice(0, 12);
     fs.writeFileSync(path.join(staging, 'index.html'), releasePage(page, files, manifest, version));
     fs.writeFileSync(path.join(staging, 'sw.js'), serviceWorker(version, files));
     for (const name of fs.readdirSync(staging)) compress(path.join(staging, name));
@@ -129,7 +138,8 @@ function serviceWorker(version, files) {
   return "'use strict';\n" +
     "const VERSION = '" + version + "';\n" +
     "const CACHE = 'brindlewick-' + VERSION;\n" +
-    'const FILES = ' + JSON.stringify(['./', ...Object.values(files)]) + ';\n' +
+    'const FILES = ' + JSON.stringify(['./', ...ownPages, ...Object.values(files)]) + ';\n' +
+    'const PAGES = ' + JSON.stringify(ownPages) + ';\n' +
     "self.addEventListener('install', (event) => {\n" +
     '  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));\n' +
     '});\n' +
@@ -140,8 +150,10 @@ function serviceWorker(version, files) {
     '});\n' +
     "self.addEventListener('fetch', (event) => {\n" +
     "  if (event.request.method !== 'GET') return;\n" +
-    '  // The page is one file whatever its address carries (?lang=ru&seed=2).\n' +
-    "  const page = event.request.mode === 'navigate';\n" +
+    '  // The page is one file whatever its address carries (?lang=ru&seed=2); the game\'s other\n' +
+    '  // pages are their own.\n' +
+    "  const own = PAGES.some((name) => new URL(event.request.url).pathname.endsWith('/' + name));\n" +
+    "  const page = event.request.mode === 'navigate' && !own;\n" +
     '  event.respondWith(caches.open(CACHE)\n' +
     "    .then((cache) => cache.match(page ? './' : event.request, { ignoreSearch: page }))\n" +
     '    .then((hit) => hit || fetch(event.request)));\n' +

@@ -3,7 +3,8 @@
 //     native game;
 //   - the web app manifest gives no installability errors (Page.getInstallabilityErrors);
 //   - after one load, with the server gone, the page starts from the service worker's cache and
-//     plays: the consent's OK leads to the menu, as it does online in a browser of its own;
+//     plays: the consent's OK leads to the menu, as it does online in a browser of its own; the
+//     privacy policy page opens from the cache too;
 //   - a rebuilt version put on the server replaces the cached one: the start after the one that
 //     found it runs the new version, and the old files are gone from the cache.
 //   node web/release_check.js NATIVE_BINARY WEB_BUILD_FOLDER RELEASE_FOLDER OUT_FOLDER
@@ -72,7 +73,7 @@ function compared(expected, actual) {
 // depends on it changes.
 function rebuilt() {
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'bw-release-rebuilt-'));
-  for (const name of ['brindlewick.html', 'brindlewick.wasm', 'brindlewick.data'])
+  for (const name of ['brindlewick.html', 'brindlewick.wasm', 'brindlewick.data', 'privacy.html'])
     fs.copyFileSync(path.join(webBuild, name), path.join(copy, name));
   fs.writeFileSync(path.join(copy, 'brindlewick.js'), fs.readFileSync(path.join(webBuild, 'brindlewick.js'), 'utf8') + '\n');
   const folder = copy + '-release';
@@ -143,6 +144,14 @@ async function tapOk(browser, url, rect, shot) {
       'started from the cache, the consent\'s OK led to the menu as online: ' + menu.detail +
       '; pictures in ' + outFolder);
 
+    // The privacy policy page, as the game's link opens it: its own page, from the cache.
+    await browser.open(base + 'privacy.html');
+    await browser.waitFor('document.readyState === "complete"', 30);
+    const policy = await browser.evaluate('[document.querySelector("#en h1") && ' +
+      'document.querySelector("#en h1").textContent, !!document.querySelector("canvas")].join("|")');
+    report('offline policy page', /privacy policy\|false$/.test(policy),
+      'privacy.html with the server gone: "' + policy + '"');
+
     // The rebuilt version on the same address.
     ({ server } = await listen(newer, port));
     const newVersion = versionOf(newer);
@@ -160,6 +169,6 @@ async function tapOk(browser, url, rect, shot) {
     await stop(server);
     fs.rmSync(newer, { recursive: true, force: true });
   }
-  console.log('release: ' + (5 - failures) + ' passed, ' + failures + ' failed');
+  console.log('release: ' + (6 - failures) + ' passed, ' + failures + ' failed');
   process.exit(failures ? 1 : 0);
 })().catch((e) => { console.error('release check: ' + e.message); process.exit(1); });

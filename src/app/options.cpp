@@ -160,6 +160,7 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
                            ", such as 540x960");
             o.width = *w;
             o.height = *h;
+            o.windowGiven = true;
         } else if (arg == "--ads") {
             if (value == "filled")
                 o.ads = AdsMode::Filled;

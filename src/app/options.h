@@ -28,6 +28,7 @@ struct AppOptions {
     std::optional<std::uint64_t> seed;  // none: 1 headless, the clock otherwise
     int width = 540;                    // --window, in points (headless: pixels)
     int height = 960;
+    bool windowGiven = false;  // --window was given: its size wins over the kept one
     bool fullscreen = false;
     int scene = -1;  // the build index to start at; -1: the lowest registered one
     AdsMode ads = AdsMode::Filled;

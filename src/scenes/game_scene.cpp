@@ -26,6 +26,7 @@
 #include "globals/global_observer.h"
 #include "localization/string_tables.h"
 #include "presentation/main_scene_tweens.h"
+#include "scenes/game_goal_parts.h"
 #include "scenes/question_dialog.h"
 #include "scenes/scene_kit.h"
 #include "scenes/survivors.h"
@@ -127,12 +128,12 @@ constexpr float kCreateTextSize = 44;  // reference pixels
 constexpr Box kShareFrame{90, 230, 900, 1260};
 // The frame's picture has a ribbon at the top (the game's name) and a plate at the bottom (the
 // result line).
-constexpr Box kShareAnimal{240, 450, 600, 560};
-constexpr Box kShareProduct{290, 470, 500, 520};
 constexpr Box kShareResult{230, 1190, 620, 140};
 constexpr Box kShareCaption{260, 296, 560, 100};
-constexpr Box kShareBack{300, 1560, 200, 200};
-constexpr Box kShareButton{580, 1560, 200, 200};
+// Under the frame: back, try again, share.
+constexpr Box kShareBack{90, 1560, 190, 190};
+constexpr Box kTryAgain{300, 1575, 480, 160};
+constexpr Box kShareButton{800, 1560, 190, 190};
 
 // --- helpers ---------------------------------------------------------------------------------
 
@@ -200,6 +201,10 @@ struct Scene {
         flavours->bucketImage = ref(m);
         if (!tables.bucket.front.empty())
             kit::image(kit::object(e, &bucket, "front", local, local), tables.bucket.front);
+        std::vector<Color> colors;
+        for (const FlavourEntry& f : tables.flavours)
+            colors.push_back(streamColor(f.id));
+        manager->brim = ref(buildBucketBrim(e, bucket, kBucket.w, std::move(colors)));
     }
 
     void splashes() {
@@ -253,6 +258,7 @@ struct Scene {
             ref(readout(kit::object(e, &timer, "counterText", kCounterText), "0|0"));
         kit::image(kit::object(e, &timer, "star_counter", kStarIcon), "ui/star_counter.svg");
         manager->starsText = ref(readout(kit::object(e, &timer, "starsText", kStarText), "0"));
+        buildLevelReadout(e, up, timer);
     }
 
     void flavourPanel(GameObject& up) {
@@ -498,11 +504,12 @@ struct Scene {
         // The captured region: centred pivot, scale 1, as the capture expects.
         GameObject& frame = kit::pinned(e, &share, "bg_share", kShareFrame, kDialogs);
         kit::image(frame, "ui/share_frame.svg");
-        GameObject& animal = kit::object(e, &frame, "shareImage", kShareAnimal, kShareFrame);
+        const Box picture = resultPictureBox(kShareFrame, timed);
+        GameObject& animal = kit::object(e, &frame, "shareImage", picture, kShareFrame);
         Image& animalImage = kit::image(animal, "");
         animalImage.setPreserveAspect(true);
         controller->shareImage = ref(animalImage);
-        GameObject& product = kit::object(e, &frame, "ShareImageICO", kShareProduct, kShareFrame);
+        GameObject& product = kit::object(e, &frame, "ShareImageICO", picture, kShareFrame);
         Image& productImage = kit::image(product, "");
         productImage.setPreserveAspect(true);
         product.setActive(false);
@@ -516,6 +523,8 @@ struct Scene {
         GameObject& caption = kit::object(e, &frame, "getText", kShareCaption, kShareFrame);
         result.getText = ref(kit::textSourceLabel(caption, "share_your_result", "Your result",
                                                   kit::kResultSize, kCream));
+        if (const AnimalEntry* a = tables.animal(GlobalObserver::of(e).numeric_value))
+            buildResultCard(e, share, frame, kShareFrame, a->id, a->icon, timed);
 
         Ref<Manager> m = ref(*manager);
         Ref<MainController> c = ref(*controller);
@@ -524,6 +533,11 @@ struct Scene {
         clicks(back, m);
         back.onClick().addListener([c] {
             if (c) c->Back();
+        });
+        Button& again = buildTryAgain(e, share, kTryAgain);
+        clicks(again, m);
+        again.onClick().addListener([c] {
+            if (c) c->TryAgain();
         });
         Button& shareButton = kit::button(
             kit::pinned(e, &share, "shareButton", kShareButton, kDialogs), "ui/btn_share.svg");

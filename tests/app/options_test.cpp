@@ -37,6 +37,8 @@ TEST(Options, EverySwitchAndItsValue) {
     EXPECT_EQ(o.width, 1920);
     EXPECT_EQ(parse({"--window", "8192x8192"}).options.height, 8192);
     EXPECT_EQ(o.height, 1080);
+    EXPECT_TRUE(o.windowGiven) << "the size asked for wins over the kept window";
+    EXPECT_FALSE(parse({}).options.windowGiven);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_EQ(o.scene, 3);
     EXPECT_EQ(o.ads, AdsMode::Offline);
