@@ -107,9 +107,13 @@ Button& pillButton(Engine& e, GameObject& parent, std::string name, Vec2 centre,
 
 // The "Ad" badge in the card's top-left corner.
 void badge(Engine& e, GameObject& card) {
-    GameObject& o = overArt(e, card, "Badge", kCardArt, {130, 72}, {180, 64}, true);
+    GameObject& o = overArt(e, card, "Badge", kCardArt, {140, 72}, {200, 64}, true);
     o.addComponent<Image>("ui/ad_badge.svg").setRaycastTarget(false);
-    label(o, "Ad", 40, kBrown);
+    // The word keeps clear of the badge's rounded ends.
+    GameObject& word = stretched(e, o, "Word");
+    word.rectTransform()->setOffsetMin({18, 0});
+    word.rectTransform()->setOffsetMax({-18, 0});
+    label(word, "Ad", 40, kBrown);
 }
 
 void show(const Ref<GameObject>& part, bool on) {
@@ -176,7 +180,8 @@ AdOverlay& AdOverlay::create(Engine& engine) {
                 "ui/logo.svg");
         line(overArt(engine, interstitial, "Line", kCardArt, {540, 1100}, {700, 220}), 50, kBrown);
         badge(engine, interstitial);
-        label(overArt(engine, interstitial, "Title", kCardArt, {540, 1312}, {460, 116}), "Test ad",
+        // On the panel's green pill, clear of its round ends.
+        label(overArt(engine, interstitial, "Title", kCardArt, {540, 1312}, {390, 116}), "Test ad",
               64, Color::white());
         pillButton(engine, interstitial, "Close", {880, 110}, {280, 112}, "Close", true)
             .onClick()
