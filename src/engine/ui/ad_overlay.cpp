@@ -99,8 +99,8 @@ Button& pillButton(Engine& e, GameObject& parent, std::string name, Vec2 centre,
     Button& button = o.addComponent<Button>();
     // The word keeps clear of the pill's round ends.
     GameObject& word = stretched(e, o, "Label");
-    word.rectTransform()->setOffsetMin({size.y * 0.4f, 0});
-    word.rectTransform()->setOffsetMax({-size.y * 0.4f, 0});
+    word.rectTransform()->setOffsetMin({size.y * 0.55f, 0});
+    word.rectTransform()->setOffsetMax({-size.y * 0.55f, 0});
     label(word, std::move(text), size.y * 0.4f, Color::white());
     return button;
 }
