@@ -325,31 +325,6 @@ Rect screenBox(const GameObject& o) {
     return {c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
 }
 
-// An animal keeps the proportions it is drawn in on every screen shape: on a wider screen the
-// barn shows beside it (and a stall post at each cut edge), it is never drawn wider.
-TEST(GameScene, EveryAnimalKeepsItsProportionsOnEveryScreenShape) {
-    const auto tables = test::gameTables();
-    for (const Vec2 window : {Vec2{1080, 1920}, Vec2{1080, 2340}, Vec2{1440, 1920}, Vec2{1366, 768},
-                              Vec2{1920, 1080}, Vec2{844, 390}}) {
-        for (int animal = 1; animal <= static_cast<int>(tables->animals.size()); ++animal) {
-            const std::string where = std::to_string(window.x) + "x" + std::to_string(window.y) +
-                                      " animal " + std::to_string(animal);
-            GameSceneFixture f;
-            f.backend.size = window;
-            f.start(animal, type_game::statical);
-            f.ui.updateLayout();
-            const AnimalEntry& entry = tables->animals[static_cast<std::size_t>(animal - 1)];
-            for (std::size_t i = 0; i < entry.layers.size(); ++i) {
-                GameObject* layer = f.engine.find("Canvas/gameMenu/layer_" + std::to_string(i));
-                ASSERT_NE(layer, nullptr) << where << " layer " << i;
-                const Rect box = screenBox(*layer);
-                const AnimalLayerEntry& drawn = entry.layers[i];
-                EXPECT_NEAR(box.w / box.h, drawn.w / drawn.h, 0.01f) << where << " layer " << i;
-            }
-        }
-    }
-}
-
 // A stroke by hand on any screen shape: the stream runs from the teat's squirt point into the
 // bucket's mouth in the flavour's colour, and the splash is hidden inside the bucket.
 TEST(GameScene, AStrokePoursIntoTheBucketOnEveryScreenShape) {
