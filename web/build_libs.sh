@@ -140,15 +140,28 @@ ecmake sdl2_image "$d" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IM
 d=$(fetch pugixml "$(version_of pugixml)")
 ecmake pugixml "$d" -DPUGIXML_BUILD_TESTS=OFF
 
-# libunibreak: autotools; its own configure, static only.
+# libunibreak: its few sources compiled for the browser (its configure script predates cross
+# compiling with emscripten).
 d=$(fetch libunibreak "$(version_of libunibreak)")
 say "building libunibreak"
-mkdir -p "$work/libunibreak"
-(cd "$d" && { [ -x configure ] || autoreconf -fi > "$work/libunibreak.log" 2>&1; }) &&
-    (cd "$work/libunibreak" && emconfigure "$d/configure" --prefix="$stage" --disable-shared \
-        --enable-static >> "$work/libunibreak.log" 2>&1 &&
-        emmake make -j "$jobs" install >> "$work/libunibreak.log" 2>&1) ||
+mkdir -p "$work/libunibreak" "$stage/include" "$stage/lib/pkgconfig"
+(cd "$work/libunibreak" &&
+    for c in linebreak linebreakdata linebreakdef wordbreak wordbreakdata; do
+        emcc -O2 -c "$d/src/$c.c" -o "$c.o" || exit 1
+    done > "$work/libunibreak.log" 2>&1 && emar rcs libunibreak.a ./*.o) ||
     { tail -n 30 "$work/libunibreak.log" >&2; fail "building libunibreak failed (log: $work/libunibreak.log)"; }
+cp "$d"/src/{linebreak,linebreakdef,wordbreak,wordbreakdef}.h "$stage/include/"
+cp "$work/libunibreak/libunibreak.a" "$stage/lib/"
+cat > "$stage/lib/pkgconfig/libunibreak.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+Name: libunibreak
+Description: Unicode line and word breaking
+Version: $(version_of libunibreak)
+Libs: -L\${libdir} -lunibreak
+Cflags: -I\${includedir}
+PC
 
 # SQLite: the amalgamation is generated natively, then compiled for the browser.
 d=$(fetch sqlite3 "$(version_of sqlite3)")
