@@ -85,6 +85,10 @@ std::unique_ptr<UrlOpener> makeUrlOpener(Log& log) {
     return std::make_unique<DesktopUrlOpener>(log, posixSpawner());
 }
 
+EdgeInsets safeAreaInsets() {
+    return {};
+}
+
 std::unique_ptr<WebProbe> makeWebProbe() {
     return std::make_unique<DesktopWebProbe>();
 }
