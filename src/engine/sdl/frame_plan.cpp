@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/backend/host.h"
 #include "engine/sdl/renderer_impl.h"
 
 namespace bw {
@@ -89,6 +90,13 @@ void Renderer::Impl::draw(const DrawList& list, const TextureRegistry& textures)
         ++kept;
         presentAgain();
         evict();
+        return;
+    }
+    if (!loadWithinBudget(list, textures)) {
+        // The last frame stays shown whole until this one can be.
+        ++held;
+        presentAgain();
+        host::frameHeld();
         return;
     }
     ++redrawn;

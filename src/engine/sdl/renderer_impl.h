@@ -182,6 +182,10 @@ struct Renderer::Impl {
     // ready. The first frame of a scene needs dozens at once.
     void rasteriseAhead(const DrawList& list, const TextureRegistry& textures);
 
+    // With a load budget (RendererOptions::loadBudgetMs), makes the textures the list needs and
+    // has not got until the budget is spent, at least one; true once it has them all.
+    bool loadWithinBudget(const DrawList& list, const TextureRegistry& textures);
+
     // --- frame planning (frame_plan.cpp) ---
 
     std::vector<SDL_Vertex> vertices;
@@ -211,7 +215,7 @@ struct Renderer::Impl {
     // The list drawn last, to tell a frame that shows nothing new.
     DrawList last;
     int lastWidth = 0, lastHeight = 0;
-    std::size_t redrawn = 0, kept = 0;
+    std::size_t redrawn = 0, kept = 0, held = 0;
 
     // True when `list` would draw exactly the pixels already on the target: the same list at
     // the same size, every texture still holding the content it was drawn with.

@@ -233,6 +233,25 @@ void Renderer::Impl::evict() {
     }
 }
 
+bool Renderer::Impl::loadWithinBudget(const DrawList& list, const TextureRegistry& textures) {
+    if (options.loadBudgetMs <= 0) return true;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const auto budget = static_cast<Uint64>(options.loadBudgetMs / 1000.0 *
+                                            static_cast<double>(SDL_GetPerformanceFrequency()));
+    bool loaded = false;
+    for (const DrawCommand& cmd : list.commands) {
+        if (cmd.texture == kNoTexture) continue;
+        const TextureSource* source = textures.source(cmd.texture);
+        if (!source) continue;
+        if (auto it = cache.find(cmd.texture); it != cache.end() && it->second.matches(*source))
+            continue;
+        if (loaded && SDL_GetPerformanceCounter() - start >= budget) return false;
+        lookup(cmd.texture, *source);
+        loaded = true;
+    }
+    return true;
+}
+
 void Renderer::Impl::rasteriseAhead(const DrawList& list, const TextureRegistry& textures) {
     prepared.clear();
     for (const DrawCommand& cmd : list.commands) {

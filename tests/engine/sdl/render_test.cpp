@@ -290,6 +290,39 @@ TEST_F(OffscreenRender, FramesThatBeginAsTheLastOneDidShowWhatAFreshFrameShows) 
     EXPECT_TRUE(capture.lines.empty());
 }
 
+// A budget too small for any picture: each frame makes one.
+class BudgetedRender : public OffscreenRender {
+  protected:
+    RendererOptions options() override {
+        RendererOptions o = OffscreenRender::options();
+        o.loadBudgetMs = 1e-9;
+        return o;
+    }
+};
+
+TEST_F(BudgetedRender, AFrameIsHeldWithTheLastOneShownUntilAllItsPicturesAreMade) {
+    quad(list, kNoTexture, 0, 0, kW, kH, Color{0, 1, 0, 1});
+    const Picture before = draw();
+    const char* colours[] = {"#ff0000", "#0000ff", "#ffffff"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "square" + std::to_string(i) + ".svg";
+        folder.write(name, std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" )") +
+                               R"(height="16"><rect width="16" height="16" fill=")" +
+                               colours[i] + R"("/></svg>)");
+        quad(list, textures.picture(name, 16, 16), 20.0f * i, 0, 20.0f * i + 16, 16,
+             Color::white());
+    }
+    for (int frame = 1; frame <= 2; ++frame) {
+        EXPECT_EQ(draw().rgba, before.rgba) << "frame " << frame;
+        EXPECT_EQ(renderer->framesHeld(), static_cast<std::size_t>(frame));
+    }
+    const Picture whole = draw();
+    EXPECT_EQ(renderer->framesHeld(), 2u);
+    EXPECT_EQ(renderer->framesDrawn(), 2u);
+    expectNear(pixel(whole, 8, kH - 8), {255, 0, 0, 255}, 0, "the first picture");
+    expectNear(pixel(whole, 48, kH - 8), {255, 255, 255, 255}, 0, "the last picture");
+}
+
 TEST_F(OffscreenRender, TexturesUnusedForAWhileAreDropped) {
     folder.write("red.svg", kRedSvg);
     quad(list, textures.picture("red.svg", 32, 32), 0, 0, 20, 20, Color::white());
