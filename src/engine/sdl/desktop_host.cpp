@@ -13,6 +13,7 @@
 #include "engine/backend/host.h"
 #include "engine/backend/window_placement.h"
 #include "engine/sdl/desktop_platform.h"
+#include "engine/sdl/renderer.h"
 #include "engine/sdl/ttf_fonts.h"
 
 namespace bw {
@@ -86,6 +87,10 @@ std::unique_ptr<UrlOpener> makeUrlOpener(Log& log) {
                                               desktopSchemeHandlers(processEnvironment()));
 }
 
+EdgeInsets safeAreaInsets() {
+    return {};
+}
+
 std::unique_ptr<WebProbe> makeWebProbe() {
     return std::make_unique<DesktopWebProbe>();
 }
@@ -105,6 +110,16 @@ void endProcess(int code) {
 #else
     static_cast<void>(code);
 #endif
+}
+
+void configureRenderer(RendererOptions& options) {
+    if (!options.pictureCacheDir) options.pictureCacheDir = defaultPictureCacheFolder();
+}
+
+void frameHeld() {}
+
+bool soundWaitsForInput() {
+    return false;
 }
 
 void runFrameLoop(std::function<bool()> frame) {
