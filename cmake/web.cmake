@@ -5,7 +5,8 @@
 # code: brindlewick.html for the page and brindlewick-node.js, which runs the automation scripts
 # under node with the machine's files.
 set(BW_WEB_PREFIX "" CACHE PATH "The prefix web/build_libs.sh built the libraries into")
-if(NOT BW_WEB_PREFIX OR NOT EXISTS "${BW_WEB_PREFIX}/lib/pkgconfig/sdl2.pc")
+if(NOT BW_WEB_PREFIX OR NOT EXISTS "${BW_WEB_PREFIX}/lib/pkgconfig/sdl2.pc" OR
+   NOT EXISTS "${BW_WEB_PREFIX}/lib/pkgconfig/libunibreak.pc")
   message(FATAL_ERROR "The browser build needs -DBW_WEB_PREFIX=DIR, a prefix made by "
                       "web/build_libs.sh (./dev web does both).")
 endif()

@@ -262,6 +262,8 @@ bool App::frame() {
     pending_.clear();
     const float dt = backend_->frameDelta();
     desktop_->urlOpener->update();
+    // Headless runs keep what a test or script set.
+    if (!options_.headless) ui_->setSafeInsets(host::safeAreaInsets());
     engine_->setPaused(PauseReason::Window, backend_->paused());
     engine_->frame(dt);  // the UI drains the input in its phase
     input_.clear();

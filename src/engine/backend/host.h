@@ -12,6 +12,7 @@
 
 #include "engine/backend/renderer_options.h"
 #include "engine/base/log.h"
+#include "engine/base/math.h"
 #include "engine/platform/device.h"
 #include "engine/platform/url_opener.h"
 #include "engine/platform/web_probe.h"
@@ -41,6 +42,11 @@ std::function<std::optional<bool>(const std::filesystem::path& picture)> picture
 
 // Opens accepted addresses (checkUrl): xdg-open, or a new browser tab.
 std::unique_ptr<UrlOpener> makeUrlOpener(Log& log);
+
+// The parts of the window a notch, rounded corners or a home indicator cover, in drawable
+// pixels: none on a desktop; in a browser, what the page copies from env(safe-area-inset-*)
+// into its --bw-safe-top, -right, -bottom and -left variables.
+EdgeInsets safeAreaInsets();
 
 // Reachability probes that do not hold up a frame: a thread, or the page's fetch.
 std::unique_ptr<WebProbe> makeWebProbe();

@@ -99,17 +99,21 @@ Button& pillButton(Engine& e, GameObject& parent, std::string name, Vec2 centre,
     Button& button = o.addComponent<Button>();
     // The word keeps clear of the pill's round ends.
     GameObject& word = stretched(e, o, "Label");
-    word.rectTransform()->setOffsetMin({size.y * 0.4f, 0});
-    word.rectTransform()->setOffsetMax({-size.y * 0.4f, 0});
+    word.rectTransform()->setOffsetMin({size.y * 0.55f, 0});
+    word.rectTransform()->setOffsetMax({-size.y * 0.55f, 0});
     label(word, std::move(text), size.y * 0.4f, Color::white());
     return button;
 }
 
 // The "Ad" badge in the card's top-left corner.
 void badge(Engine& e, GameObject& card) {
-    GameObject& o = overArt(e, card, "Badge", kCardArt, {130, 72}, {180, 64}, true);
+    GameObject& o = overArt(e, card, "Badge", kCardArt, {140, 72}, {200, 64}, true);
     o.addComponent<Image>("ui/ad_badge.svg").setRaycastTarget(false);
-    label(o, "Ad", 40, kBrown);
+    // The word keeps clear of the badge's rounded ends.
+    GameObject& word = stretched(e, o, "Word");
+    word.rectTransform()->setOffsetMin({18, 0});
+    word.rectTransform()->setOffsetMax({-18, 0});
+    label(word, "Ad", 40, kBrown);
 }
 
 void show(const Ref<GameObject>& part, bool on) {
@@ -176,7 +180,8 @@ AdOverlay& AdOverlay::create(Engine& engine) {
                 "ui/logo.svg");
         line(overArt(engine, interstitial, "Line", kCardArt, {540, 1100}, {700, 220}), 50, kBrown);
         badge(engine, interstitial);
-        label(overArt(engine, interstitial, "Title", kCardArt, {540, 1312}, {460, 116}), "Test ad",
+        // On the panel's green pill, clear of its round ends.
+        label(overArt(engine, interstitial, "Title", kCardArt, {540, 1312}, {390, 116}), "Test ad",
               64, Color::white());
         pillButton(engine, interstitial, "Close", {880, 110}, {280, 112}, "Close", true)
             .onClick()
@@ -426,6 +431,13 @@ void AdOverlay::sync() {
         const float edge = banner->position() == AdPosition::Top ? 1.0f : 0.0f;
         rt.setAnchors({0.5f, edge}, {0.5f, edge});
         rt.setPivot({0.5f, edge});
+        // Clear of a notch or a home indicator on its edge.
+        const UiSystem* ui = engine().services().get<UiSystem>();
+        const float scale = gameObject().localScale().x;
+        if (ui && scale > 0) {
+            const EdgeInsets in = ui->safeInsets();
+            rt.setAnchoredPosition({0, edge > 0 ? -in.top / scale : in.bottom / scale});
+        }
     }
     show(banner_, banner != nullptr);
 

@@ -87,6 +87,18 @@ EM_JS(void, bw_web_probe, (const char* url, void* request, int timeoutMs), {
               function(e) { clearTimeout(timer); finish(e && e.name === 'AbortError' ? 'timed out' : 'the request failed'); });
 });
 
+// One side of the page's safe area (0 top, 1 right, 2 bottom, 3 left) in canvas pixels: the
+// page's probe element takes its padding from the --bw-safe-* variables.
+EM_JS(double, bw_web_safe_inset, (int side), {
+  var probe = document.getElementById('bw-safe-area');
+  var canvas = Module.canvas;
+  if (!probe || !canvas || !canvas.clientWidth) return 0;
+  var style = getComputedStyle(probe);
+  var css = parseFloat([style.paddingTop, style.paddingRight, style.paddingBottom,
+                        style.paddingLeft][side]) || 0;
+  return css * canvas.width / canvas.clientWidth;
+});
+
 // The page's view of the game's progress, for its tests and benchmarks: the frames run, when
 // the first one was done (ms since the page was opened) and the time spent in them, with the
 // frames held while their textures were made (those count as work, not as frames). The page's
@@ -225,6 +237,12 @@ std::unique_ptr<UrlOpener> makeUrlOpener(Log& log) {
         bw_web_open_tab(url.c_str());
         return true;
     });
+}
+
+EdgeInsets safeAreaInsets() {
+    if (!bw_web_has_page()) return {};
+    return {static_cast<float>(bw_web_safe_inset(0)), static_cast<float>(bw_web_safe_inset(1)),
+            static_cast<float>(bw_web_safe_inset(2)), static_cast<float>(bw_web_safe_inset(3))};
 }
 
 std::unique_ptr<WebProbe> makeWebProbe() {

@@ -255,6 +255,41 @@ TEST_F(OffscreenRender, AnUnchangedListKeepsTheFrameAndAnyChangeDrawsAgain) {
     }
 }
 
+// Frames whose first steps stand still start from a snapshot of them: every frame still shows
+// exactly what a renderer drawing it afresh shows, also when a still step's picture gets new
+// pixels or its colour changes.
+TEST_F(OffscreenRender, FramesThatBeginAsTheLastOneDidShowWhatAFreshFrameShows) {
+    auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        auto p = std::make_shared<Picture>(4, 4);
+        for (std::size_t i = 0; i < p->rgba.size(); i += 4) {
+            p->rgba[i] = r;
+            p->rgba[i + 1] = g;
+            p->rgba[i + 2] = b;
+            p->rgba[i + 3] = 200;
+        }
+        return p;
+    };
+    const TextureId picture = textures.pixels(solid(255, 255, 0));
+    for (int frame = 0; frame < 8; ++frame) {
+        if (frame == 4) textures.update(picture, solid(0, 255, 255));
+        DrawList l;
+        l.clearColor = Color{0, 0, 1, 1};
+        quad(l, kNoTexture, 0, 0, 40, 30, Color{1, 0, 0, frame == 6 ? 0.25f : 0.5f});
+        quad(l, picture, 8, 4, 56, 40, Color::white());
+        quad(l, kNoTexture, 20, 10, 50, 44, Color{0, 1, 0, 0.5f});
+        const auto x = static_cast<float>(frame * 5);
+        quad(l, kNoTexture, x, 2, x + 12, 14, Color{1, 1, 1, 0.75f});
+        renderer->render(l, textures);
+        const auto kept = renderer->capture();
+        auto fresh = Renderer::createOffscreen(kW, kH, log, options());
+        fresh->render(l, textures);
+        const auto drawn = fresh->capture();
+        ASSERT_TRUE(kept && drawn);
+        EXPECT_EQ(kept->rgba, drawn->rgba) << "frame " << frame;
+    }
+    EXPECT_TRUE(capture.lines.empty());
+}
+
 // A budget too small for any picture: each frame makes one.
 class BudgetedRender : public OffscreenRender {
   protected:
