@@ -1,6 +1,29 @@
-# The game's folders in layers. Each folder of src/ (the engine aside) is declared once, with its
-# layer and the folders it may include; the declarations build its library and write the table
-# that cmake/check_layers.cmake holds the sources to.
+# The engine's modules and the game's folders in layers. Each module of src/engine/ is declared
+# once with the modules it links, each other folder of src/ once with its layer and the folders it
+# may include; the declarations build the libraries and write the table that
+# cmake/check_layers.cmake holds the sources to.
+
+# bw_engine_layer(NAME MODULES...): records that src/engine/NAME may include the engine modules
+# MODULES and whatever they may include. Refuses a module that is not declared yet (that would
+# allow a cycle).
+function(bw_engine_layer name)
+  get_property(modules GLOBAL PROPERTY BW_ENGINE_MODULES)
+  if("${name}" IN_LIST modules)
+    message(FATAL_ERROR "Engine module ${name} is declared twice.")
+  endif()
+  set(allowed "")
+  foreach(dep ${ARGN})
+    if(NOT "${dep}" IN_LIST modules)
+      message(FATAL_ERROR "Engine module ${name} uses ${dep}, which is not declared before it: "
+                          "declare ${dep} first (a module may only use modules below it).")
+    endif()
+    get_property(dep_allowed GLOBAL PROPERTY BW_ENGINE_ALLOWED_${dep})
+    list(APPEND allowed ${dep} ${dep_allowed})
+  endforeach()
+  list(REMOVE_DUPLICATES allowed)
+  set_property(GLOBAL APPEND PROPERTY BW_ENGINE_MODULES ${name})
+  set_property(GLOBAL PROPERTY BW_ENGINE_ALLOWED_${name} ${allowed})
+endfunction()
 
 # bw_layers(LAYER...): the layers, bottom first.
 function(bw_layers)
@@ -60,13 +83,20 @@ function(bw_game_folder name layer)
   set(BW_GAME_LIBRARIES ${BW_GAME_LIBRARIES} bw_game_${name} PARENT_SCOPE)
 endfunction()
 
-# bw_layer_check_test(NAME): writes the table of the declared folders and adds the test NAME that
+# bw_layer_check_test(NAME): writes the table of the declared modules and folders and adds the test NAME that
 # checks every #include of src/ against it.
 function(bw_layer_check_test test_name)
   get_property(layers GLOBAL PROPERTY BW_LAYERS)
   get_property(folders GLOBAL PROPERTY BW_FOLDERS)
-  set(table "# Written by CMakeLists.txt (bw_folder_layer): the game's folders and their layers.\n")
-  string(APPEND table "set(BW_LAYERS \"${layers}\")\nset(BW_FOLDERS \"${folders}\")\n")
+  get_property(modules GLOBAL PROPERTY BW_ENGINE_MODULES)
+  set(table "# Written by CMakeLists.txt (bw_engine_layer, bw_folder_layer): the engine's modules "
+            "and the game's folders with their layers.\n")
+  string(APPEND table "set(BW_LAYERS \"${layers}\")\nset(BW_FOLDERS \"${folders}\")\n"
+                      "set(BW_ENGINE_MODULES \"${modules}\")\n")
+  foreach(module ${modules})
+    get_property(allowed GLOBAL PROPERTY BW_ENGINE_ALLOWED_${module})
+    string(APPEND table "set(BW_ENGINE_ALLOWED_${module} \"${allowed}\")\n")
+  endforeach()
   foreach(folder ${folders})
     get_property(layer GLOBAL PROPERTY BW_FOLDER_LAYER_${folder})
     get_property(deps GLOBAL PROPERTY BW_FOLDER_DEPS_${folder})

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "scenes/content_tables.h"
+#include "catalogue/content_tables.h"
 #include "support/temp_folder.h"
 
 using namespace bw;

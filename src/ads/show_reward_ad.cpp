@@ -3,6 +3,8 @@
 #include "catalogue/animals.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/ad_overlay.h"
+#include "localization/text_source.h"
 #include "util/instances.h"
 
 namespace bw {
@@ -85,9 +87,35 @@ void ShowRewardAd::request(std::function<void(RewardResult)> handler) {
     show();
 }
 
+Component* ShowRewardAd::unlockableNamed(const std::string& name) const {
+    if (name == kMachineLockKey)
+        return dynamic_cast<Component*>(registeredInstance<MachineUnlockable>(engine()));
+    if (GameObject* button = engine().find(name, true))
+        for (Component* c : button->components())
+            if (dynamic_cast<Unlockable*>(c)) return c;
+    return nullptr;
+}
+
 void ShowRewardAd::ShowAd(const std::string& tempObject) {
     tempUnlockObject = tempObject;
-    request([this](RewardResult result) { AdCallbackhandler(result); });
+    PendingUnlock pending{
+        {tempObject, tempObject == kMachineLockKey ? LockFormat::Text : LockFormat::Integer}, {}};
+    if (Component* shownBy = unlockableNamed(tempObject)) {
+        pending.lock = dynamic_cast<Unlockable&>(*shownBy).storedLock();
+        pending.shownBy = Ref<Component>(*shownBy);
+    }
+    requestUnlock(std::move(pending), true);
+}
+
+void ShowRewardAd::requestUnlock(PendingUnlock pending, bool byName) {
+    if (byName) {
+        named_ = std::move(pending);
+        request([this](RewardResult result) { AdCallbackhandler(result); });
+        return;
+    }
+    request([this, pending = std::move(pending)](RewardResult result) {
+        if (result == RewardResult::Finished) unlock(pending);
+    });
 }
 
 void ShowRewardAd::AdCallbackhandler(RewardResult result) {
@@ -104,24 +132,27 @@ void ShowRewardAd::AdCallbackhandler(RewardResult result) {
 }
 
 void ShowRewardAd::ADSSetParams() {
-    if (tempUnlockObject == kMachineLockKey) {
-        writeStoredLock(engine(), kMachineLockKey, false);
-        if (auto* machine = registeredInstance<MachineUnlockable>(engine())) machine->Unlocker();
+    unlock(named_);
+}
+
+void ShowRewardAd::unlock(const PendingUnlock& pending) {
+    const StoredLock& lock = pending.lock;
+    if (lock.key.empty()) return;
+    if (lock.format == LockFormat::Text)
+        writeStoredLock(engine(), lock.key, false);
+    else if (Prefs* prefs = engine().services().get<Prefs>())
+        prefs->setInt(lock.key, 1);
+    Component* shownBy = pending.shownBy.get();
+    // Asked for by name, it may be another object of that name by now (its scene came again).
+    if (!shownBy && &pending == &named_) shownBy = unlockableNamed(tempUnlockObject);
+    if (!shownBy) {
+        // Content asked for by its object is gone with its scene; the next scene reads the store.
+        if (&pending == &named_ && pending.lock.format == LockFormat::Integer)
+            log().error("ShowRewardAd: no object named \"" + tempUnlockObject +
+                        "\" to show its unlock; the stored flag is set.");
         return;
     }
-    if (Prefs* prefs = engine().services().get<Prefs>()) prefs->setInt(tempUnlockObject, 1);
-    GameObject* button = engine().find(tempUnlockObject, true);
-    if (!button) {
-        log().error("ShowRewardAd: no object named \"" + tempUnlockObject +
-                    "\" to show its unlock; the stored flag is set.");
-        return;
-    }
-    Component* selector = button->getComponent("Selector");
-    if (auto* unlockable = dynamic_cast<Unlockable*>(selector))
-        unlockable->Unlocker();
-    else
-        log().error("ShowRewardAd: object \"" + tempUnlockObject +
-                    "\" has no Selector to refresh; the stored flag is set.");
+    dynamic_cast<Unlockable&>(*shownBy).Unlocker();
 }
 
 void ShowRewardAd::OnRewardLoaded(std::string_view) {
@@ -155,6 +186,14 @@ void ShowRewardAd::OnRewardShowComplete(std::string_view, ShowCompletionState st
     }
     // A handler may make a new request, which replaces _callback while it runs.
     if (auto callback = _callback) callback(result);
+    if (result == RewardResult::Finished) noticeReward();
+}
+
+void ShowRewardAd::noticeReward() {
+    // The desktop's notice is the overlay's, which exists only where the local ads run.
+    if (AdOverlay* overlay = engine().findObjectOfType<AdOverlay>(true))
+        overlay->showToast(DLocalizationManager::Instance(engine()).GetLocalText(kRewardNoticeKey),
+                           kRewardNoticeSeconds);
 }
 
 void ShowRewardAd::visit(FieldVisitor& v) {

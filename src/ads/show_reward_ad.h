@@ -1,6 +1,9 @@
 // Rewarded videos that unlock content: keeps one video loaded through the RewardedVideoSdk
 // service, shows it on request, and on a video watched to the end unlocks what the request
-// named (a product, a flavour, the machine, an animal). A skipped or failed video unlocks
+// named (a product, a flavour, the machine, an animal). Every request takes one route: the
+// content's stored lock is taken when the video is asked for, written in the content's own
+// format when it has been watched to the end, and then the content shows it if its object is
+// still there, and a short notice says so. A skipped or failed video unlocks nothing and says
 // nothing. It survives scene loads; a duplicate destroys its own object. It knows the content
 // only as Unlockable, so the game's components sit above it.
 #pragma once
@@ -27,6 +30,9 @@ class ShowRewardAd final : public Component,
     static ShowRewardAd* inst(Engine& engine);
 
     static constexpr const char* kSkippedLine = "Ad skipped. Son, I am dissapointed in you";
+    // A finished video says so in a short notice, after the unlock: the XML text of this key.
+    static constexpr const char* kRewardNoticeKey = "ads_reward_granted";
+    static constexpr float kRewardNoticeSeconds = 2;
 
     std::string rewardIdAndroid = "brindlewick-test-game";
     std::string rewardIdiOS = "brindlewick-test-game-ios";
@@ -41,16 +47,18 @@ class ShowRewardAd final : public Component,
     ShowRewardAd(const ShowRewardAd& other);  // the callback is not copied
     ~ShowRewardAd() override;
 
-    // A request for a product button or a flavour button: a finished video calls its Unlocker().
+    // A request for a product or a flavour button: its stored lock is taken now, and written on
+    // a finished video; then the button shows it, if it is still there.
     template <class T>
     void ShowAdCall(T& tempObject) {
         static_assert(std::is_base_of_v<Component, T> && std::is_base_of_v<Unlockable, T>);
-        request([target = Ref<T>(tempObject)](RewardResult result) {
-            if (result == RewardResult::Finished && target) target->Unlocker();
-        });
+        requestUnlock({tempObject.storedLock(), Ref<Component>(tempObject)}, false);
     }
+    // A request by name: kMachineLockKey for the machine, else the name of an animal selector's
+    // object (its stored integer key). Skipping it writes kSkippedLine.
     void ShowAd(const std::string& tempObject);
     void AdCallbackhandler(RewardResult result);
+    // Writes the stored lock of the last ShowAd request, then refreshes what shows it.
     void ADSSetParams();
     void LoadAd();
 
@@ -72,13 +80,26 @@ class ShowRewardAd final : public Component,
     void OnDestroy() override;
 
   private:
+    // What one request unlocks: the lock taken when it was made, and the object that shows it.
+    struct PendingUnlock {
+        StoredLock lock;
+        Ref<Component> shownBy;  // an Unlockable; null when it was never there or is gone
+    };
+    // The one route of every request: the result goes to the unlock (a finished video writes
+    // the lock and refreshes its object), and a skip of a request by name is logged.
+    void requestUnlock(PendingUnlock unlock, bool byName);
+    void unlock(const PendingUnlock& unlock);
+    // The registered machine for kMachineLockKey, else the Unlockable on the object of that name.
+    Component* unlockableNamed(const std::string& name) const;
     RewardedVideoSdk* sdk() const;
     // The empty-placement rule, `handler` as the callback, then the show.
     void request(std::function<void(RewardResult)> handler);
     void show();
     std::optional<std::string> placement() const;  // none for an empty ZoneID
     std::optional<std::string> loadPlacement() const;
+    void noticeReward();
 
+    PendingUnlock named_;                     // the last ShowAd request's, for ADSSetParams
     bool zoneIsNone_ = false;                 // a request found ZoneID empty: the default placement
     RewardedVideoSdk* listenedTo_ = nullptr;  // the SDK that may still call back
 };

@@ -5,6 +5,7 @@
 
 #include "app/demo_scene.h"
 #include "app/inspect.h"
+#include "catalogue/content_tables.h"
 #include "engine/audio/audio_source.h"
 #include "engine/backend/host.h"
 #include "engine/headless/headless_backend.h"
@@ -18,7 +19,6 @@
 #include "engine/ui/ui_system.h"
 #include "globals/global_observer.h"
 #include "globals/scene_indices.h"
-#include "scenes/content_tables.h"
 #include "scenes/game_scenes.h"
 #include "share/native_features.h"
 #ifdef BW_SYNTHESISED_SOUNDS
@@ -214,10 +214,17 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     const AdClock clock = [&engine = *engine_] { return engine.time().realTime; };
     LocalRewardedVideo& rewarded = s.emplace<LocalRewardedVideo>(fill, clock, LocalAdTimings{});
     s.provide<RewardedVideoSdk>(rewarded);
+    LocalMobileAds* mobile = nullptr;
     if (options_.ads != AdsMode::Off) {
-        LocalMobileAds& mobile = s.emplace<LocalMobileAds>(fill, clock, LocalAdTimings{});
-        s.provide<MobileAdsSdk>(mobile);
+        mobile = &s.emplace<LocalMobileAds>(fill, clock, LocalAdTimings{});
+        s.provide<MobileAdsSdk>(*mobile);
     }
+    // They move on once a frame, before the components' Updates (their callbacks reach the game
+    // there), and through a card pause too: they are what plays on the card.
+    engine_->addFrameHook(FramePhase::Update, [&rewarded, mobile] {
+        rewarded.update();
+        if (mobile) mobile->update();
+    });
 
     UiSettings ui;
     ui.clearColor = kLetterboxColor;
@@ -352,17 +359,23 @@ int runMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         }
     }
 
-    Log log;  // stderr
+    // Shared with the frame loop, which in a browser outlives this call (engine/backend/host.h).
+    auto log = std::make_shared<Log>();  // stderr
     App::StartError problem = App::StartError::None;
     std::string badSwitch;
-    auto app = App::create(options, log, registerGameScenes, &problem, &badSwitch);
+    std::shared_ptr<App> app = App::create(options, *log, registerGameScenes, &problem, &badSwitch);
     if (!badSwitch.empty()) err << "brindlewick: " << badSwitch << "\n";
     if (!app) return problem == App::StartError::NoSuchScene ? kExitUsage : kExitFailed;
     int code = kExitOk;
     if (script) {
         code = app->runScript(*script, out, err);
     } else {
-        app->runLoop();
+        // The app goes before the log it writes to.
+        struct Running {
+            std::shared_ptr<Log> log;
+            std::shared_ptr<App> app;
+        };
+        host::runFrameLoop([running = Running{log, app}] { return running.app->frame(); });
     }
     if (end == MainEnd::EndProcess) {
         app->endGame();

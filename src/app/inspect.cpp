@@ -1,7 +1,7 @@
 // The inspector behind inspect.h, in the order of the file:
-//   value texts      formatInt, formatFloat, formatBool, formatVec, jsonQuote
-//   JSON writing     JsonWriter (generic: nested objects and arrays, indented or on one line),
-//                    JsonFields (a component's fields through its visitor), compactText
+//   value texts      formatInt, formatFloat, formatBool, formatVec
+//   JSON fields      JsonFields (a component's fields through its visitor, written with
+//                    json_writer.h's JsonWriter), compactText
 //   resolution       Cursor and its makers: one step of a target path at a time
 //   writing          Write, the value parsers, StepVisitor (finds a field by name, reads or
 //                    writes it), objectProperty (the properties every object has)
@@ -16,7 +16,9 @@
 #include <sstream>
 #include <vector>
 
+#include "app/json_writer.h"
 #include "engine/core/object_path.h"
+#include "engine/ui/ui_system.h"
 
 namespace bw::app {
 
@@ -46,111 +48,7 @@ std::string formatVec(const float* values, int count) {
     return out + ")";
 }
 
-std::string jsonQuote(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
-
 namespace {
-
-// --- JSON writing ---------------------------------------------------------------------------
-
-// Writes JSON either indented (the dump) or on one line (text forms of lists and records).
-class JsonWriter {
-  public:
-    JsonWriter(std::ostream& out, bool pretty) : out_(out), pretty_(pretty) {}
-
-    void beginObject() { open('{'); }
-    void endObject() { close('}'); }
-    void beginArray() { open('['); }
-    void endArray() { close(']'); }
-    void key(std::string_view name) {
-        separate();
-        out_ << jsonQuote(name) << (pretty_ ? ": " : ":");
-        afterKey_ = true;
-    }
-    void raw(std::string_view text) {
-        separate();
-        out_ << text;
-    }
-    void string(std::string_view text) { raw(jsonQuote(text)); }
-    void number(double value) {
-        // JSON has no NaN or infinity.
-        raw(std::isfinite(value) ? formatFloat(value) : std::string("null"));
-    }
-    void boolean(bool value) { raw(formatBool(value)); }
-    void floats(const float* values, int count) {
-        beginArray();
-        const bool pretty = pretty_;
-        pretty_ = false;  // short vectors stay on one line
-        for (int i = 0; i < count; ++i)
-            number(values[i]);
-        endArray();
-        pretty_ = pretty;
-    }
-
-  private:
-    void separate() {
-        if (afterKey_) {
-            afterKey_ = false;
-            return;
-        }
-        if (!first_.empty()) {
-            if (!first_.back()) out_ << ',';
-            first_.back() = false;
-            newline();
-        }
-    }
-    void open(char c) {
-        separate();
-        out_ << c;
-        first_.push_back(true);
-    }
-    void close(char c) {
-        const bool empty = first_.back();
-        first_.pop_back();
-        if (!empty) newline();
-        out_ << c;
-    }
-    void newline() {
-        if (!pretty_) return;
-        out_ << '\n';
-        for (std::size_t i = 0; i < first_.size(); ++i)
-            out_ << "  ";
-    }
-
-    std::ostream& out_;
-    bool pretty_;
-    std::vector<bool> first_;  // per open level: nothing written in it yet
-    bool afterKey_ = false;
-};
 
 std::string objectPath(const GameObject& object) {
     std::string path = object.name();
@@ -686,7 +584,7 @@ std::optional<std::string> storedSetting(const Prefs& prefs, std::string_view ke
 std::optional<Rect> screenRect(const GameObject& object) {
     const RectTransform* rt = object.rectTransform();
     if (!rt) return std::nullopt;
-    return rt->worldBounds();
+    return screenBoundsOf(*rt);
 }
 
 namespace {

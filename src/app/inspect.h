@@ -66,7 +66,4 @@ using RectOf = std::function<std::optional<Rect>(const GameObject&)>;
 void dumpJson(std::ostream& out, Engine& engine, const GameObject* object,
               const RectOf& rectOf = {});
 
-// A JSON string literal, quotes included.
-std::string jsonQuote(std::string_view text);
-
 }  // namespace bw::app

@@ -49,7 +49,8 @@ struct ParsedOptions {
 ParsedOptions parseOptions(const std::vector<std::string_view>& args);
 ParsedOptions parseOptions(int argc, const char* const* argv);
 
-// Lists every switch, one a line.
+// The usage line, a description, every switch and the exit codes, in lines of at most 79
+// columns.
 std::string helpText();
 std::string versionText();
 

@@ -36,6 +36,7 @@ struct animalCall {
 
 // One product. Its lock lives in the store under GLOBAL_LOCK_KEY_FORMATED as "True"/"False".
 struct calls {
+    std::string id;  // its entry in the content table (cheese, ...), named in the table's errors
     std::string Name_L18N_Key;
     bool IF_Start_Lock = false;
     std::string KEY_GLOBAL_LOCK;

@@ -38,6 +38,10 @@ void selectedMilkType::setIsLock(bool locked) {
 
 void selectedMilkType::UpdateLock() {
     setIsLock(false);
+    Unlocker();
+}
+
+void selectedMilkType::Unlocker() {
     if (lockObject) lockObject->setActive(isLock());
 }
 

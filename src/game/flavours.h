@@ -36,8 +36,9 @@ class selectedMilkType final : public Component, public Unlockable {
     void setIsLock(bool locked);
     // Stores "False" under LockKey and refreshes the lock mark.
     void UpdateLock();
-    // A finished video for the flavour: UpdateLock().
-    void Unlocker() override { UpdateLock(); }
+    StoredLock storedLock() const override { return {LockKey, LockFormat::Text}; }
+    // A finished video has stored "False" under LockKey: the lock mark shows the store.
+    void Unlocker() override;
     void SetSelector(bool isSelect);
 
     void visit(FieldVisitor& v) override;

@@ -42,7 +42,8 @@ class machineScript final : public Component, public MachineUnlockable {
     GameObject* lockObject() const;  // Manager's lock badge
 
     void Unlock();
-    // A finished video for the machine: Unlock().
+    StoredLock storedLock() const override { return {keyValue, LockFormat::Text}; }
+    // A finished video has stored "False" under keyValue: Unlock() reads it.
     void Unlocker() override { Unlock(); }
     void StartApparat();
     void ExtrimStop();

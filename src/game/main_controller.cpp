@@ -147,11 +147,14 @@ Routine MainController::CreateTextureAndShare(std::string text, std::string file
     const Vec2 size = region->rectTransform()->size();
     const float w = size.x * s;
     const float h = size.y * s;
-    const Vec3 p = region->position();
+    Vec3 p = region->position();
     // A picture of the region's size, read from the screen at its lower-left corner (without
     // the platform's notices, which are not the game's).
     std::optional<Picture> frame;
-    if (auto* ui = engine().services().get<UiSystem>()) frame = ui->captureFrame();
+    if (auto* ui = engine().services().get<UiSystem>()) {
+        frame = ui->captureFrame();
+        p.y = ui->worldToScreen(p.xy()).y;
+    }
     tex_ = readRegion(frame ? *frame : Picture{}, {p.x - w * 0.5f, p.y - h * 0.5f, w, h});
     auto* share = Share::Instance(engine());
     if (!share) {

@@ -32,12 +32,22 @@ void callButton::Initialize(const calls& enterCall) {
 
 void callButton::Unlock() {
     if (This_MAIN_Call) This_MAIN_Call->setLOCK_STATUS_GLOBAL(engine(), false);
-    if (Lock_Object) Lock_Object->setActive(false);
+    showLock();
+}
+
+StoredLock callButton::storedLock() const {
+    if (!This_MAIN_Call) return {};
+    return {This_MAIN_Call->GLOBAL_LOCK_KEY_FORMATED(), LockFormat::Text};
 }
 
 void callButton::Unlocker() {
-    Unlock();
+    showLock();
     if (auto* picker = popProducts::Instance(engine())) picker->ActivePOP(true, true);
+}
+
+void callButton::showLock() {
+    if (Lock_Object)
+        Lock_Object->setActive(This_MAIN_Call && This_MAIN_Call->LOCK_STATUS_GLOBAL(engine()));
 }
 
 void callButton::onClick() {

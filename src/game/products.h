@@ -27,13 +27,17 @@ class callButton final : public Component, public Unlockable {
     void Initialize(const calls& enterCall);
     // Stores the product as unlocked and hides the lock mark.
     void Unlock();
-    // A finished video for the product: Unlock(), then the picker opens again.
+    // The product's stored lock text (GLOBAL_LOCK_KEY_FORMATED); none before Initialize.
+    StoredLock storedLock() const override;
+    // A finished video has stored the product as unlocked: the lock mark shows the store, then
+    // the picker opens again.
     void Unlocker() override;
 
     void visit(FieldVisitor& v) override;
 
   private:
     void onClick();
+    void showLock();
 };
 
 class popProducts final : public Component {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/engine.h"
-#include "scenes/content_tables.h"
+#include "catalogue/content_tables.h"
 
 namespace bw {
 

@@ -15,6 +15,7 @@
 #include "catalogue/animals.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/layout_group.h"
+#include "engine/ui/world_floor.h"
 #include "game/flavours.h"
 #include "game/machine.h"
 #include "game/main_controller.h"
@@ -30,6 +31,7 @@
 #include "scenes/question_dialog.h"
 #include "scenes/scene_kit.h"
 #include "scenes/survivors.h"
+#include "scenes/teat_hint_look.h"
 #include "share/share.h"
 
 namespace bw {
@@ -52,9 +54,9 @@ using kit::kInvisible;
 // object holds which), so a table would only repeat the names, and the compiler checks these.
 // Buttons are at least 140 reference pixels, a thumb on a phone.
 // On a taller screen the bar and the buttons under it keep to the top, the animal, its bucket
-// and the machine to the bottom (the banner's edge), the picker, dialogs and share screen to
-// the middle.
-constexpr kit::Pin kPlayArea = kit::Pin::Bottom;
+// and the machine to the bottom (over the banner), the picker, dialogs and share screen to the
+// middle.
+constexpr kit::Pin kPlayArea = kit::Pin::OverBanner;
 constexpr kit::Pin kDialogs = kit::Pin::Middle;
 
 // The bar carries two dark plates for the readouts and the back and sound buttons.
@@ -96,11 +98,11 @@ constexpr float kCupWidth = 0.82f;
 constexpr float kCupAspect = 200.0f / 72.0f;
 constexpr float kCupOverTeat = 0.32f;
 
-// The bucket under the teats; splashes fall into it.
-// The splash is hidden 0.3 s into its 0.5 s fall to the screen's foot: 84 % of the way down
-// from the squirt point (out-quad), about 95 reference pixels above the foot. The bucket
-// stands low enough that this lies inside it (behind the banner strip while one shows).
+// The bucket under the teats; splashes fall into it. Its floor is the world's height 0, where
+// a splash's fall ends; the splash is hidden 0.3 s into its 0.5 s fall, 84 % of the way down
+// from the squirt point (out-quad), inside the bucket.
 constexpr Box kBucket{350, 1460, 380, 380};
+constexpr float kBucketFloor = 0.1f;   // of the bucket's height, over its box's foot (the art's)
 constexpr Box kStream{0, 0, 30, 100};  // laid out by each pour
 constexpr Box kSplash{0, 0, 120, 120};
 constexpr Box kStar{460, 1200, 160, 160};  // rises from above the bucket
@@ -136,14 +138,6 @@ constexpr Box kTryAgain{300, 1575, 480, 160};
 constexpr Box kShareButton{800, 1560, 190, 190};
 
 // --- helpers ---------------------------------------------------------------------------------
-
-// The colour of a flavour's milk, as its bucket picture shows it.
-Color streamColor(const std::string& flavour) {
-    if (flavour == "malin") return {0.94f, 0.56f, 0.68f, 1};
-    if (flavour == "mandms") return {0.95f, 0.89f, 0.82f, 1};
-    if (flavour == "juice") return {1.0f, 0.65f, 0.23f, 1};
-    return {0.97f, 0.95f, 0.91f, 1};
-}
 
 // A number on the bar: one line, however narrow its box, as high as its box.
 Text& readout(GameObject& o, std::string text) {
@@ -203,8 +197,11 @@ struct Scene {
             kit::image(kit::object(e, &bucket, "front", local, local), tables.bucket.front);
         std::vector<Color> colors;
         for (const FlavourEntry& f : tables.flavours)
-            colors.push_back(streamColor(f.id));
+            colors.push_back(f.stream);
         manager->brim = ref(buildBucketBrim(e, bucket, kBucket.w, std::move(colors)));
+        // The world's height 0 lies on the bucket's floor and moves with it.
+        const Box floor{kBucket.w / 2, kBucket.h * (1 - kBucketFloor), 0, 0};
+        kit::object(e, &bucket, "floor", floor, local).addComponent<WorldFloor>();
     }
 
     void splashes() {
@@ -222,7 +219,7 @@ struct Scene {
         auto& stream = s.addComponent<MilkStream>();
         stream.bucket = manager->bucket_;
         for (const FlavourEntry& f : tables.flavours)
-            stream.flavourColors.push_back(streamColor(f.id));
+            stream.flavourColors.push_back(f.stream);
         s.setActive(false);
         manager->milkStream = ref(stream);
     }
@@ -348,8 +345,10 @@ struct Scene {
         Ref<Manager> m = ref(*manager);
         Ref<MainController> c = ref(*controller);
 
-        // The machine is drawn over the animal, under the bar and its buttons.
+        // The machine and the first game's hand are drawn over the animal, under the bar and
+        // its buttons.
         machineParts(up);
+        buildTeatHint(e, up);
         // The bar runs from edge to edge of any screen: past the frame its plank carries on
         // mirrored, at its own size.
         GameObject& bar = kit::object(e, &up, "top_panel", kTopBar);

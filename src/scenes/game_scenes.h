@@ -7,7 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/core/scene_manager.h"
 #include "globals/scene_indices.h"
-#include "scenes/content_tables.h"
+#include "catalogue/content_tables.h"
 
 namespace bw {
 

@@ -26,9 +26,9 @@ constexpr float kStallPostMargin = 3;
 // their tops so that a pull stretches them downwards.
 void buildLayer(Engine& e, GameObject& holder, const AnimalLayerEntry& entry, int index) {
     const Box layerBox{entry.x, entry.y, entry.w, entry.h};
-    // The animal stands on the screen's bottom edge, under the banner, on any screen shape.
+    // The animal stands over the banner at the screen's foot, on any screen shape.
     GameObject& layer =
-        kit::pinned(e, &holder, "layer_" + std::to_string(index), layerBox, kit::Pin::Bottom);
+        kit::pinned(e, &holder, "layer_" + std::to_string(index), layerBox, kit::Pin::OverBanner);
     kit::image(layer, entry.picture);
     // A layer drawn across the whole frame (the body, the far legs) keeps its proportions on a
     // wider screen: the barn shows beside it, and a stall post stands at each of its cut edges.
@@ -82,16 +82,7 @@ void buildAnimals(Engine& e, const ContentTables& tables) {
         }
         animals.This_List.push_back(std::move(call));
     }
-    for (const ProductEntry& p : tables.products) {
-        calls c;
-        c.Name_L18N_Key = p.Name_L18N_Key;
-        c.IF_Start_Lock = p.IF_Start_Lock;
-        c.KEY_GLOBAL_LOCK = p.KEY_GLOBAL_LOCK;
-        c.KEY_GLOBAL_LOCK_NUMBER = p.KEY_GLOBAL_LOCK_NUMBER;
-        c.ICON_GAME = p.ICON_GAME;
-        c.ICON_IN_POPUP = p.ICON_IN_POPUP;
-        animals.Products_List.push_back(std::move(c));
-    }
+    animals.Products_List = tables.products;
     animals.fruitSNDList = tables.sounds.fruitSNDList;
     animals.candlSNDList = tables.sounds.candlSNDList;
     animals.bucketSNDList = tables.sounds.bucketSNDList;

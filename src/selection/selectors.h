@@ -69,6 +69,8 @@ class Selector final : public Component,
     Ref<Image> img;
 
     void SetSelectStatus(bool isSelected);
+    // Its stored integer, under the name of its object.
+    StoredLock storedLock() const override { return {gameObject().name(), LockFormat::Integer}; }
     // Reads the stored flag (seeding it from isLock on the first start), then shows the lock
     // mark while locked.
     void Unlocker() override;

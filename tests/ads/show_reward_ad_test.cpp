@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/ad_overlay.h"
 #include "support/game_scene_parts.h"
 
 namespace bw::test {
@@ -10,6 +11,7 @@ class Selector final : public Component, public Unlockable {
     BW_COMPONENT(Selector)
     Ref<GameObject> lockobject;
     int refreshes = 0;
+    StoredLock storedLock() const override { return {gameObject().name(), LockFormat::Integer}; }
     void Unlocker() override {
         ++refreshes;
         const Prefs* prefs = engine().services().get<Prefs>();
@@ -77,6 +79,57 @@ TEST_F(RewardedVideos, FlavourResultPerKind) {
     ASSERT_TRUE(f.rewarded.finishShow(ShowCompletionState::Completed));
     EXPECT_FALSE(p.raspberry->isLock());
     EXPECT_FALSE(p.raspberry->lockObject->activeSelf());
+}
+
+// The stored lock is taken when the video is asked for: a flavour or a product whose scene is
+// replaced under the card (its object gone) is still unlocked when the video finishes.
+TEST_F(RewardedVideos, ContentWhoseObjectWentUnderTheCardIsStillUnlocked) {
+    ASSERT_TRUE(f.rewarded.loadSucceeds());
+    p.ads->ShowAdCall(*p.raspberry);
+    f.engine.destroyImmediate(p.raspberry->gameObject());
+    ASSERT_TRUE(f.rewarded.finishShow(ShowCompletionState::Completed));
+    EXPECT_EQ(f.prefs.getString("flavour_raspberry"), "False");
+
+    ASSERT_TRUE(f.rewarded.loadSucceeds());
+    callButton& cheese = *p.productButtons()[0];
+    p.ads->ShowAdCall(cheese);
+    f.engine.destroyImmediate(cheese.gameObject());
+    ASSERT_TRUE(f.rewarded.finishShow(ShowCompletionState::Completed));
+    EXPECT_EQ(f.prefs.getString("this_call_lock_key_cheese_1"), "False");
+    EXPECT_FALSE(f.capture.contains("no object named"));
+}
+
+// A finished video says so in the device language, after its unlock; a skipped or failed one,
+// or a request with no video ready, shows no notice.
+TEST(RewardedVideoNotice, OnlyAFinishedVideoShowsIt) {
+    for (auto [language, text] : {std::pair{SystemLanguage::English, "Reward received!"},
+                                  {SystemLanguage::Russian, "Награда получена!"}}) {
+        GameFixture f;
+        f.language.value = language;
+        GameSceneParts p = buildGameScene(f);
+        AdOverlay& overlay = AdOverlay::create(f.engine);
+        const Text& notice = *f.engine.find("AdOverlay/Toast/Label", true)->getComponent<Text>();
+        f.frame();
+        p.ads->ShowAdCall(*p.raspberry);  // no video ready
+        f.frame();
+        EXPECT_FALSE(overlay.toastShowing());
+        for (auto state : {ShowCompletionState::Skipped, ShowCompletionState::Unknown}) {
+            ASSERT_TRUE(f.rewarded.loadSucceeds());
+            p.ads->ShowAdCall(*p.raspberry);
+            ASSERT_TRUE(f.rewarded.finishShow(state));
+            f.frame();
+            EXPECT_FALSE(overlay.toastShowing()) << toString(state);
+        }
+        ASSERT_TRUE(f.rewarded.loadSucceeds());
+        p.ads->ShowAd("machine");
+        ASSERT_TRUE(f.rewarded.finishShow(ShowCompletionState::Completed));
+        EXPECT_FALSE(p.machine->isLock);
+        f.frame();
+        EXPECT_TRUE(overlay.toastShowing());
+        EXPECT_EQ(notice.text(), text);
+        f.wait(ShowRewardAd::kRewardNoticeSeconds + 0.1f);
+        EXPECT_FALSE(overlay.toastShowing());
+    }
 }
 
 TEST_F(RewardedVideos, MachineSkippedLogsAndStaysLockedFinishedStoresFalse) {

@@ -49,6 +49,39 @@ TEST(AdsWiring, TheAdsSwitchChoosesWhatLoadsAndWhetherBannersExist) {
     }
 }
 
+// The app moves the networks on, not the cards that show them: with no overlay at all, a video
+// still loads, plays for its length and reports its end.
+TEST(AdsWiring, TheAppMovesTheNetworksOnWithoutTheOverlay) {
+    HeadlessApp game;
+    ASSERT_TRUE(game.ok());
+    Engine& engine = game.app().engine();
+    GameObject* overlay = engine.find("AdOverlay", true);
+    ASSERT_NE(overlay, nullptr);
+    engine.destroyImmediate(*overlay);
+    auto& sdk = *engine.services().get<LocalRewardedVideo>();
+    struct Shows : RewardedShowListener {
+        void OnRewardShowStart(std::string_view) override {}
+        void OnRewardShowClick(std::string_view) override {}
+        void OnRewardShowComplete(std::string_view, ShowCompletionState state) override {
+            result = toString(state);
+        }
+        void OnRewardShowFailure(std::string_view, RewardedShowError, std::string_view) override {
+            result = "failed";
+        }
+        std::string result;
+    } shows;
+    Loads loads;
+    sdk.initialize("1", true, nullptr);
+    sdk.load(std::nullopt, &loads);
+    ASSERT_EQ(game.run("wait 1\n").code, kExitOk);
+    EXPECT_EQ(loads.result, "loaded");
+    sdk.show(std::nullopt, &shows);
+    ASSERT_EQ(game.run("wait 6\n").code, kExitOk);
+    EXPECT_EQ(shows.result, "completed");
+    sdk.forget(loads);
+    sdk.forget(shows);
+}
+
 TEST(AdsWiring, ScriptsReachTheCardsByTheirPaths) {
     HeadlessApp game;
     ASSERT_TRUE(game.ok());

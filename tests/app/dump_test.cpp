@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/inspect.h"
+#include "app/json_writer.h"
 #include "app_fixture.h"
 #include "tiny_scene.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/renderer.h"
+#include "engine/sdl/renderer.h"
 #include "engine/sdl/picture_io.h"
 
 namespace bw {

@@ -92,6 +92,24 @@ TEST(SoundController, MuteSilencesALoopThatGoesOnPlaying) {
     EXPECT_TRUE(s.controller.IsPlaying("idle"));
 }
 
+// A looped sound (the background, the machine's hum) goes on past the end of its clip, still
+// heard; one played once stops there.
+TEST(SoundController, PlayLoopedGoesOnPastTheClipsEndAndPlayOnceStops) {
+    Sound s;
+    s.controller.Play("idle", true);
+    s.controller.Play("m2", false);
+    AudioSource& idle = s.source("idle");
+    AudioSource& m2 = s.source("m2");
+    ASSERT_TRUE(idle.clip() && m2.clip());
+    const std::size_t longer = std::max(idle.clip()->frames(), m2.clip()->frames());
+    s.listen(longer * 2);  // twice the longer clip, at a mix rate at least the clips'
+    EXPECT_TRUE(idle.isPlaying());
+    EXPECT_TRUE(idle.loop());
+    EXPECT_GT(s.listen(), 0.001f);
+    EXPECT_FALSE(m2.isPlaying());
+    EXPECT_FALSE(s.controller.IsPlaying("m2"));
+}
+
 TEST(SoundController, StopAndStopAll) {
     Sound s;
     s.controller.StopAllSrc();  // nothing playing: nothing changes

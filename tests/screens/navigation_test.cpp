@@ -13,7 +13,7 @@
 #include "engine/platform/mobile_ads.h"
 #include "engine/platform/url_opener.h"
 #include "globals/scene_indices.h"
-#include "scenes/content_tables.h"
+#include "catalogue/content_tables.h"
 #include "scenes/menu_scene.h"
 #include "support/game_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/base/log.h"
-#include "scenes/content_tables.h"
+#include "catalogue/content_tables.h"
 
 namespace bw::test {
 

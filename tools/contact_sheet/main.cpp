@@ -18,7 +18,7 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/backend/renderer.h"
+#include "engine/sdl/renderer.h"
 #include "engine/base/log.h"
 #include "engine/sdl/picture_io.h"
 #include "engine/ui/draw_list.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <system_error>
 
-#include "sounds.h"
-#include "wav.h"
+#include "soundgen/sounds.h"
+#include "soundgen/wav.h"
 
 int main(int argc, char** argv) {
     std::string folder;

@@ -23,7 +23,7 @@
 #include "engine/audio/mixer.h"
 #include "engine/backend/audio_device.h"
 #include "engine/backend/desktop_services.h"
-#include "engine/backend/renderer.h"
+#include "engine/backend/renderer_options.h"
 #include "engine/base/log.h"
 #include "engine/base/time.h"
 #include "engine/platform/data_folder.h"

@@ -607,6 +607,7 @@ void Engine::frame(float dt) {
     routines_.beginFrame(time_.time, time_.frameCount);
     runHooks(FramePhase::Input);
     runStarts();
+    runHooks(FramePhase::Update);
     runUpdates(false);
     // A card that came up during this frame's Updates holds the rest of the frame already; one
     // that closed lets the rest run (with the frame's time held).

@@ -2,8 +2,8 @@
 // source, the routine scheduler, the tween manager, the scene manager and the service registry.
 //
 // Frame order (frame(dt)): time advances (time = the frame's start), input hooks, pending Starts,
-// Update, routines waiting on a frame/time/condition, tweens, LateUpdate, render hooks,
-// end-of-frame routines, deferred destroys, the pending scene load, frame-end hooks.
+// update hooks, Update, routines waiting on a frame/time/condition, tweens, LateUpdate, render
+// hooks, end-of-frame routines, deferred destroys, the pending scene load, frame-end hooks.
 //
 // Pausing, as a phone pauses an app: under a window pause (minimised) frame() does nothing at
 // all. Under a card pause (a full-screen ad card over the game) frames go on for the objects
@@ -47,6 +47,7 @@ enum class PauseReason : std::uint8_t {
 
 enum class FramePhase {
     Input,     // before the pending Starts: input events and pointer callbacks
+    Update,    // after the pending Starts, before the first Update: services the frame reads
     Render,    // after LateUpdate
     FrameEnd,  // after deferred destroys and the scene load
 };

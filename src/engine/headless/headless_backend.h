@@ -13,6 +13,7 @@
 #include "engine/backend/backend.h"
 #include "engine/backend/window_state.h"
 #include "engine/headless/headless_audio.h"
+#include "engine/sdl/renderer.h"
 
 namespace bw {
 

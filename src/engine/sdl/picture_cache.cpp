@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/backend/renderer.h"
+#include "engine/sdl/renderer.h"
 
 namespace bw {
 

@@ -132,7 +132,7 @@ AdOverlay& AdOverlay::create(Engine& engine) {
     scaler.setReferenceResolution(kCardArt);
     scaler.setScreenMatchMode(CanvasScaler::ScreenMatchMode::Expand);
     AdOverlay& overlay = root.addComponent<AdOverlay>();
-    // The cards and the networks they drive go on while they hold the game.
+    // The cards go on while they hold the game.
     engine.setRunsWhilePaused(root);
     const Ref<AdOverlay> self(overlay);
     // A card covers the game for keys too: the back key must not leave the scene under a video.
@@ -396,8 +396,6 @@ void AdOverlay::OnDestroy() {
 }
 
 void AdOverlay::Update() {
-    if (LocalRewardedVideo* ads = rewarded()) ads->update();
-    if (LocalMobileAds* ads = mobileAds()) ads->update();
     takeNotices();
     sync();
 }

@@ -2,9 +2,10 @@
 // video card, the interstitial card, the banner strip) and short notices (toasts), on one
 // canvas that sorts above all others and survives scene loads.
 //
-// It moves the networks on (their update()) every frame and shows what they say is up; the
-// networks are the engine's LocalRewardedVideo and LocalMobileAds services, looked up each frame,
-// so either may be missing. While a full-screen card (the rewarded video, the interstitial) is
+// It shows what the networks say is up; the networks are the engine's LocalRewardedVideo and
+// LocalMobileAds services, looked up each frame, so either may be missing, and whoever makes
+// them moves them on (the app, with a FramePhase::Update hook: before this overlay's Update,
+// through a card pause too). While a full-screen card (the rewarded video, the interstitial) is
 // up, the game under it is paused as a phone pauses an app under an ad: the overlay holds the
 // engine's card pause (see engine.h) and runs through it itself, and the app's mixer pauses
 // with it. The banner pauses nothing. The cards take every pointer under them and every key;
@@ -54,7 +55,7 @@ class AdOverlay final : public Component {
     static constexpr float kToastFadeSeconds = 0.25f;
 
     AdOverlay() = default;
-    AdOverlay(const AdOverlay&) = delete;  // one per engine: it drives the networks
+    AdOverlay(const AdOverlay&) = delete;  // one per engine: it holds the card pause
 
     // Builds the overlay as a survivor root named "AdOverlay", its parts hidden; gives the one
     // already there, if any.

@@ -3,8 +3,9 @@
 // two in log space, or expanding the canvas so that the whole reference frame fits the screen
 // (the canvas is then at least the reference size on both axes). Screen space is window pixels with
 // the origin at the bottom-left and y up; a root canvas's world units are those pixels, so
-// transform positions of UI objects are screen positions. Canvas groups fade and block or pass
-// input for a whole subtree.
+// transform positions of UI objects are screen positions, raised by the world floor's height
+// while one is active (world_floor.h). Canvas groups fade and block or pass input for a whole
+// subtree.
 #pragma once
 
 #include "engine/base/math.h"

@@ -155,10 +155,29 @@ void UiSystem::updateLayout() {
         rt.setSizeDelta(size / s);
         o.setLocalRotation({0, 0, 0});
         o.setLocalScale({s, s, 1});
-        o.setPosition({screen.x + screen.w / 2, screen.y + screen.h / 2, 0});
+        o.setPosition({screen.x + screen.w / 2, screen.y + screen.h / 2 - worldFloor_, 0});
         const EdgeInsets& in = safeInsets_;
         layoutTree(o, {in.top / s, in.right / s, in.bottom / s, in.left / s});
     }
+    // The floor's screen height does not depend on where the world's origin lies: a second
+    // placement moves every canvas by the change.
+    const GameObject* floor = floor_.get();
+    float at = 0;
+    if (floor && floor->activeInHierarchy()) at = std::round(floor->position().y + worldFloor_);
+    if (at == worldFloor_) return;
+    for (Canvas* canvas : rootCanvases()) {
+        GameObject& o = canvas->gameObject();
+        o.setPosition(o.position() + Vec3{0, worldFloor_ - at, 0});
+    }
+    worldFloor_ = at;
+}
+
+void UiSystem::setWorldFloor(const GameObject* floor) {
+    floor_ = floor;
+}
+
+void UiSystem::clearWorldFloor(const GameObject* floor) {
+    if (floor_.get() == floor) floor_ = nullptr;
 }
 
 void UiSystem::collect(std::vector<DrawItem>& out) {
@@ -185,7 +204,7 @@ void UiSystem::collectObject(GameObject& object, float alpha, bool blocks, float
     for (Component* c : object.components()) {
         auto* g = dynamic_cast<Graphic*>(c);
         if (!g || !g->enabled()) continue;
-        if (!transform) transform = Affine2::of(object);
+        if (!transform) transform = Affine2::of(object, {0, worldFloor_});
         out.push_back({g, *transform, alpha, blocks, scale, captured});
     }
     for (GameObject* child : object.children())
@@ -429,12 +448,26 @@ void UiSystem::release(int finger, Vec2 position, bool cancelled) {
         sendTo<EndDragHandler>(done.dragTarget, [&](EndDragHandler& h) { h.onEndDrag(data); });
 }
 
+namespace {
+float worldFloorOf(const GameObject& object) {
+    const UiSystem* ui = object.engine().services().get<UiSystem>();
+    return ui ? ui->worldFloor() : 0;
+}
+}  // namespace
+
 Vec2 screenCenterOf(const GameObject& object) {
+    Vec2 at = object.position().xy();
     if (const RectTransform* rt = object.rectTransform()) {
         const auto c = rt->worldCorners();
-        return ((c[0] + c[2]) * 0.5f).xy();
+        at = ((c[0] + c[2]) * 0.5f).xy();
     }
-    return object.position().xy();
+    return {at.x, at.y + worldFloorOf(object)};
+}
+
+Rect screenBoundsOf(const RectTransform& rect) {
+    Rect r = rect.worldBounds();
+    r.y += worldFloorOf(rect.owner());
+    return r;
 }
 
 }  // namespace bw

@@ -9,7 +9,9 @@
 // Screen: window pixels, origin bottom-left, y up. The game's screen is the whole window unless
 // the settings limit its aspect: then, on a window outside those limits, it is the largest
 // centred rectangle of the limiting aspect and the bars keep the clear colour. Every root canvas
-// covers the screen, scaled by its CanvasScaler.
+// covers the screen, scaled by its CanvasScaler. The canvases' world is the screen's pixels,
+// with world height 0 at the screen's bottom edge or, while a WorldFloor is active, at the
+// floor's height (worldFloor()); worldToScreen and screenToWorld convert.
 //
 // Drags start once a finger has moved dragThreshold reference pixels (10) times the screen
 // scale (the scale at which the reference frame fits the screen, at least 1 screen pixel) from
@@ -70,6 +72,14 @@ class UiSystem {
     // thresholds and sizes.
     float screenScale() const;
     float dragThresholdPixels() const;
+    // The screen height of the world's height 0, as the last layout placed it (0 without a
+    // WorldFloor), and the conversions it gives.
+    float worldFloor() const { return worldFloor_; }
+    Vec2 worldToScreen(Vec2 world) const { return {world.x, world.y + worldFloor_}; }
+    Vec2 screenToWorld(Vec2 screen) const { return {screen.x, screen.y - worldFloor_}; }
+    // The active WorldFloor's object; a newer one replaces it, and it is let go when disabled.
+    void setWorldFloor(const GameObject* floor);
+    void clearWorldFloor(const GameObject* floor);
     // The screen's edges a notch, rounded corners or a home indicator cover, in window pixels
     // (the host's, each frame; none unless set). SafeArea objects keep inside them.
     EdgeInsets safeInsets() const { return safeInsets_; }
@@ -144,10 +154,14 @@ class UiSystem {
     EdgeInsets safeInsets_;
     bool uncapturedDrawn_ = false;  // the last list holds a subtree kept out of captures
     std::shared_ptr<bool> alive_;   // hooks check it: the engine may outlive this system
+    Ref<GameObject> floor_;
+    float worldFloor_ = 0;  // screen pixels
 };
 
 // The centre of an object's rectangle on the screen (its position when it has none): where a
 // tap on it lands.
 Vec2 screenCenterOf(const GameObject& object);
+// The screen box around an object's rectangle (its world bounds moved by the world floor).
+Rect screenBoundsOf(const RectTransform& rect);
 
 }  // namespace bw

@@ -42,6 +42,7 @@ TEST_F(Frame, PhasesRunInTheDocumentedOrder) {
         engine.destroy(host);
     };
     engine.addFrameHook(FramePhase::Input, [&] { journal.note("input"); });
+    engine.addFrameHook(FramePhase::Update, [&] { journal.note("update"); });
     engine.addFrameHook(FramePhase::Render, [&] { journal.note("render"); });
     engine.addFrameHook(FramePhase::FrameEnd, [&] { journal.note("end"); });
     journal.take();
@@ -49,8 +50,8 @@ TEST_F(Frame, PhasesRunInTheDocumentedOrder) {
     engine.frame(0.1f);  // the routine waits for the next frame; the tween starts now
     engine.frame(0.1f);
     EXPECT_EQ(journal.take(),
-              "input c.Start c.Update tween c.LateUpdate render c.OnDisable c.OnDestroy end "
-              "input render end")
+              "input c.Start update c.Update tween c.LateUpdate render c.OnDisable c.OnDestroy "
+              "end input update render end")
         << "a destroyed component's routine never resumes";
 }
 

@@ -183,6 +183,30 @@ TEST_F(Overlay, ABackKeyPressedOverAVideoThatEndsIsNotLetGoInTheGame) {
     EXPECT_TRUE(input.getKeyDown(Key::Escape));
 }
 
+// The back key held in the game as a card comes up, then let go over it, was never pressed
+// over the card: the video plays on. A whole press over it skips.
+TEST_F(Overlay, ABackKeyHeldAsACardComesUpDoesNothingWhenLetGoOverIt) {
+    rewarded().initialize("1", true, nullptr);
+    rewarded().load(std::nullopt, nullptr);
+    seconds(1);
+    ASSERT_TRUE(rewarded().ready(std::nullopt));
+    queue.keys.push_back({Key::Escape, true});
+    frames(1);
+    rewarded().show(std::nullopt, &shows);
+    frames(1);
+    ASSERT_TRUE(active("AdOverlay/RewardedCard"));
+    queue.keys.push_back({Key::Escape, false});
+    frames(1);
+    EXPECT_TRUE(active("AdOverlay/RewardedCard"));
+    EXPECT_EQ(shows.lines, (std::vector<std::string>{"start"}));
+    queue.keys.push_back({Key::Escape, true});
+    frames(1);
+    queue.keys.push_back({Key::Escape, false});
+    frames(1);
+    EXPECT_FALSE(active("AdOverlay/RewardedCard"));
+    EXPECT_EQ(shows.lines, (std::vector<std::string>{"start", "skipped"}));
+}
+
 TEST_F(Overlay, AFullScreenCardPausesTheGameAndTheBannerDoesNot) {
     auto banner = mobileAds().createBanner("unit", {360, 50}, AdPosition::Bottom);
     banner->load({});

@@ -1,5 +1,6 @@
 // The ad overlay on the headless backend, as the app sets it up: the local networks on the
-// engine's real clock, a scene canvas under the overlay, real rendering for captures.
+// engine's real clock, moved on before each frame's Updates, a scene canvas under the overlay,
+// real rendering for captures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,8 +24,14 @@ class OverlayFixture : public ::testing::Test {
         ui = std::make_unique<UiSystem>(engine, backend->render(), queue);
         const AdClock clock = [this] { return engine.time().realTime; };
         Services& s = engine.services();
-        s.provide<RewardedVideoSdk>(s.emplace<LocalRewardedVideo>(fill(), clock));
-        s.provide<MobileAdsSdk>(s.emplace<LocalMobileAds>(fill(), clock));
+        LocalRewardedVideo& video = s.emplace<LocalRewardedVideo>(fill(), clock);
+        LocalMobileAds& ads = s.emplace<LocalMobileAds>(fill(), clock);
+        s.provide<RewardedVideoSdk>(video);
+        s.provide<MobileAdsSdk>(ads);
+        engine.addFrameHook(FramePhase::Update, [&video, &ads] {
+            video.update();
+            ads.update();
+        });
         overlay = &AdOverlay::create(engine);
     }
     void TearDown() override {

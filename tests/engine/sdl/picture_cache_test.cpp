@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/backend/renderer.h"
+#include "engine/sdl/renderer.h"
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/picture_surface.h"
 #include "support/temp_folder.h"

@@ -4,3 +4,4 @@
 #include "engine/core/x.h"
 #include "high/more.h"
 #include "low/other.h"
+#include "../low/beside.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dsp.h"
+#include "soundgen/dsp.h"
 
 namespace soundgen {
 

@@ -1,10 +1,10 @@
-#include "clips.h"
+#include "soundgen/clips.h"
 
 #include <cstdint>
 #include <span>
 
-#include "sounds.h"
-#include "wav.h"
+#include "soundgen/sounds.h"
+#include "soundgen/wav.h"
 
 namespace soundgen {
 

@@ -1,4 +1,4 @@
-#include "scenes/content_tables.h"
+#include "catalogue/content_tables.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -52,7 +52,7 @@ TEST(ContentTables, GameTablesLoadAndEveryReferenceResolves) {
     ASSERT_EQ(tables->products.size(), products.size());
     std::set<std::string> lockKeys;
     for (std::size_t k = 0; k < products.size(); ++k) {
-        const ProductEntry& p = tables->products[k];
+        const calls& p = tables->products[k];
         EXPECT_EQ(p.id, products[k]);
         EXPECT_EQ(p.Name_L18N_Key, nameKeys[k]);
         bool unlocked = p.id == "milk" || p.id == "butter" || p.id == "cheese";
@@ -76,6 +76,9 @@ TEST(ContentTables, GameTablesLoadAndEveryReferenceResolves) {
     }
     EXPECT_TRUE(tables->flavour("mandms")->needScale);
     EXPECT_EQ(tables->flavour("lemon"), nullptr);
+    // Each milk pours in its bucket picture's colour: plain near white, juice orange.
+    EXPECT_EQ(tables->flavour("standart")->stream, (Color{0.97f, 0.95f, 0.91f, 1}));
+    EXPECT_EQ(tables->flavour("juice")->stream, (Color{1, 0.65f, 0.23f, 1}));
 
     EXPECT_EQ(tables->sounds.fruitSNDList, (std::vector<std::string>{"malin_1", "malin_2"}));
     EXPECT_EQ(tables->sounds.candlSNDList, (std::vector<std::string>{"mandms_1", "mandms_2"}));
@@ -154,13 +157,13 @@ class ContentFixture : public ::testing::Test {
 </products>
 )";
     static constexpr const char* kFlavours = R"(<flavours>
-  <flavour id="juice" bucket="f/bucket.svg" need_scale="false" lock_key="fj" start_locked="true"
+  <flavour id="juice" bucket="f/bucket.svg" need_scale="false" lock_key="fj" start_locked="true" stream="1 0.65 0.23"
            button="f/button.svg"><splash picture="f/splash.svg"/></flavour>
-  <flavour id="standart" bucket="f/bucket.svg" need_scale="false" lock_key="fs"
+  <flavour id="standart" bucket="f/bucket.svg" need_scale="false" lock_key="fs" stream="0.97 0.95 0.91"
            start_locked="false" button="f/button.svg"><splash picture="f/splash.svg"/></flavour>
-  <flavour id="malin" bucket="f/bucket.svg" need_scale="false" lock_key="fm" start_locked="true"
+  <flavour id="malin" bucket="f/bucket.svg" need_scale="false" lock_key="fm" start_locked="true" stream="0.94 0.56 0.68"
            button="f/button.svg"><splash picture="f/splash.svg"/></flavour>
-  <flavour id="mandms" bucket="f/bucket.svg" need_scale="true" lock_key="fc" start_locked="true"
+  <flavour id="mandms" bucket="f/bucket.svg" need_scale="true" lock_key="fc" start_locked="true" stream="0.95 0.89 0.82"
            button="f/button.svg"><splash picture="f/splash.svg"/><splash picture="f/splash.svg"/>
   </flavour>
 </flavours>
@@ -222,7 +225,7 @@ TEST_F(ContentFixture, ReadsEveryFieldAndOrdersTheTables) {
     EXPECT_EQ(goat.DilinkList, (std::vector<std::string>{"baa", "moo"}));
 
     ASSERT_EQ(tables->products.size(), 2u);
-    const ProductEntry& kefir = tables->products[1];
+    const calls& kefir = tables->products[1];
     EXPECT_EQ(kefir.id, "kefir");
     EXPECT_EQ(kefir.KEY_GLOBAL_LOCK, "kefir");
     EXPECT_EQ(kefir.KEY_GLOBAL_LOCK_NUMBER, 9);
@@ -342,6 +345,17 @@ TEST_F(ContentFixture, EachFaultGivesOneLineNamingFileAndEntry) {
          "button=\"f/button.svg\"></flavour>", "flavours.xml: flavour 'juice': no splash pictures"},
         {"-art/f/splash.svg", "", "",
          "flavours.xml: flavour 'juice': picture f/splash.svg not found"},
+        {"flavours.xml", " stream=\"1 0.65 0.23\"", "",
+         "flavours.xml: flavour 'juice': missing attribute 'stream'"},
+        {"flavours.xml", "stream=\"1 0.65 0.23\"", "stream=\"255 165 59\"",
+         "flavours.xml: flavour 'juice': attribute 'stream' is '255 165 59', not three channels "
+         "from 0 to 1 (\"0.97 0.95 0.91\")"},
+        {"flavours.xml", "stream=\"1 0.65 0.23\"", "stream=\"1 0.65\"",
+         "flavours.xml: flavour 'juice': attribute 'stream' is '1 0.65', not three channels "
+         "from 0 to 1 (\"0.97 0.95 0.91\")"},
+        {"flavours.xml", "stream=\"1 0.65 0.23\"", "stream=\"1 0.65 0.23 1\"",
+         "flavours.xml: flavour 'juice': attribute 'stream' is '1 0.65 0.23 1', not three "
+         "channels from 0 to 1 (\"0.97 0.95 0.91\")"},
         {"sounds.xml", "<sound name=\"m1\"/>", "", "sounds.xml: <fixed>: sound m1 is missing"},
         {"sounds.xml",
          "<animal id=\"cow\" start_track=\"cow_start\"><stroke sound=\"moo\"/></animal>", "",

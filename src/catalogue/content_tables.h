@@ -1,6 +1,7 @@
-// The content tables the scene builders build the game from: animals with their picture layers
-// and teats, dairy products, milk flavours and the sound lists. Read from the XML files of
-// assets/content/; every picture and sound they name is checked to exist before the game starts.
+// The content tables the game is built from: animals with their picture layers and teats, dairy
+// products (the catalogue's own records), milk flavours and the sound lists. Read from the XML
+// files of assets/content/; every picture and sound they name is checked to exist before the game
+// starts.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/animals.h"
 #include "engine/audio/audio_source.h"
 #include "engine/base/log.h"
+#include "engine/base/math.h"
 
 namespace bw {
 
@@ -46,16 +49,6 @@ struct AnimalEntry {
     std::size_t teatCount() const;
 };
 
-struct ProductEntry {
-    std::string id;
-    std::string Name_L18N_Key;
-    std::string KEY_GLOBAL_LOCK;
-    std::int32_t KEY_GLOBAL_LOCK_NUMBER = 0;
-    bool IF_Start_Lock = false;
-    std::string ICON_GAME;      // share screen
-    std::string ICON_IN_POPUP;  // picker button and unlock popup
-};
-
 struct FlavourEntry {
     std::string id;  // the milkType name: standart, malin, mandms, juice
     int tType = 0;   // the milkType value: 0 to 3, also its position in the table
@@ -65,6 +58,7 @@ struct FlavourEntry {
     std::string LockKey;
     bool isStartLock = false;
     std::string buttonPicture;  // the flavour's button on the panel
+    Color stream;               // the milk's colour as it pours into the bucket
 };
 
 // One part of the milking machine, drawn in list order.
@@ -92,7 +86,7 @@ struct SoundLists {
 
 struct ContentTables {
     std::vector<AnimalEntry> animals;    // sorted by number, numbers 1..N without gaps
-    std::vector<ProductEntry> products;  // picker order
+    std::vector<calls> products;         // picker order: the catalogue's Products_List
     std::vector<FlavourEntry> flavours;  // milkType order, all four present
     SoundLists sounds;
     std::vector<MachinePartEntry> machineParts;  // machine.xml

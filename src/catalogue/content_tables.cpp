@@ -1,4 +1,4 @@
-#include "scenes/content_tables.h"
+#include "catalogue/content_tables.h"
 
 #include <algorithm>
 #include <charconv>
@@ -120,6 +120,29 @@ class Entry {
                  "', past the bound of " + std::to_string(static_cast<int>(kMaxReferenceExtent)) +
                  " reference pixels");
         return result;
+    }
+
+    // An opaque colour as three channels from 0 to 1, red green blue: "0.97 0.95 0.91".
+    Color colour(std::string_view name) const {
+        const std::string value = text(name);
+        float channels[3] = {};
+        const char* at = value.data();
+        const char* const end = value.data() + value.size();
+        for (float& channel : channels) {
+            while (at < end && *at == ' ')
+                ++at;
+            auto [next, ec] = bw::fromChars(at, end, channel);
+            if (ec != std::errc() || !std::isfinite(channel) || channel < 0 || channel > 1)
+                fail("attribute '" + std::string(name) + "' is '" + printable(value) +
+                     "', not three channels from 0 to 1 (\"0.97 0.95 0.91\")");
+            at = next;
+        }
+        while (at < end && *at == ' ')
+            ++at;
+        if (at != end)
+            fail("attribute '" + std::string(name) + "' is '" + printable(value) +
+                 "', not three channels from 0 to 1 (\"0.97 0.95 0.91\")");
+        return {channels[0], channels[1], channels[2], 1};
     }
 
     float size(std::string_view name) const {
@@ -310,18 +333,18 @@ std::vector<AnimalEntry> readAnimals(const fs::path& contentDir, const Folders& 
     return animals;
 }
 
-std::vector<ProductEntry> readProducts(const fs::path& contentDir, const Folders& folders) {
+std::vector<calls> readProducts(const fs::path& contentDir, const Folders& folders) {
     TableFile table;
     readTable(table, contentDir, "products.xml", "products");
     table.whole().allowChildren({"product"});
-    std::vector<ProductEntry> products;
+    std::vector<calls> products;
     std::map<std::string, int> idLines;
     for (pugi::xml_node element : table.entries()) {
         Entry entry = table.entry(element, Entry::describe(table.xml, element, "product"));
         entry.allowAttributes({"id", "name_key", "lock_key", "lock_number", "start_locked",
                                "icon_game", "icon_popup"});
         entry.allowChildren({});
-        ProductEntry p;
+        calls p;
         p.id = entry.text("id");
         if (auto [it, fresh] = idLines.emplace(p.id, table.line(element)); !fresh)
             entry.fail("id '" + printable(p.id) + "' is already used by the product at line " +
@@ -349,7 +372,8 @@ std::vector<FlavourEntry> readFlavours(const fs::path& contentDir, const Folders
     std::vector<FlavourEntry> flavours;
     for (pugi::xml_node element : table.entries()) {
         Entry entry = table.entry(element, Entry::describe(table.xml, element, "flavour"));
-        entry.allowAttributes({"id", "bucket", "need_scale", "lock_key", "start_locked", "button"});
+        entry.allowAttributes(
+            {"id", "bucket", "need_scale", "lock_key", "start_locked", "button", "stream"});
         entry.allowChildren({"splash"});
         FlavourEntry f;
         f.id = entry.text("id");
@@ -364,6 +388,7 @@ std::vector<FlavourEntry> readFlavours(const fs::path& contentDir, const Folders
         f.LockKey = entry.text("lock_key");
         f.isStartLock = entry.boolean("start_locked");
         f.buttonPicture = entry.picture("button", folders);
+        f.stream = entry.colour("stream");
         for (pugi::xml_node splashElement : elements(element)) {
             Entry splash = table.entry(splashElement, entry.label());
             splash.allowAttributes({"picture"});

@@ -1,5 +1,5 @@
-// The engine's renderer, SDL's underneath (implemented in engine/sdl/: renderer.cpp,
-// texture_cache.cpp, frame_plan.cpp, worker_pool.cpp; this header needs no SDL): draws the
+// The engine's renderer, SDL's underneath (renderer.cpp, texture_cache.cpp, frame_plan.cpp,
+// worker_pool.cpp beside this header, which itself needs no SDL): draws the
 // UI's DrawList either into a window or offscreen into a software surface (headless runs,
 // screenshots). Upright one-colour quads showing a whole texture become rectangle copies and
 // fills, SDL's fast paths; everything else is drawn as triangles with SDL_RenderGeometry.
@@ -21,7 +21,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/base/data_folders.h"
+#include "engine/backend/renderer_options.h"
 #include "engine/base/log.h"
 #include "engine/platform/environment.h"
 #include "engine/ui/render_backend.h"
@@ -29,19 +29,6 @@
 struct SDL_Window;
 
 namespace bw {
-
-struct RendererOptions {
-    std::filesystem::path artDir = assetFolder() / "art";  // relative picture paths start here
-    std::optional<std::filesystem::path> fontFile;         // default: fontconfig's DejaVu Sans
-    // Where rasterised SVGs are kept between runs (see picture_cache.h); unset: not kept. The
-    // backends fill in the user's cache folder when it is unset.
-    std::optional<std::filesystem::path> pictureCacheDir;
-    std::size_t textureBudgetBytes = std::size_t{128} << 20;
-    std::int64_t evictAfterFrames = 600;  // a texture not drawn for this many frames goes
-    // Off: every command is drawn as triangles, with no shortcuts for upright rectangles or
-    // for what a full-screen opaque picture hides (to compare the two ways in tests).
-    bool fastPaths = true;
-};
 
 // The user's picture cache folder, from the environment's XDG_CACHE_HOME or HOME (see
 // engine/sdl/picture_cache.h for what is kept there).
@@ -81,10 +68,12 @@ class Renderer final : public RenderBackend {
     bool software() const;
     std::size_t cachedTextures() const;
     std::size_t cachedBytes() const;
-    // Frames drawn anew, and frames whose list matched the previous one so the pixels already
-    // there were shown again without drawing.
+    // Frames drawn anew, frames whose list matched the previous one so the pixels already
+    // there were shown again without drawing, and frames not drawn while their textures were
+    // made within the load budget.
     std::size_t framesDrawn() const;
     std::size_t framesKept() const;
+    std::size_t framesHeld() const;
 
   private:
     struct Impl;

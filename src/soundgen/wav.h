@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dsp.h"
+#include "soundgen/dsp.h"
 
 namespace soundgen {
 

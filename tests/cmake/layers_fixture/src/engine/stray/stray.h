@@ -1,0 +1,2 @@
+// An engine folder no bw_engine_module line declares.
+#pragma once

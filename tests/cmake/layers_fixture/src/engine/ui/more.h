@@ -1,0 +1,2 @@
+// Allowed: nothing but its own module.
+#pragma once
