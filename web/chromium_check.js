@@ -3,7 +3,8 @@
 // page with the native headless game's screenshot of the same state. A reload must then skip
 // the consent: the settings live in the browser's storage. Then, as a phone (touch), a free game on the cow is milked full, a product made and shared: the picture must
 // arrive as a PNG download like the native game's, and the sentence on the clipboard. Last, a
-// notch and a home indicator keep the game scene's top bar and banner clear of them.
+// notch and a home indicator keep the game scene's top bar and banner clear of them, and a
+// turned phone is asked to turn upright while the game waits.
 //   node web/chromium_check.js NATIVE_BINARY WEB_BUILD_FOLDER OUT_FOLDER
 'use strict';
 const { execFileSync } = require('child_process');
@@ -164,6 +165,52 @@ async function notch(base) {
   }
 }
 
+// A turned phone (844x390) covers the game with a card asking to turn it upright, the game's
+// frames stopped behind it; upright again, the card goes and the frames run. The card shows at
+// no upright phone, tablet or desktop size.
+async function turned(base, lang, text) {
+  const phone = await Chromium.launch({ width: 390, height: 844, phone: true });
+  const card = "(function () { var c = document.getElementById('bw-turn');" +
+    " var s = getComputedStyle(c), t = getComputedStyle(document.getElementById('bw-turn-text'));" +
+    " return { shown: s.display !== 'none' && c.offsetWidth >= innerWidth && c.offsetHeight >= innerHeight," +
+    " text: c.textContent.trim(), size: parseFloat(t.fontSize), frames: Module.bwFrames || 0 }; })()";
+  const size = (w, h, mobile = true) =>
+    phone.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 1, mobile });
+  const fails = [];
+  try {
+    await phone.open(base + '?seed=1&scene=3&mode=timer&animal=1&lang=' + lang);
+    await phone.waitFor('Module.bwFrames > 0', 60);
+    await sleep(500);
+    for (const [w, h, mobile] of [[390, 844], [412, 915], [360, 640], [768, 1024], [1366, 768, false]]) {
+      await size(w, h, mobile);
+      await sleep(200);
+      if ((await phone.evaluate(card)).shown) fails.push('the card shows at ' + w + 'x' + h);
+    }
+    await size(844, 390);
+    await sleep(500);
+    const up = await phone.evaluate(card);
+    await sleep(1000);
+    const later = await phone.evaluate(card);
+    await phone.screenshot(path.join(outFolder, 'web-turned-' + lang + '.png'));
+    if (!up.shown) fails.push('no card at 844x390');
+    if (up.text !== text) fails.push('the card says "' + up.text + '"');
+    if (!(up.size >= 16)) fails.push('its text is ' + up.size + ' px');
+    if (later.frames !== up.frames) fails.push((later.frames - up.frames) + ' frames ran behind it');
+    await size(390, 844);
+    await sleep(1000);
+    const back = await phone.evaluate(card);
+    if (back.shown) fails.push('the card stays upright');
+    if (!(back.frames > later.frames)) fails.push('no frames ran upright again');
+    const errors = phone.console.filter((l) => /exception|abort|\[error\]/i.test(l));
+    if (errors.length) fails.push('the page reported errors: ' + errors.join('; '));
+  } finally {
+    await phone.close();
+  }
+  console.log('chromium turned phone (' + lang + '): ' + (fails.length ? 'FAILED, ' + fails.join(', ') : 'ok') +
+              ' (picture in ' + outFolder + '/web-turned-' + lang + '.png)');
+  return !fails.length;
+}
+
 function verdict(name, nativeShot, webShot) {
   const diff = png.compare(png.decode(nativeShot), png.decode(webShot), threshold);
   const ok = diff.differing <= mostDiffering && diff.mean <= mostMean;
@@ -224,6 +271,9 @@ function verdict(name, nativeShot, webShot) {
     browser = null;
     ok = (await phoneShare('http://127.0.0.1:' + port + '/', native)) && ok;
     ok = (await notch('http://127.0.0.1:' + port + '/')) && ok;
+    ok = (await turned('http://127.0.0.1:' + port + '/', 'en', 'Turn your phone upright to play')) && ok;
+    ok = (await turned('http://127.0.0.1:' + port + '/', 'ru',
+                       'Поверните телефон вертикально, чтобы играть')) && ok;
   } finally {
     if (browser) await browser.close();
     server.close();
