@@ -173,13 +173,15 @@ async function turned(base, lang, text) {
   const card = "(function () { var c = document.getElementById('bw-turn');" +
     " var s = getComputedStyle(c), t = getComputedStyle(document.getElementById('bw-turn-text'));" +
     " return { shown: s.display !== 'none' && c.offsetWidth >= innerWidth && c.offsetHeight >= innerHeight," +
-    " text: c.textContent.trim(), size: parseFloat(t.fontSize), frames: Module.bwFrames || 0 }; })()";
+    " text: c.textContent.trim(), size: parseFloat(t.fontSize), frames: Module.bwFrames || 0," +
+    " sound: Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none' }; })()";
   const size = (w, h, mobile = true) =>
     phone.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 1, mobile });
   const fails = [];
   try {
     await phone.open(base + '?seed=1&scene=3&mode=timer&animal=1&lang=' + lang);
     await phone.waitFor('Module.bwFrames > 0', 60);
+    await phone.swipe(195, 700, 0, 0, 1);  // the tap that starts the sound
     await sleep(500);
     for (const [w, h, mobile] of [[390, 844], [412, 915], [360, 640], [768, 1024], [1366, 768, false]]) {
       await size(w, h, mobile);
@@ -196,11 +198,13 @@ async function turned(base, lang, text) {
     if (up.text !== text) fails.push('the card says "' + up.text + '"');
     if (!(up.size >= 16)) fails.push('its text is ' + up.size + ' px');
     if (later.frames !== up.frames) fails.push((later.frames - up.frames) + ' frames ran behind it');
+    if (later.sound !== 'suspended') fails.push('the sound is ' + later.sound + ' behind it');
     await size(390, 844);
     await sleep(1000);
     const back = await phone.evaluate(card);
     if (back.shown) fails.push('the card stays upright');
     if (!(back.frames > later.frames)) fails.push('no frames ran upright again');
+    if (back.sound !== 'running') fails.push('the sound is ' + back.sound + ' upright again');
     const errors = phone.console.filter((l) => /exception|abort|\[error\]/i.test(l));
     if (errors.length) fails.push('the page reported errors: ' + errors.join('; '));
   } finally {
