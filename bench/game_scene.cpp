@@ -1,6 +1,6 @@
 // Costs of the game scene: a frame's update with the machine running and ten splashes in the
 // air (over a renderer that draws nothing), a software-rendered animated frame at 540x960 beside
-// SDL alone replaying the same frames' draw lists with the same renderer, the
+// SDL alone replaying the same frames' draw lists with the same renderer and the same skips, the
 // time from process start to the first rendered game frame, and the peak memory of a minute of
 // play.
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -91,13 +92,23 @@ BENCHMARK(BM_GameUpdate)->Unit(benchmark::kMicrosecond);
 
 // SDL alone drawing `lists` with the same software renderer at 540x960 as the headless game:
 // each upright quad in one colour showing a whole texture as a copy (SDL_RenderCopyF with the
-// colour as its modulation, its fastest textured quad), anything else as triangles with
-// SDL_RenderGeometry. Ms per list, over five rounds. The textures hold the same pixels as the
-// game's (pictures rasterised at the size asked for, text runs drawn by the same face), made
-// before the clock starts.
+// colour as its modulation, its fastest textured quad; unblended when the texture and the colour
+// are opaque), anything else as triangles with SDL_RenderGeometry. It skips what the game's
+// renderer skips: a list equal to the one drawn before it, and whatever lies under the last
+// opaque quad that covers the whole target (the clear included). Ms per list, over five rounds.
+// The textures hold the same pixels as the game's (pictures rasterised at the size asked for,
+// text runs drawn by the same face), made before the clock starts.
+constexpr int kReplayWidth = 540, kReplayHeight = 960;
+
+Uint8 toByte(float c) {
+    return static_cast<Uint8>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
 // Whether the quad of indices k[0..5], written (a, b, c), (a, c, d), is upright in one colour
-// and shows its whole texture the right way round; then its rectangle and colour.
-bool asCopy(const std::vector<SDL_Vertex>& v, const int* k, SDL_FRect& rect, SDL_Color& color) {
+// and shows its whole texture the right way round (any texture coordinates when `untextured`);
+// then its rectangle and colour.
+bool asCopy(const std::vector<SDL_Vertex>& v, const int* k, SDL_FRect& rect, SDL_Color& color,
+            bool untextured = false) {
     if (k[3] != k[0] || k[4] != k[2]) return false;
     const SDL_Vertex& a = v[static_cast<std::size_t>(k[0])];
     const SDL_Vertex& b = v[static_cast<std::size_t>(k[1])];
@@ -111,65 +122,138 @@ bool asCopy(const std::vector<SDL_Vertex>& v, const int* k, SDL_FRect& rect, SDL
     if (a.position.y != b.position.y || c.position.y != d.position.y ||
         a.position.x != d.position.x || b.position.x != c.position.x)
         return false;
-    if (a.tex_coord.x != 0 || a.tex_coord.y != 1 || c.tex_coord.x != 1 || c.tex_coord.y != 0)
+    if (!untextured &&
+        (a.tex_coord.x != 0 || a.tex_coord.y != 1 || c.tex_coord.x != 1 || c.tex_coord.y != 0))
         return false;
     rect = {a.position.x, c.position.y, c.position.x - a.position.x, a.position.y - c.position.y};
     color = a.color;
     return rect.w > 0 && rect.h > 0;
 }
 
+bool sameList(const bw::DrawList& a, const bw::DrawList& b) {
+    auto sameBytes = [](const auto& x, const auto& y) {
+        return x.size() == y.size() &&
+               (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0);
+    };
+    if (!sameBytes(a.vertices, b.vertices) || !sameBytes(a.indices, b.indices) ||
+        a.commands.size() != b.commands.size() || a.clearColor.r != b.clearColor.r ||
+        a.clearColor.g != b.clearColor.g || a.clearColor.b != b.clearColor.b)
+        return false;
+    for (std::size_t i = 0; i < a.commands.size(); ++i)
+        if (a.commands[i].texture != b.commands[i].texture ||
+            a.commands[i].firstIndex != b.commands[i].firstIndex ||
+            a.commands[i].indexCount != b.commands[i].indexCount)
+            return false;
+    return true;
+}
+
+bool opaquePixels(const SDL_Surface& s) {
+    if (s.format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) +
+                                                          static_cast<std::ptrdiff_t>(y) * s.pitch);
+        for (int x = 0; x < s.w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+struct ReplayTexture {
+    bw::sdl::TexturePtr texture;
+    bool opaque = false;
+};
+
 double replayDrawLists(const std::vector<bw::DrawList>& lists, const bw::TextureRegistry& registry,
                        bw::Log& log) {
-    bw::sdl::SurfacePtr target(
-        SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888));
+    bw::sdl::SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, kReplayWidth, kReplayHeight, 32,
+                                                              SDL_PIXELFORMAT_ARGB8888));
     if (!target) return -1;
     bw::sdl::RendererPtr renderer(SDL_CreateSoftwareRenderer(target.get()));
     if (!renderer) return -1;
     const auto fonts = bw::TtfFonts::open(log);
-    std::map<bw::TextureId, bw::sdl::TexturePtr> textures;
+    std::map<bw::TextureId, ReplayTexture> textures;
     for (const bw::DrawList& list : lists)
         for (const bw::DrawCommand& cmd : list.commands) {
             if (cmd.texture == bw::kNoTexture || textures.count(cmd.texture)) continue;
             const bw::TextureSource* source = registry.source(cmd.texture);
             bw::sdl::SurfacePtr pixels;
             std::string error;
-            if (source && source->kind == bw::TextureSource::Kind::Picture)
+            const bool picture = source && source->kind == bw::TextureSource::Kind::Picture;
+            if (picture)
                 pixels = bw::sdl::loadPictureSurface(fs::path(BW_ASSET_DIR "/art") / source->path,
                                                      source->width, source->height, error);
             else if (source && source->kind == bw::TextureSource::Kind::Text && fonts)
                 pixels = fonts->render(source->path, source->fontPx);
-            bw::sdl::TexturePtr texture(
-                pixels ? SDL_CreateTextureFromSurface(renderer.get(), pixels.get()) : nullptr);
-            if (texture) SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-            textures[cmd.texture] = std::move(texture);
+            ReplayTexture& t = textures[cmd.texture];
+            t.texture.reset(pixels ? SDL_CreateTextureFromSurface(renderer.get(), pixels.get())
+                                   : nullptr);
+            t.opaque = picture && pixels && opaquePixels(*pixels);
+            if (t.texture) SDL_SetTextureBlendMode(t.texture.get(), SDL_BLENDMODE_BLEND);
         }
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+    const bw::DrawList* previous = nullptr;
     auto draw = [&](const bw::DrawList& list) {
+        if (previous && sameList(list, *previous)) return;  // the pixels are already there
+        previous = &list;
         vertices.resize(list.vertices.size());
         for (std::size_t i = 0; i < list.vertices.size(); ++i) {
             const bw::DrawVertex& v = list.vertices[i];
-            auto byte = [](float c) {
-                return static_cast<Uint8>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
-            };
-            vertices[i] = {{v.position.x, 960 - v.position.y},
-                           {byte(v.color.r), byte(v.color.g), byte(v.color.b), byte(v.color.a)},
-                           {v.uv.x, v.uv.y}};
+            vertices[i] = {
+                {v.position.x, kReplayHeight - v.position.y},
+                {toByte(v.color.r), toByte(v.color.g), toByte(v.color.b), toByte(v.color.a)},
+                {v.uv.x, v.uv.y}};
         }
         indices.assign(list.indices.begin(), list.indices.end());
-        SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
-        SDL_RenderClear(renderer.get());
+        // The last quad that covers the whole target opaquely: drawing starts there.
+        std::size_t fromCommand = 0;
+        std::uint32_t fromQuad = 0;
+        bool covered = false;
+        for (std::size_t c = list.commands.size(); c-- > 0 && !covered;) {
+            const bw::DrawCommand& cmd = list.commands[c];
+            const auto found = textures.find(cmd.texture);
+            const bool opaqueTexture =
+                cmd.texture == bw::kNoTexture || (found != textures.end() && found->second.opaque);
+            if (!opaqueTexture) continue;
+            for (std::uint32_t q = cmd.indexCount / 6 * 6; q >= 6 && !covered; q -= 6) {
+                SDL_FRect rect{};
+                SDL_Color color{};
+                const int* k = indices.data() + cmd.firstIndex + q - 6;
+                if (asCopy(vertices, k, rect, color, cmd.texture == bw::kNoTexture) &&
+                    color.a == 255 && rect.x <= 0 && rect.y <= 0 &&
+                    rect.x + rect.w >= kReplayWidth && rect.y + rect.h >= kReplayHeight) {
+                    covered = true;
+                    fromCommand = c;
+                    fromQuad = q - 6;
+                }
+            }
+        }
+        if (!covered) {
+            const bw::Color clear = list.clearColor;
+            SDL_SetRenderDrawColor(renderer.get(), toByte(clear.r), toByte(clear.g),
+                                   toByte(clear.b), 255);
+            SDL_RenderClear(renderer.get());
+        }
         SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
-        for (const bw::DrawCommand& cmd : list.commands) {
+        for (std::size_t c = fromCommand; c < list.commands.size(); ++c) {
+            const bw::DrawCommand& cmd = list.commands[c];
             SDL_Texture* texture = nullptr;
-            if (cmd.texture != bw::kNoTexture) texture = textures[cmd.texture].get();
-            for (std::uint32_t q = 0; q < cmd.indexCount; q += 6) {
+            bool opaque = false;
+            if (cmd.texture != bw::kNoTexture) {
+                const ReplayTexture& t = textures[cmd.texture];
+                texture = t.texture.get();
+                opaque = t.opaque;
+            }
+            for (std::uint32_t q = c == fromCommand ? fromQuad : 0; q < cmd.indexCount; q += 6) {
                 const int* k = indices.data() + cmd.firstIndex + q;
                 SDL_FRect rect{};
                 SDL_Color color{};
                 if (texture && q + 6 <= cmd.indexCount && asCopy(vertices, k, rect, color)) {
                     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
                     SDL_SetTextureAlphaMod(texture, color.a);
+                    SDL_SetTextureBlendMode(texture, opaque && color.a == 255
+                                                         ? SDL_BLENDMODE_NONE
+                                                         : SDL_BLENDMODE_BLEND);
                     SDL_RenderCopyF(renderer.get(), texture, nullptr, &rect);
                 } else {
                     SDL_RenderGeometry(renderer.get(), texture, vertices.data(),
@@ -184,9 +268,11 @@ double replayDrawLists(const std::vector<bw::DrawList>& lists, const bw::Texture
         draw(list);  // the first round warms SDL's caches
     constexpr int kRounds = 5;
     const auto begin = std::chrono::steady_clock::now();
-    for (int round = 0; round < kRounds; ++round)
+    for (int round = 0; round < kRounds; ++round) {
+        previous = nullptr;  // each round starts from another frame's pixels
         for (const bw::DrawList& list : lists)
             draw(list);
+    }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     return ms / static_cast<double>(kRounds * lists.size());

@@ -1,6 +1,7 @@
 // Tween engine costs, each beside its floor measured in the same run: a frame of many running
-// out-quad float tweens (one-shot, fresh pool, walked in order) beside a plain loop doing the
-// same out-quad moves; and a frame of real use (every curve, loops, yoyos, delays, sequences,
+// out-quad tweens of plain floats (one-shot, fresh pool, walked in order) beside a plain loop
+// doing the same out-quad moves, and the same through a getter and a setter; and a frame of
+// real use (every curve, loops, yoyos, delays, sequences,
 // one-shots replaced as they end, a pool churned in random order) beside a hand-written loop
 // that does the same work on plain arrays. Also the allocations a tween or a sequence start
 // makes, on a fresh manager (cold) and once the pools are warm.
@@ -29,14 +30,17 @@ struct Rig {
 
     explicit Rig(std::size_t count, std::uint64_t seed = 1) : random(seed), values(count, 0.0f) {}
 
+    // Plain floats, or (`throughSetters`) the same floats through a getter and a setter.
     // Returns the highest pool slot used, to show the pool did not grow.
-    std::uint32_t startFloats(float duration) {
+    std::uint32_t startFloats(float duration, bool throughSetters = false) {
         std::uint32_t highest = 0;
         for (std::size_t i = 0; i < values.size(); ++i) {
             float* v = &values[i];
             const auto get = [v] { return *v; };
             const auto set = [v](float a) { *v = a; };
-            auto h = tweens.to(i + 1, get, set, 1.0f, duration).onComplete([v] { *v = 0; });
+            auto h = throughSetters ? tweens.to(i + 1, get, set, 1.0f, duration)
+                                    : tweens.to(i + 1, v, 1.0f, duration);
+            h.onComplete([v] { *v = 0; });
             highest = std::max(highest, h.index());
         }
         return highest;
@@ -81,10 +85,10 @@ double outQuadFloor(std::size_t count, float duration) {
     return ns / kFrames / static_cast<double>(count);
 }
 
-void BM_TweenUpdate(benchmark::State& state) {
-    const auto count = static_cast<std::size_t>(state.range(0));
+// ns per tween and frame of `count` out-quad tweens running, over the state's iterations.
+double outQuadFrame(benchmark::State& state, std::size_t count, bool throughSetters) {
     Rig rig(count);
-    rig.startFloats(1e6f);  // long enough to stay running through the whole benchmark
+    rig.startFloats(1e6f, throughSetters);  // long enough to stay running all through
     rig.tweens.update(bw::kFixedStep);
     std::int64_t frames = 0;
     const auto begin = std::chrono::steady_clock::now();
@@ -95,7 +99,13 @@ void BM_TweenUpdate(benchmark::State& state) {
     }
     const double ns =
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
-    const double perTween = ns / static_cast<double>(frames) / static_cast<double>(count);
+    return ns / static_cast<double>(frames) / static_cast<double>(count);
+}
+
+// Plain floats written in place: the figure beside the floor.
+void BM_TweenUpdate(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const double perTween = outQuadFrame(state, count, false);
     state.counters["ns_per_tween"] = perTween;
     const std::string suffix = count >= 100000 ? ".large" : "";
     bw::bench::report("tween.update" + suffix, perTween, "ns");
@@ -106,6 +116,16 @@ void BM_TweenUpdate(benchmark::State& state) {
     bw::bench::report("tween.update_over_floor" + suffix, perTween / floor, "x");
 }
 BENCHMARK(BM_TweenUpdate)->Arg(10000)->Arg(100000);
+
+// The same floats through a getter and a setter, as the engine's UI tweens are driven.
+void BM_TweenUpdateThroughSetters(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const double perTween = outQuadFrame(state, count, true);
+    const double floor = outQuadFloor(count, 1e6f);
+    bw::bench::report("tween.update.setters", perTween, "ns");
+    bw::bench::report("tween.update_over_floor.setters", perTween / floor, "x");
+}
+BENCHMARK(BM_TweenUpdateThroughSetters)->Arg(10000);
 
 void BM_TweenStart(benchmark::State& state) {
     constexpr std::size_t kCount = 10000;
@@ -201,9 +221,7 @@ struct MixedRig : Rig {
 
     bw::TweenHandle tweenOf(std::size_t i, float duration) {
         durations[i] = duration;
-        float* v = &values[i];
-        return tweens.to(
-            i + 1, [v] { return *v; }, [v](float a) { *v = a; }, 1.0f, duration);
+        return tweens.to(i + 1, &values[i], 1.0f, duration);
     }
 
     void oneShot(std::size_t i) {

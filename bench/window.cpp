@@ -2,7 +2,8 @@
 // nothing on screen changing) next to the same frame headless; the time from process start to
 // the first frame in a window, with the picture cache warm and empty (the first start ever),
 // and the whole process from start to exit, each next to what SDL alone needs to do the same
-// with the renderer the game picks here (SDL's default renderer is measured too); and the peak
+// with the renderer the game picks here, the two started in turn (SDL's default renderer is
+// measured too); and the peak
 // memory of half a minute of windowed play beside SDL alone's window. Without a
 // display the benchmarks start a virtual one (Xvfb) when it is installed, and skip otherwise.
 #include <benchmark/benchmark.h>
@@ -160,7 +161,9 @@ void reportMs(const std::string& name, std::vector<double> runs) {
 }
 
 // The game binary on the game scene, printing a field once its first frame is presented. A
-// fresh data folder; the user's picture cache, or an empty one of its own when `coldCache`.
+// fresh data folder; a picture cache of the benchmark's, kept between the runs, or an empty
+// one of its own when `coldCache` (the user's cache is left alone: another copy of the game
+// writing there would change what the runs find).
 double runGame(bool headless, const fs::path& dir, bool coldCache = false,
                double* whole = nullptr) {
     const std::string script = (dir / "one.script").string();
@@ -169,7 +172,8 @@ double runGame(bool headless, const fs::path& dir, bool coldCache = false,
     const std::string cache = (dir / ("cache-" + std::to_string(run))).string();
     return timeToFirstLine(
         [&] {
-            if (coldCache) setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            const std::string warm = (dir / "cache-warm").string();
+            setenv("XDG_CACHE_HOME", coldCache ? cache.c_str() : warm.c_str(), 1);
             std::vector<const char*> argv = {BW_APP_BINARY, "--scene",  "3",
                                              "--seed",      "1",        "--data-dir",
                                              data.c_str(),  "--script", script.c_str()};
@@ -181,11 +185,56 @@ double runGame(bool headless, const fs::path& dir, bool coldCache = false,
         whole);
 }
 
-enum class Start { Headless, Window, WindowCold };
+// The headless game's start, on its own: no SDL start to set beside it.
+void BM_StartHeadless(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / ("bw-bench-start-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "one.script")
+        << "frames 1\nprint @Manager.mainScreen\nexpect @Manager.mainScreen == false\n";
+    runGame(true, dir);  // warms the file cache
+    std::vector<double> runs;
+    for (auto _ : state) {
+        const double ms = runGame(true, dir);
+        if (ms < 0) {
+            state.SkipWithError("the game did not start");
+            break;
+        }
+        runs.push_back(ms);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    reportMs("start.headless", runs);
+}
+BENCHMARK(BM_StartHeadless)->Iterations(9)->Unit(benchmark::kMillisecond);
 
-void startUp(benchmark::State& state, Start how) {
-    const bool headless = how == Start::Headless;
-    if (!headless && !VirtualDisplay::get().ok()) {
+// SDL alone (bench/sdl_window_alone): a program that loads SDL, shows a window with a renderer
+// and presents one frame. `software` takes SDL's software renderer on the window's own
+// framebuffer, as the game does where OpenGL draws on the CPU; otherwise SDL's default renderer.
+// Ms to the first frame, negative when it failed; `whole` gets the ms to the exit.
+double runSdlWindow(bool software, double* whole) {
+    return timeToFirstLine(
+        [software] {
+            const char* argv[] = {BW_SDL_ALONE_BINARY, software ? "software" : "default", nullptr};
+            execv(BW_SDL_ALONE_BINARY, const_cast<char* const*>(argv));
+            return 127;
+        },
+        whole);
+}
+
+// The median of a[i] / b[i].
+double medianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (b[i] > 0) ratios.push_back(a[i] / b[i]);
+    return ratios.empty() ? 0 : median(std::move(ratios));
+}
+
+// The game's window starts, with the picture cache warm and empty (the first start ever, an
+// empty cache of its own each time), each beside SDL alone with the renderer the game picks
+// here, taken in turn (SDL, game, SDL, cold game, ...) so that the machine's drift over the run
+// lands on both sides of each ratio alike: the ratio lines are medians of the pairs' ratios.
+void BM_StartWindowBesideSdl(benchmark::State& state) {
+    if (!VirtualDisplay::get().ok()) {
         state.SkipWithError("no display, and Xvfb could not be started");
         return;
     }
@@ -193,55 +242,52 @@ void startUp(benchmark::State& state, Start how) {
     fs::create_directories(dir);
     std::ofstream(dir / "one.script")
         << "frames 1\nprint @Manager.mainScreen\nexpect @Manager.mainScreen == false\n";
-    runGame(headless, dir);  // warms the file cache and the picture cache
-    const bool cold = how == Start::WindowCold;
-    std::vector<double> runs, wholes;
+    const bool software = gameDrawsInSoftware();
+    double ignored = 0;
+    runGame(false, dir);  // warms the file cache and the picture cache
+    runSdlWindow(software, &ignored);
+    std::vector<double> warm, cold, process, sdlWarm, sdlCold, sdlProcess;
     for (auto _ : state) {
-        double whole = 0;
-        const double ms = runGame(headless, dir, cold, &whole);
-        if (ms < 0) {
+        double sdlWhole = 0, whole = 0, coldWhole = 0;
+        const double sdl = runSdlWindow(software, &sdlWhole);
+        const double game = runGame(false, dir, false, &whole);
+        const double sdlAgain = runSdlWindow(software, &ignored);
+        const double first = runGame(false, dir, true, &coldWhole);
+        if (sdl < 0 || sdlAgain < 0) {
+            state.SkipWithError("SDL could not show a window");
+            break;
+        }
+        if (game < 0 || first < 0) {
             state.SkipWithError("the game did not start");
             break;
         }
-        runs.push_back(ms);
-        wholes.push_back(whole);
+        sdlWarm.push_back(sdl);
+        sdlProcess.push_back(sdlWhole);
+        warm.push_back(game);
+        process.push_back(whole);
+        sdlCold.push_back(sdlAgain);
+        cold.push_back(first);
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
-    switch (how) {
-        case Start::Headless:
-            reportMs("start.headless", runs);
-            break;
-        case Start::Window:
-            reportMs("start.window", runs);
-            reportMs("start.process", wholes);
-            break;
-        case Start::WindowCold:
-            reportMs("start.window_cold", runs);
-            break;
-    }
+    if (warm.empty()) return;
+    const std::string suffix = software ? "_software" : "";
+    reportMs("start.window", warm);
+    reportMs("start.window_cold", cold);
+    reportMs("start.process", process);
+    std::vector<double> sdlAll = sdlWarm;
+    sdlAll.insert(sdlAll.end(), sdlCold.begin(), sdlCold.end());
+    reportMs("start.sdl_window" + suffix, sdlAll);
+    reportMs("start.sdl_process" + suffix, sdlProcess);
+    bw::bench::report("start.window_over_sdl", medianRatio(warm, sdlWarm), "x");
+    bw::bench::report("start.window_cold_over_sdl", medianRatio(cold, sdlCold), "x");
+    bw::bench::report("start.process_over_sdl", medianRatio(process, sdlProcess), "x");
 }
+BENCHMARK(BM_StartWindowBesideSdl)->Iterations(9)->Unit(benchmark::kMillisecond);
 
-void BM_StartHeadless(benchmark::State& state) {
-    startUp(state, Start::Headless);
-}
-BENCHMARK(BM_StartHeadless)->Iterations(9)->Unit(benchmark::kMillisecond);
-
-void BM_StartWindow(benchmark::State& state) {
-    startUp(state, Start::Window);
-}
-BENCHMARK(BM_StartWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
-
-// The first start ever: every run with an empty picture cache of its own.
-void BM_StartWindowCold(benchmark::State& state) {
-    startUp(state, Start::WindowCold);
-}
-BENCHMARK(BM_StartWindowCold)->Iterations(9)->Unit(benchmark::kMillisecond);
-
-// SDL alone (bench/sdl_window_alone): a program that loads SDL, shows a window with a renderer
-// and presents one frame. `software` takes SDL's software renderer on the window's own
-// framebuffer, as the game does where OpenGL draws on the CPU; otherwise SDL's default renderer.
-void startSdlWindow(benchmark::State& state, bool software) {
+// SDL's default renderer, for the record: the game draws in software where that would be
+// OpenGL on the CPU.
+void BM_StartSdlWindowDefault(benchmark::State& state) {
     if (!VirtualDisplay::get().ok()) {
         state.SkipWithError("no display, and Xvfb could not be started");
         return;
@@ -249,14 +295,7 @@ void startSdlWindow(benchmark::State& state, bool software) {
     std::vector<double> runs, wholes;
     for (auto _ : state) {
         double whole = 0;
-        const double ms = timeToFirstLine(
-            [software] {
-                const char* argv[] = {BW_SDL_ALONE_BINARY, software ? "software" : "default",
-                                      nullptr};
-                execv(BW_SDL_ALONE_BINARY, const_cast<char* const*>(argv));
-                return 127;
-            },
-            &whole);
+        const double ms = runSdlWindow(false, &whole);
         if (ms < 0) {
             state.SkipWithError("SDL could not show a window");
             return;
@@ -264,35 +303,10 @@ void startSdlWindow(benchmark::State& state, bool software) {
         runs.push_back(ms);
         wholes.push_back(whole);
     }
-    const std::string suffix = software ? "_software" : "";
-    reportMs("start.sdl_window" + suffix, runs);
-    reportMs("start.sdl_process" + suffix, wholes);
+    reportMs("start.sdl_window_default", runs);
+    reportMs("start.sdl_process_default", wholes);
 }
-
-// The game's starts over SDL alone with the renderer the game picks here.
-void reportStartRatios() {
-    const std::string suffix = gameDrawsInSoftware() ? "_software" : "";
-    const std::map<std::string, double>& f = figures();
-    auto ratio = [&](const std::string& name, const std::string& game, const std::string& sdl) {
-        const auto g = f.find(game), a = f.find(sdl);
-        if (g != f.end() && a != f.end() && a->second > 0)
-            bw::bench::report(name, g->second / a->second, "x");
-    };
-    ratio("start.window_over_sdl", "start.window", "start.sdl_window" + suffix);
-    ratio("start.window_cold_over_sdl", "start.window_cold", "start.sdl_window" + suffix);
-    ratio("start.process_over_sdl", "start.process", "start.sdl_process" + suffix);
-}
-
-void BM_StartSdlWindow(benchmark::State& state) {
-    startSdlWindow(state, false);
-}
-BENCHMARK(BM_StartSdlWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
-
-void BM_StartSdlWindowSoftware(benchmark::State& state) {
-    startSdlWindow(state, true);
-    reportStartRatios();
-}
-BENCHMARK(BM_StartSdlWindowSoftware)->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartSdlWindowDefault)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // Peak resident memory in MB of a child process running `body`, negative when it failed.
 template <typename Body>
@@ -324,16 +338,24 @@ void BM_RssWindow(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("bw-bench-rss-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "play.script") << kWindowPlayScript;
-    const std::string script = (dir / "play.script").string();
+    std::ofstream(dir / "one.script") << "frames 1\nexpect @Manager.mainScreen == false\n";
     const std::string data = (dir / "data").string();
+    const std::string cache = (dir / "cache").string();
     const bool software = gameDrawsInSoftware();
-    for (auto _ : state) {
-        const double game = peakRssMb([&] {
+    // A picture cache of its own, warmed by a first run, as a player's is after the first start.
+    auto play = [&](const char* name) {
+        const std::string script = (dir / name).string();
+        return peakRssMb([&] {
+            setenv("XDG_CACHE_HOME", cache.c_str(), 1);
             const char* argv[] = {BW_APP_BINARY, "--scene",    "3",        "--seed",       "1",
                                   "--data-dir",  data.c_str(), "--script", script.c_str(), nullptr};
             execv(BW_APP_BINARY, const_cast<char* const*>(argv));
             return 127;
         });
+    };
+    play("one.script");
+    for (auto _ : state) {
+        const double game = play("play.script");
         const std::string seconds = std::to_string(kRssSeconds);
         const double sdl = peakRssMb([&] {
             const char* argv[] = {BW_SDL_ALONE_BINARY, software ? "software" : "default",
@@ -354,7 +376,9 @@ void BM_RssWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_RssWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// CPU per game frame in ms, over the benchmark's iterations; negative when the app failed.
+// CPU per game frame in ms, over the benchmark's iterations; negative when the app failed. The
+// whole process's CPU (every thread: the sound device's, SDL's, the picture workers') from the
+// first measured frame to the last, waits between frames included, over the frames.
 double frameCpu(benchmark::State& state, bool headless, bool animated) {
     const fs::path data =
         fs::temp_directory_path() / ("bw-bench-window-" + std::to_string(getpid()));
@@ -373,15 +397,14 @@ double frameCpu(benchmark::State& state, bool headless, bool animated) {
             app->frame();
         }
     }
-    double total = 0;
     std::int64_t frames = 0;
+    const double begin = cpuMs();
     for (auto _ : state) {
         if (animated) keepPlaying(app->engine());
-        const double begin = cpuMs();
         app->frame();
-        total += cpuMs() - begin;
         ++frames;
     }
+    const double total = cpuMs() - begin;
     app.reset();
     std::error_code ec;
     fs::remove_all(data, ec);

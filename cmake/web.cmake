@@ -66,8 +66,12 @@ function(bw_web_programs)
     VERBATIM)
   add_custom_target(bw_web_fonts DEPENDS "${BW_WEB_FONT_FILE}" "${BW_WEB_FALLBACK_FONT_FILE}")
 
+  # The privacy policy page, beside the game's page: the game opens it by its relative address.
+  include("${CMAKE_SOURCE_DIR}/tools/policy_page/rules.cmake")
+  bw_policy_page("${CMAKE_BINARY_DIR}/privacy.html" bw_web_policy_page)
+
   add_executable(brindlewick_web src/app/main.cpp)
-  add_dependencies(brindlewick_web bw_web_fonts)
+  add_dependencies(brindlewick_web bw_web_fonts bw_web_policy_page)
   target_link_libraries(brindlewick_web PRIVATE bw_all)
   bw_warnings(brindlewick_web)
   set_target_properties(brindlewick_web PROPERTIES OUTPUT_NAME brindlewick SUFFIX ".html")

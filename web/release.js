@@ -1,7 +1,7 @@
-// Makes the browser release: a folder any static web host can serve. Every file but the page
-// and the service worker carries a hash of its content in its name (so a host may keep it
-// forever), each has precompressed .gz and .br copies beside it, and the page comes with a web
-// app manifest, icons from the game's logo, and a service worker that keeps the game for
+// Makes the browser release: a folder any static web host can serve. Every file but the page,
+// the service worker and the web app manifest carries a hash of its content in its name (so a
+// host may keep it forever), each has precompressed .gz and .br copies beside it, and the page
+// comes with the manifest, the game's icon, and a service worker that keeps the game for
 // offline play and takes a new version on the next start.
 //   node web/release.js WEB_BUILD_FOLDER OUT_FOLDER
 'use strict';
@@ -20,9 +20,16 @@ if (!build || !out) {
 const root = path.resolve(__dirname, '..');
 // The page's colours: the letterbox brown, and the icon's green for the browser's bar.
 const background = '#291c14', theme = '#7fbf4d';
+// Pages of the game beside its own (the privacy policy), kept for offline reading too.
+const ownPages = ['privacy.html'];
 
+const manifestName = 'manifest.webmanifest';
+const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
+
+// The name carries the first ten hex digits of the content's SHA-256, which the service worker
+// checks.
 function hashed(name, bytes) {
-  const hash = crypto.createHash('sha256').update(bytes).digest('hex').slice(0, 10);
+  const hash = sha256(bytes).slice(0, 10);
   const ext = path.extname(name);
   return path.basename(name, ext) + '.' + hash + ext;
 }
@@ -50,19 +57,33 @@ function main() {
       fs.rmSync(file);
       icons.push({ src: named, sizes: size + 'x' + size, type: 'image/png', purpose: 'any' });
     }
-    // The icon leaves the logo a margin wide enough for a round mask too.
+    // The icon leaves its emblem a margin wide enough for a round mask too.
     icons.push(Object.assign({}, icons[1], { purpose: 'maskable' }));
-    const manifest = add('manifest.webmanifest', Buffer.from(JSON.stringify({
-      name: 'Brindlewick', short_name: 'Brindlewick',
+    // One name and place in every release, so that an installed game stays the same app; its
+    // id says so, whatever start_url becomes.
+    const manifest = Buffer.from(JSON.stringify({
+      id: 'brindlewick', name: 'Brindlewick', short_name: 'Brindlewick',
       description: 'Milk the farm animals: drag the teats down and fill the bucket.',
       start_url: './', scope: './', display: 'standalone', orientation: 'portrait',
       background_color: background, theme_color: theme, icons,
-    }, null, 1) + '\n'));
+    }, null, 1) + '\n');
+    fs.writeFileSync(path.join(staging, manifestName), manifest);
+    const fixed = { [manifestName]: sha256(manifest) };
 
-    const version = crypto.createHash('sha256').update(Object.values(files).sort().join('\n'))
-      .digest('hex').slice(0, 12);
-    fs.writeFileSync(path.join(staging, 'index.html'), releasePage(page, files, manifest, version));
-    fs.writeFileSync(path.join(staging, 'sw.js'), serviceWorker(version, files));
+    // The game's own pages keep their names (the game opens them by their relative address);
+    // the worker checks them against their hashes, as the manifest.
+    for (const name of ownPages) {
+      const bytes = fs.readFileSync(path.join(build, name));
+      fs.writeFileSync(path.join(staging, name), bytes);
+      fixed[name] = sha256(bytes);
+    }
+
+    // The version covers every byte the worker serves: the files, the page and the worker itself.
+    const placeholder = '0'.repeat(12);
+    const version = sha256([...Object.values(files).sort(), ...Object.values(fixed),
+      releasePage(page, files, placeholder), serviceWorker(placeholder, files, fixed)].join('\n')).slice(0, 12);
+    fs.writeFileSync(path.join(staging, 'index.html'), releasePage(page, files, version));
+    fs.writeFileSync(path.join(staging, 'sw.js'), serviceWorker(version, files, fixed));
     for (const name of fs.readdirSync(staging)) compress(path.join(staging, name));
 
     fs.rmSync(out, { recursive: true, force: true });
@@ -96,12 +117,14 @@ function optimised(wasm, staging) {
   return bytes;
 }
 
-function releasePage(page, files, manifest, version) {
+function releasePage(page, files, version) {
   let html = fs.readFileSync(page, 'utf8');
   // The code and the data are asked for at once with the page, not after its script has come.
   const head = '<link rel="preload" href="' + files['brindlewick.wasm'] + '" as="fetch" crossorigin>\n' +
     '<link rel="preload" href="' + files['brindlewick.data'] + '" as="fetch" crossorigin>\n' +
-    '<link rel="manifest" href="' + manifest + '">\n' +
+    '<link rel="manifest" href="' + manifestName + '">\n' +
+    // The service worker keeps this page only for the version it names.
+    '<meta name="brindlewick-version" content="' + version + '">\n' +
     '<meta name="theme-color" content="' + theme + '">\n' +
     '<link rel="icon" type="image/png" sizes="192x192" href="' + files['icon-192.png'] + '">\n' +
     '<link rel="apple-touch-icon" href="' + files['icon-192.png'] + '">\n';
@@ -111,6 +134,14 @@ function releasePage(page, files, manifest, version) {
     '  var bwFiles = ' + JSON.stringify(files) + ';\n' +
     '  Module.locateFile = function (name) { return bwFiles[name] || name; };\n' +
     '  Module.bwVersion = ' + JSON.stringify(version) + ';\n' +
+    '  // The unlocks live in the browser\'s storage: ask it, on the first tap, not to evict them\n' +
+    '  // when space runs short (a browser that asks the player does so in context).\n' +
+    "  if (navigator.storage && navigator.storage.persist) {\n" +
+    "    addEventListener('pointerdown', function () {\n" +
+    '      navigator.storage.persisted().then(function (kept) { return kept || navigator.storage.persist(); })\n' +
+    "        .catch(function (error) { console.warn('Brindlewick: storage may be evicted (' + error + ')'); });\n" +
+    '    }, { once: true });\n' +
+    '  }\n' +
     "  if ('serviceWorker' in navigator) {\n" +
     "    navigator.serviceWorker.register('sw.js').catch(function (error) {\n" +
     "      console.warn('Brindlewick: no offline play (' + error + ')');\n" +
@@ -124,28 +155,88 @@ function releasePage(page, files, manifest, version) {
 
 // Cache-first for every file of this version; a new worker (a new version on the host) fetches
 // its files while the game plays, takes over at once and drops the old files, so the next
-// start is the new version.
-function serviceWorker(version, files) {
-  return "'use strict';\n" +
-    "const VERSION = '" + version + "';\n" +
-    "const CACHE = 'brindlewick-' + VERSION;\n" +
-    'const FILES = ' + JSON.stringify(['./', ...Object.values(files)]) + ';\n' +
-    "self.addEventListener('install', (event) => {\n" +
-    '  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));\n' +
-    '});\n' +
-    "self.addEventListener('activate', (event) => {\n" +
-    '  event.waitUntil(caches.keys().then((keys) => Promise.all(keys\n' +
-    "    .filter((key) => key.startsWith('brindlewick-') && key !== CACHE)\n" +
-    '    .map((key) => caches.delete(key)))).then(() => self.clients.claim()));\n' +
-    '});\n' +
-    "self.addEventListener('fetch', (event) => {\n" +
-    "  if (event.request.method !== 'GET') return;\n" +
-    '  // The page is one file whatever its address carries (?lang=ru&seed=2).\n' +
-    "  const page = event.request.mode === 'navigate';\n" +
-    '  event.respondWith(caches.open(CACHE)\n' +
-    "    .then((cache) => cache.match(page ? './' : event.request, { ignoreSearch: page }))\n" +
-    '    .then((hit) => hit || fetch(event.request)));\n' +
-    '});\n';
+// start is the new version. Each file is checked before the version is kept: a hashed one
+// against the hash in its name, the manifest against its hash here, the page by the version it
+// names. A host halfway through an upload fails the check, and the version in use keeps running
+// until the next start finds the whole of the new one.
+function serviceWorker(version, files, fixed) {
+  return `'use strict';
+const VERSION = '${version}';
+// Caches belong to the whole origin: the scope in their names keeps two copies of the game on
+// one host apart.
+const PREFIX = 'brindlewick ' + self.registration.scope + ' ';
+const CACHE = PREFIX + VERSION;
+const HASHED = ${JSON.stringify(Object.values(files))};
+const FIXED = ${JSON.stringify(fixed)};
+const PAGE = './';
+const OWN_PAGES = ${JSON.stringify(ownPages)};
+
+async function sha256(bytes) {
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+function belongs(name, bytes) {
+  if (name === PAGE) {
+    return Promise.resolve(new TextDecoder().decode(bytes)
+      .includes('<meta name="brindlewick-version" content="' + VERSION + '">'));
+  }
+  const hash = FIXED[name] || /\.([0-9a-f]{10})\.[a-z]+$/.exec(name)[1];
+  return sha256(bytes).then((got) => got.startsWith(hash));
+}
+
+// The response for name when it belongs to this version; the browser's own cache may hold a
+// half-written copy, so the host is asked again once before giving up.
+async function checked(name) {
+  for (const cache of [name === PAGE ? 'no-cache' : 'default', 'reload']) {
+    const response = await fetch(name, { cache });
+    if (response.ok && await belongs(name, await response.clone().arrayBuffer())) return response;
+  }
+  throw new Error(name + ' on the host is not the one of version ' + VERSION);
+}
+
+// Every file checked before any is kept, so that a version is cached whole or not at all.
+async function install() {
+  const names = [PAGE, ...Object.keys(FIXED), ...HASHED];
+  const responses = await Promise.all(names.map(checked));
+  const cache = await caches.open(CACHE);
+  try {
+    await Promise.all(names.map((name, i) => cache.put(name, responses[i])));
+  } catch (error) {
+    await caches.delete(CACHE);
+    throw error;
+  }
+}
+
+// This scope's other versions go, and a cache named without a scope when it holds this scope's
+// page; every other copy's caches stay.
+async function dropOthers() {
+  const page = new URL(PAGE, self.registration.scope).href;
+  for (const key of await caches.keys()) {
+    if (key === CACHE || !key.startsWith('brindlewick')) continue;
+    const ours = key.startsWith(PREFIX) ||
+      (!key.includes(' ') && (await (await caches.open(key)).match(page)) !== undefined);
+    if (ours) await caches.delete(key);
+  }
+}
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(install().then(() => self.skipWaiting()));
+});
+self.addEventListener('activate', (event) => {
+  event.waitUntil(dropOthers().then(() => self.clients.claim()));
+});
+self.addEventListener('fetch', (event) => {
+  if (event.request.method !== 'GET') return;
+  // The page is one file whatever its address carries (?lang=ru&seed=2); the game's other
+  // pages are their own.
+  const own = OWN_PAGES.some((name) => new URL(event.request.url).pathname.endsWith('/' + name));
+  const page = event.request.mode === 'navigate' && !own;
+  event.respondWith(caches.open(CACHE)
+    .then((cache) => cache.match(page ? PAGE : event.request, { ignoreSearch: page }))
+    .then((hit) => hit || fetch(event.request)));
+});
+`;
 }
 
 // Brotli and gzip copies, kept only when a tenth smaller at least (not for the PNG icons).

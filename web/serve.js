@@ -29,7 +29,9 @@ function resolve(root, url) {
     return { status: 400, line: 'bad request: the address is not a valid path\n' };
   }
   if (name.includes('\0')) return { status: 400, line: 'bad request: the path holds a NUL\n' };
+  // A folder's address names its page, as on a static host (a release may sit in a folder).
   if (name === '/') name = fs.existsSync(path.join(root, 'index.html')) ? '/index.html' : '/brindlewick.html';
+  else if (name.endsWith('/')) name += 'index.html';
   const file = path.join(root, path.normalize(name));
   if (!file.startsWith(root + path.sep)) return { status: 403, line: 'forbidden\n' };
   return { file };
@@ -58,16 +60,52 @@ function acceptedEncodings(header) {
   return names;
 }
 
+// Whether name is a regular file: a folder or a named pipe standing for a copy is no copy.
+function isRegularFile(name) {
+  try {
+    return fs.statSync(name).isFile();
+  } catch (error) {
+    return false;
+  }
+}
+
+// The validator of what is sent: its size and time, and the coding (each copy is other bytes).
+function entityTag(stats, encoding) {
+  return '"' + stats.size.toString(16) + '-' + Math.floor(stats.mtimeMs).toString(16) +
+    (encoding ? '-' + encoding : '') + '"';
+}
+
+// Whether the client's copy is still good: If-None-Match, when sent, decides (weakly: W/ is
+// ignored); else If-Modified-Since, to the second HTTP dates carry.
+function notModified(request, tag, stats) {
+  const match = request.headers['if-none-match'];
+  if (match !== undefined) {
+    return match.split(',').map((t) => t.trim().replace(/^W\//, '')).some((t) => t === tag || t === '*');
+  }
+  const since = Date.parse(request.headers['if-modified-since'] || '');
+  return !Number.isNaN(since) && Math.floor(stats.mtimeMs / 1000) * 1000 <= since;
+}
+
 // Sends file from an open descriptor (of its copy in `encoding`, when one was chosen), its
-// headers first; HEAD gets the headers alone.
-function send(request, response, file, fd, size, encoding) {
+// headers first; HEAD gets the headers alone, and a client whose copy is still good a 304.
+function send(request, response, file, fd, stats, encoding) {
+  const tag = entityTag(stats, encoding);
   const headers = {
     'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-    'Content-Length': size,
+    'Content-Length': stats.size,
     'Cache-Control': hashedName.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache',
     'Vary': 'Accept-Encoding',
+    'ETag': tag,
+    'Last-Modified': stats.mtime.toUTCString(),
   };
   if (encoding) headers['Content-Encoding'] = encoding;
+  if (notModified(request, tag, stats)) {
+    delete headers['Content-Type'];
+    delete headers['Content-Length'];
+    fs.close(fd, () => {});
+    response.writeHead(304, headers).end();
+    return;
+  }
   response.writeHead(200, headers);
   if (request.method === 'HEAD') {
     fs.close(fd, () => {});
@@ -95,7 +133,7 @@ function serve(folder, port, onListening, onError) {
     }
     const accepted = acceptedEncodings(request.headers['accept-encoding']);
     const [encoding, suffix] = encodings.find(([name, ext]) =>
-      accepted.has(name) && fs.existsSync(file + ext)) || [null, ''];
+      accepted.has(name) && isRegularFile(file + ext)) || [null, ''];
     // Non-blocking, so a named pipe in the folder cannot stall the server's file threads.
     fs.open(file + suffix, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK, (openError, fd) => {
       if (openError) {
@@ -108,7 +146,7 @@ function serve(folder, port, onListening, onError) {
           refuse(response, 404, 'not found\n');
           return;
         }
-        send(request, response, file, fd, stats.size, encoding);
+        send(request, response, file, fd, stats, encoding);
       });
     });
   });

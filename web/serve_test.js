@@ -1,6 +1,7 @@
 // Checks web/serve.js against the requests a browser or a stray client may send: bad escapes and
 // NULs get a 400 line, a path out of the folder is not served, other methods than GET and HEAD
-// get a 405, a big file is streamed to a client that stops reading, the server keeps answering,
+// get a 405, precompressed copies go to the clients that take them, a client's copy still good
+// gets a 304, a big file is streamed to a client that stops reading, the server keeps answering,
 // and a port it cannot use is refused in one line.
 //   node web/serve_test.js
 'use strict';
@@ -18,14 +19,25 @@ const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'bw-serve-'));
 const root = path.join(parent, 'site');
 fs.mkdirSync(root);
 fs.mkdirSync(path.join(root, 'folder'));
+fs.mkdirSync(path.join(root, 'copy'));
+fs.writeFileSync(path.join(root, 'copy', 'index.html'), '<p>copy</p>\n');
 fs.writeFileSync(path.join(root, 'brindlewick.html'), '<p>page</p>\n');
 fs.writeFileSync(path.join(root, 'brindlewick.wasm'), 'wasm');
+fs.writeFileSync(path.join(root, 'manifest.webmanifest'), '{}\n');
 fs.writeFileSync(path.join(parent, 'secret.txt'), 'secret\n');
 // A content-hashed release file with its precompressed copies.
 const hashed = 'game.0123456789.js';
 fs.writeFileSync(path.join(root, hashed), 'plain');
 fs.writeFileSync(path.join(root, hashed + '.br'), 'brotli');
 fs.writeFileSync(path.join(root, hashed + '.gz'), 'gzipped');
+// One with no copies, as a host without precompressed files has; one whose copies are a folder
+// and a named pipe.
+const uncopied = 'code.0123456789.wasm';
+fs.writeFileSync(path.join(root, uncopied), 'bare');
+const oddCopies = 'odd.0123456789.data';
+fs.writeFileSync(path.join(root, oddCopies), 'regular');
+fs.mkdirSync(path.join(root, oddCopies + '.br'));
+childProcess.execFileSync('mkfifo', [path.join(root, oddCopies + '.gz')]);
 // Bigger than the socket buffers of a loopback connection can hold.
 const bigFile = path.join(root, 'big.data');
 const bigBytes = crypto.randomBytes(32 * 1024 * 1024);
@@ -41,11 +53,14 @@ const cases = [
   ['GET', '/a%00b', 400, null, 'text/plain'],
   ['GET', '//', 400, null, 'text/plain'],
   ['GET', '/brindlewick.wasm', 200, 'wasm', 'application/wasm'],
+  ['GET', '/manifest.webmanifest', 200, '{}\n', 'application/manifest+json'],
   ['HEAD', '/brindlewick.wasm', 200, '', 'application/wasm'],
   ['GET', '/..%2fsecret.txt', 404, null, 'text/plain'],
   ['GET', '/%2e%2e/secret.txt', 404, null, 'text/plain'],
   ['GET', '/missing.js', 404, 'not found\n', 'text/plain'],
   ['GET', '/folder', 404, 'not found\n', 'text/plain'],
+  ['GET', '/folder/', 404, 'not found\n', 'text/plain'],
+  ['GET', '/copy/?lang=ru', 200, '<p>copy</p>\n', 'text/html'],
   ['POST', '/', 405, null, 'text/plain'],
   ['PUT', '/brindlewick.html', 405, null, 'text/plain'],
   ['DELETE', '/brindlewick.html', 405, null, 'text/plain'],
@@ -144,29 +159,78 @@ async function checkStreaming(port, failures) {
 }
 
 // A hashed file goes out as the copy the client takes (brotli first, a weight of 0 refusing
-// one), marked to be kept for good; a page is asked for again every time.
+// one, a copy that is not there or not a regular file passed over), marked to be kept for good
+// and as varying with Accept-Encoding (else a cache between would hand brotli to a client that
+// takes none); a page is asked for again every time.
 async function checkPrecompressed(port, failures) {
-  const table = [  // [Accept-Encoding, Content-Encoding wanted, body wanted]
-    ['br, gzip', 'br', 'brotli'],
-    ['gzip, deflate', 'gzip', 'gzipped'],
-    ['br;q=0, gzip', 'gzip', 'gzipped'],
-    ['BR', 'br', 'brotli'],
-    ['x-gzip-like', undefined, 'plain'],
-    ['', undefined, 'plain'],
+  const table = [  // [file, Accept-Encoding, Content-Encoding wanted, body wanted]
+    [hashed, 'br, gzip', 'br', 'brotli'],
+    [hashed, 'gzip, deflate', 'gzip', 'gzipped'],
+    [hashed, 'br;q=0, gzip', 'gzip', 'gzipped'],
+    [hashed, 'BR', 'br', 'brotli'],
+    [hashed, 'x-gzip-like', undefined, 'plain'],
+    [hashed, '', undefined, 'plain'],
+    [uncopied, 'br, gzip', undefined, 'bare'],
+    [uncopied, 'gzip', undefined, 'bare'],
+    [oddCopies, 'br, gzip', undefined, 'regular'],
   ];
-  for (const [accept, coding, body] of table) {
-    const got = await request(port, 'GET', '/' + hashed, { 'Accept-Encoding': accept });
-    const name = `GET /${hashed} with Accept-Encoding '${accept}'`;
-    if (got.headers['content-encoding'] !== coding || got.body !== body) {
-      failures.push(`${name}: ${got.headers['content-encoding']} ${JSON.stringify(got.body)}`);
+  for (const [file, accept, coding, body] of table) {
+    const name = `GET /${file} with Accept-Encoding '${accept}'`;
+    let got;
+    try {
+      got = await request(port, 'GET', '/' + file, { 'Accept-Encoding': accept });
+    } catch (error) {
+      failures.push(`${name}: no answer (${error.message})`);
+      continue;
+    }
+    if (got.status !== 200 || got.headers['content-encoding'] !== coding || got.body !== body) {
+      failures.push(`${name}: ${got.status} ${got.headers['content-encoding']} ${JSON.stringify(got.body)}`);
     }
     if (!/immutable/.test(got.headers['cache-control'] || '')) {
       failures.push(`${name}: Cache-Control ${got.headers['cache-control']}`);
     }
+    if (!/(^|,\s*)accept-encoding(\s*,|$)/i.test(got.headers.vary || '')) {
+      failures.push(`${name}: Vary ${got.headers.vary}, wanted Accept-Encoding`);
+    }
   }
-  const page = await request(port, 'GET', '/brindlewick.html');
-  if (page.headers['cache-control'] !== 'no-cache') {
-    failures.push(`GET /brindlewick.html: Cache-Control ${page.headers['cache-control']}`);
+  // The page and the manifest keep their names from release to release.
+  for (const name of ['brindlewick.html', 'manifest.webmanifest']) {
+    const got = await request(port, 'GET', '/' + name);
+    if (got.headers['cache-control'] !== 'no-cache') {
+      failures.push(`GET /${name}: Cache-Control ${got.headers['cache-control']}`);
+    }
+  }
+}
+
+// A client that has the file gets a 304 and no body when its validator still holds, the whole
+// file when it does not; each copy has a validator of its own.
+async function checkRevalidation(port, failures) {
+  const first = await request(port, 'GET', '/' + hashed, { 'Accept-Encoding': 'br' });
+  const plain = await request(port, 'GET', '/' + hashed);
+  const tag = first.headers.etag, modified = first.headers['last-modified'];
+  if (!tag || !modified) {
+    failures.push(`GET /${hashed}: ETag ${tag}, Last-Modified ${modified}`);
+    return;
+  }
+  if (tag === plain.headers.etag) failures.push(`GET /${hashed}: its brotli copy and the file share the ETag ${tag}`);
+  const table = [  // [request headers, status wanted, body wanted]
+    [{ 'If-None-Match': tag }, 304, ''],
+    [{ 'If-None-Match': 'W/' + tag }, 304, ''],
+    [{ 'If-None-Match': '"other", ' + tag }, 304, ''],
+    [{ 'If-None-Match': '"other"' }, 200, 'brotli'],
+    [{ 'If-None-Match': plain.headers.etag }, 200, 'brotli'],
+    [{ 'If-Modified-Since': modified }, 304, ''],
+    [{ 'If-Modified-Since': new Date(Date.parse(modified) - 60000).toUTCString() }, 200, 'brotli'],
+    [{ 'If-Modified-Since': 'yesterday' }, 200, 'brotli'],
+    [{ 'If-None-Match': '"other"', 'If-Modified-Since': modified }, 200, 'brotli'],
+  ];
+  for (const [headers, status, body] of table) {
+    const got = await request(port, 'GET', '/' + hashed, { 'Accept-Encoding': 'br', ...headers });
+    const name = `GET /${hashed} with ${JSON.stringify(headers)}`;
+    if (got.status !== status || got.body !== body) {
+      failures.push(`${name}: ${got.status} ${JSON.stringify(got.body)}, wanted ${status}`);
+    }
+    if (got.headers.etag !== tag) failures.push(`${name}: ETag ${got.headers.etag}, wanted ${tag}`);
   }
 }
 
@@ -212,11 +276,12 @@ async function main() {
     if (type !== null && !got.type.startsWith(type)) failures.push(`${name}: type ${got.type}`);
   }
   await checkPrecompressed(port, failures);
+  await checkRevalidation(port, failures);
   await checkStreaming(port, failures);
   checkPortRefusals(port, failures);
   server.close();
   for (const f of failures) console.error('serve: ' + f);
-  console.log(`serve: ${cases.length} requests, precompressed copies, a streamed file, port refusals; ` +
+  console.log(`serve: ${cases.length} requests, precompressed copies, revalidation, a streamed file, port refusals; ` +
               `${failures.length} wrong answers`);
   process.exit(failures.length === 0 ? 0 : 1);
 }

@@ -3,6 +3,8 @@
 #include "catalogue/animals.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/ad_overlay.h"
+#include "localization/text_source.h"
 #include "util/instances.h"
 
 namespace bw {
@@ -184,6 +186,14 @@ void ShowRewardAd::OnRewardShowComplete(std::string_view, ShowCompletionState st
     }
     // A handler may make a new request, which replaces _callback while it runs.
     if (auto callback = _callback) callback(result);
+    if (result == RewardResult::Finished) noticeReward();
+}
+
+void ShowRewardAd::noticeReward() {
+    // The desktop's notice is the overlay's, which exists only where the local ads run.
+    if (AdOverlay* overlay = engine().findObjectOfType<AdOverlay>(true))
+        overlay->showToast(DLocalizationManager::Instance(engine()).GetLocalText(kRewardNoticeKey),
+                           kRewardNoticeSeconds);
 }
 
 void ShowRewardAd::visit(FieldVisitor& v) {

@@ -1,11 +1,11 @@
 // Rewarded videos that unlock content: keeps one video loaded through the RewardedVideoSdk
 // service, shows it on request, and on a video watched to the end unlocks what the request
-// named (a product, a flavour, the machine, an animal). Every request takes one route: the
-// content's stored lock is taken when the video is asked for, written in the content's own
-// format when it has been watched to the end, and then the content shows it if its object is
-// still there. A skipped or failed video unlocks nothing. It survives scene loads; a duplicate
-// destroys its own object. It knows the content only as Unlockable, so the game's components
-// sit above it.
+// named (a product, a flavour, the machine, an animal), then says so in a short notice. Every
+// request takes one route: the content's stored lock is taken when the video is asked for,
+// written in the content's own format when it has been watched to the end, and then the content
+// shows it if its object is still there. A skipped or failed video unlocks nothing and says
+// nothing. It survives scene loads; a duplicate destroys its own object. It knows the content
+// only as Unlockable, so the game's components sit above it.
 #pragma once
 
 #include <functional>
@@ -30,6 +30,9 @@ class ShowRewardAd final : public Component,
     static ShowRewardAd* inst(Engine& engine);
 
     static constexpr const char* kSkippedLine = "Ad skipped. Son, I am dissapointed in you";
+    // A finished video says so in a short notice, after the unlock: the XML text of this key.
+    static constexpr const char* kRewardNoticeKey = "ads_reward_granted";
+    static constexpr float kRewardNoticeSeconds = 2;
 
     std::string rewardIdAndroid = "brindlewick-test-game";
     std::string rewardIdiOS = "brindlewick-test-game-ios";
@@ -94,6 +97,7 @@ class ShowRewardAd final : public Component,
     void show();
     std::optional<std::string> placement() const;  // none for an empty ZoneID
     std::optional<std::string> loadPlacement() const;
+    void noticeReward();
 
     PendingUnlock named_;                     // the last ShowAd request's, for ADSSetParams
     bool zoneIsNone_ = false;                 // a request found ZoneID empty: the default placement

@@ -86,6 +86,7 @@ App::~App() {
 }
 
 void App::endGame() {
+    if (backend_) backend_->keepWindowState();
     // Scene objects go first, while the UI system and the services they use still exist.
     if (engine_) engine_->destroyAll();
     ui_.reset();
@@ -167,7 +168,9 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     BackendOptions bo;
     bo.width = options_.width;
     bo.height = options_.height;
+    bo.sizeGiven = options_.windowGiven;
     bo.fullscreen = options_.fullscreen;
+    if (!options_.headless) bo.windowStateFile = host::windowStateFile();
     bo.language = options_.language;
     bo.dataDir = options_.dataDir;
     if (options_.headless) {

@@ -18,6 +18,7 @@
 
 #include "app/json_writer.h"
 #include "engine/core/object_path.h"
+#include "engine/ui/ui_system.h"
 
 namespace bw::app {
 
@@ -583,7 +584,7 @@ std::optional<std::string> storedSetting(const Prefs& prefs, std::string_view ke
 std::optional<Rect> screenRect(const GameObject& object) {
     const RectTransform* rt = object.rectTransform();
     if (!rt) return std::nullopt;
-    return rt->worldBounds();
+    return screenBoundsOf(*rt);
 }
 
 namespace {

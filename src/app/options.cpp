@@ -51,16 +51,53 @@ constexpr Switch kSwitches[] = {
     {"--version", "", "show the version and exit"},
 };
 
+// --help fits a terminal of 80 columns; the help column starts at kHelpColumn.
+constexpr std::size_t kHelpWidth = 79;
+constexpr std::size_t kHelpColumn = 22;
+
+// Appends text broken at spaces into lines of at most kHelpWidth, the first starting after
+// `left` and every other one at kHelpColumn.
+void appendWrapped(std::string& out, std::string left, std::string_view text) {
+    left.resize(std::max(left.size() + 2, kHelpColumn), ' ');
+    std::string line = left;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(start, end - start);
+        if (line.size() > left.size() && line.size() + 1 + word.size() > kHelpWidth) {
+            out += line + "\n";
+            line.assign(kHelpColumn, ' ');
+            left.assign(kHelpColumn, ' ');
+        }
+        if (line.size() > left.size()) line += ' ';
+        line += word;
+        start = end + 1;
+    }
+    out += line + "\n";
+}
+
 }  // namespace
 
 std::string helpText() {
-    std::string out = "usage: brindlewick [switches]\n";
+    std::string out =
+        "Usage: brindlewick [options]\n"
+        "Milk the farm animals: drag the teats down and fill the bucket. A free mode and\n"
+        "seven timed levels; English and Russian texts.\n"
+        "\n"
+        "Options:\n";
     for (const Switch& s : kSwitches) {
         std::string left = "  " + std::string(s.name);
         if (!s.value.empty()) left += " " + std::string(s.value);
-        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
-        out += left + std::string(s.help) + "\n";
+        appendWrapped(out, left, s.help);
     }
+    out += "\nExit status:\n";
+    appendWrapped(out, "  " + std::to_string(kExitOk),
+                  "the game ended; under a script, every expect held");
+    appendWrapped(out, "  " + std::to_string(kExitFailed),
+                  "a script's expect failed or a command could not run");
+    appendWrapped(out, "  " + std::to_string(kExitUsage),
+                  "a bad switch or value, or a script line it cannot read");
     return out;
 }
 
@@ -160,6 +197,7 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
                            ", such as 540x960");
             o.width = *w;
             o.height = *h;
+            o.windowGiven = true;
         } else if (arg == "--ads") {
             if (value == "filled")
                 o.ads = AdsMode::Filled;

@@ -28,6 +28,7 @@ struct AppOptions {
     std::optional<std::uint64_t> seed;  // none: 1 headless, the clock otherwise
     int width = 540;                    // --window, in points (headless: pixels)
     int height = 960;
+    bool windowGiven = false;  // --window was given: its size wins over the kept one
     bool fullscreen = false;
     int scene = -1;  // the build index to start at; -1: the lowest registered one
     AdsMode ads = AdsMode::Filled;
@@ -48,7 +49,8 @@ struct ParsedOptions {
 ParsedOptions parseOptions(const std::vector<std::string_view>& args);
 ParsedOptions parseOptions(int argc, const char* const* argv);
 
-// Lists every switch, one a line.
+// The usage line, a description, every switch and the exit codes, in lines of at most 79
+// columns.
 std::string helpText();
 std::string versionText();
 

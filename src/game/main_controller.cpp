@@ -4,12 +4,14 @@
 #include "audio/sound_controller.h"
 #include "catalogue/animals.h"
 #include "engine/core/engine.h"
+#include "engine/platform/language.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/input_state.h"
 #include "engine/ui/pictures.h"
 #include "engine/ui/ui_system.h"
 #include "game/manager.h"
 #include "globals/scene_indices.h"
+#include "localization/counted_noun.h"
 #include "localization/string_tables.h"
 #include "presentation/main_scene_tweens.h"
 #include "share/share.h"
@@ -93,6 +95,12 @@ void MainController::Back() {
     AdNetworkController::CountSceneChange(engine());
 }
 
+void MainController::TryAgain() {
+    if (auto* sounds = SoundController::Instance(engine())) sounds->StopAllSrc();
+    engine().scenes().loadScene(kGameSceneIndex);
+    AdNetworkController::CountSceneChange(engine());
+}
+
 std::string MainController::shareText() {
     Engine& e = engine();
     const Manager* manager = Manager::instance(e);
@@ -100,7 +108,10 @@ std::string MainController::shareText() {
     if (AcrualTypeGame() == type_game::timer) {
         text += LanguageController::GetString(e, "share2");
         text += std::to_string(manager ? manager->massCountBucket : 0);
-        text += LanguageController::GetString(e, "share2_2");
+        const DeviceLanguage* device = e.services().get<DeviceLanguage>();
+        const bool russian = device && device->systemLanguage() == SystemLanguage::Russian;
+        text += withBucketNoun(LanguageController::GetString(e, "share2_2"), russian,
+                               manager ? manager->massCountBucket : 0);
     } else {
         text += LanguageController::GetString(e, "product");
         if (manager && manager->ActualCalls)
@@ -136,10 +147,14 @@ Routine MainController::CreateTextureAndShare(std::string text, std::string file
     const Vec2 size = region->rectTransform()->size();
     const float w = size.x * s;
     const float h = size.y * s;
-    const Vec3 p = region->position();
-    // A picture of the region's size, read from the screen at its lower-left corner.
+    Vec3 p = region->position();
+    // A picture of the region's size, read from the screen at its lower-left corner (without
+    // the platform's notices, which are not the game's).
     std::optional<Picture> frame;
-    if (auto* ui = engine().services().get<UiSystem>()) frame = ui->backend().capture();
+    if (auto* ui = engine().services().get<UiSystem>()) {
+        frame = ui->captureFrame();
+        p.y = ui->worldToScreen(p.xy()).y;
+    }
     tex_ = readRegion(frame ? *frame : Picture{}, {p.x - w * 0.5f, p.y - h * 0.5f, w, h});
     auto* share = Share::Instance(engine());
     if (!share) {

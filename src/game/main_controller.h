@@ -39,6 +39,9 @@ class MainController final : public Component {
     // Manager's) instead of the animal's, the picker hidden.
     void ShowProductShare();
     void Back();
+    // A new game of the same mode and animal: the game scene again, from level 1 with plain
+    // milk and the machine off; a counted scene change.
+    void TryAgain();
     void Share();
     // The result sentence in the device language.
     std::string shareText();

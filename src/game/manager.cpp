@@ -5,7 +5,7 @@
 //   screens and clocks ShowScreen, Update (free-mode clock, timed countdown), CleaThis
 //   sound and product  CheckSound (the stored switch), ChooseProduct, PlayClick
 //   scoring            AddScore (fill, full bucket, next bucket or level, end of game, splash),
-//                      HideMilk
+//                      EndFreeGame (after the brim-over), HideMilk
 //   fields             visit
 #include "game/manager.h"
 
@@ -220,6 +220,8 @@ void Manager::ShowScreen(ScreenState currentScreen) {
             break;
         case ScreenState::GameScreen:
             stopAllRoutines();
+            endingFreeGame_ = false;
+            if (BucketBrim* b = brim.get()) b->Stop();
             if (Image* bucket = bucketImage()) {
                 tweens().kill(bucket->id());
                 bucket->setFillAmount(0);
@@ -308,22 +310,22 @@ void Manager::AddScore(Vec3 position, bool needSplash) {
     Image* bucket = bucketImage();
     float filled = 0;
     if (bucket) {
-        // A quick second stroke starts from where the first one's tween has got to.
-        tweens().kill(bucket->id());
+        // The running fill is brought to its end first, so a quick second stroke counts in
+        // full: after n strokes the fill is n x 0.02, whatever the pace.
+        tweens().kill(bucket->id(), true);
         const float step = isNeedEditorTest ? kFillPerTestStroke : kFillPerStroke;
         tweenFillAmount(*bucket, std::min(1.0f, bucket->fillAmount() + step), kFillDuration);
         filled = bucket->fillAmount();  // the tween has not moved it yet
     }
 
     if (filled >= kFullThreshold && thisType() == type_game::statical) {
-        if (auto* machine = machineScript::Instance(engine())) machine->ExtrimStop();
-        if (auto* screens = MainController::instance(engine())) screens->ShowProductSelection(true);
-        if (auto* offer = popupCreate::Instance(engine())) offer->Initialize_endGame();
-        if (bucket) {
-            tweens().kill(bucket->id());
-            bucket->setFillAmount(kFillAfterFreeGame);
+        // The bucket brims over for a moment first; strokes meanwhile only splash.
+        if (!endingFreeGame_) {
+            endingFreeGame_ = true;
+            if (auto* machine = machineScript::Instance(engine())) machine->ExtrimStop();
+            if (BucketBrim* b = brim.get()) b->BrimOver(static_cast<int>(flavour()));
+            startRoutine(EndFreeGame());
         }
-        playSound("result", false);
     } else if (filled >= kFullThreshold && thisType() == type_game::timer) {
         ++countBucket;
         ++massCountBucket;
@@ -379,6 +381,18 @@ void Manager::AddScore(Vec3 position, bool needSplash) {
     tweenMoveY(*splash, 0, kSplashFall);
     startRoutine(HideMilk());
     if (MilkStream* stream = milkStream.get()) stream->Pour(position, static_cast<int>(type));
+}
+
+Routine Manager::EndFreeGame() {
+    co_await WaitForSeconds{BucketBrim::kSeconds};
+    endingFreeGame_ = false;
+    if (auto* screens = MainController::instance(engine())) screens->ShowProductSelection(true);
+    if (auto* offer = popupCreate::Instance(engine())) offer->Initialize_endGame();
+    if (Image* bucket = bucketImage()) {
+        tweens().kill(bucket->id());
+        bucket->setFillAmount(kFillAfterFreeGame);
+    }
+    playSound("result", false);
 }
 
 Routine Manager::HideMilk() {
@@ -460,6 +474,8 @@ void Manager::visit(FieldVisitor& v) {
     v.field("backgroundImage", backgroundImage);
     v.field("starTemplate", starTemplate);
     v.field("milkStream", milkStream);
+    v.field("brim", brim);
+    v.field("endingFreeGame", endingFreeGame_);
     v.field("starts", starts);
     v.field("score", score);
     v.field("massCountBucket", massCountBucket);

@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/bucket_brim.h"
 #include "globals/global_observer.h"
 
 namespace bw {
@@ -117,6 +118,7 @@ class Manager final : public Component {
     bool isNeedEditorTest = false;
     Ref<Image> backgroundImage;
     Ref<MilkStream> milkStream;
+    Ref<BucketBrim> brim;  // the full bucket's flourish before the free game's question
     Ref<GameObject> starTemplate;
     int starts = 0;
     float score = 0;
@@ -142,6 +144,10 @@ class Manager final : public Component {
     // One stroke: `position` is the world point where the splash starts.
     void AddScore(Vec3 position, bool needSplash);
     Routine HideMilk();
+    // The end of a free game, once the full bucket has brimmed over: the product picker, the
+    // question, the fill left at 0.02 and the "result" sound.
+    Routine EndFreeGame();
+    bool endingFreeGame() const { return endingFreeGame_; }
 
     // The bucket's milk image (bucketFull's Image).
     Image* bucketImage() const;
@@ -167,6 +173,8 @@ class Manager final : public Component {
     void showClock(float seconds);
     // The level record for `levelNumeric`; false, after the error line, when there is none.
     bool loadLevel();
+
+    bool endingFreeGame_ = false;  // the full bucket is brimming over
 };
 
 }  // namespace bw

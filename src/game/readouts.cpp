@@ -11,6 +11,7 @@
 #include "game/machine.h"
 #include "game/manager.h"
 #include "globals/global_observer.h"
+#include "localization/counted_noun.h"
 #include "util/formats.h"
 
 namespace bw {
@@ -25,9 +26,9 @@ void textScoreOnShare::OnEnable() {
     if (GlobalObserver::of(engine()).actual_type == type_game::timer) {
         const DeviceLanguage* device = engine().services().get<DeviceLanguage>();
         const bool russian = device && device->systemLanguage() == SystemLanguage::Russian;
-        const std::string count = std::to_string(manager->massCountBucket);
-        label->setText(russian ? "Мой результат: " + count + " ведер"
-                               : "My score: " + count + " buckets");
+        const int buckets = manager->massCountBucket;
+        const std::string count = std::to_string(buckets) + " " + bucketNoun(russian, buckets);
+        label->setText((russian ? "Мой результат: " : "My score: ") + count);
     } else if (manager->ActualCalls) {
         label->setText(manager->ActualCalls->Name(engine()));
     }

@@ -8,6 +8,7 @@
 #include "engine/ui/ui_tweens.h"
 #include "game/machine.h"
 #include "game/manager.h"
+#include "game/teat_hint.h"
 #include "globals/global_observer.h"
 #include "util/instances.h"
 #include "util/my_utils.h"
@@ -44,6 +45,7 @@ void hideMarker(DugController& teat) {
 void DugController::Start() {
     const Vec3 s = gameObject().localScale();
     scale_ = {s.x, s.y};
+    started_ = true;
 }
 
 bool DugController::ignored() const {
@@ -53,6 +55,8 @@ bool DugController::ignored() const {
 
 void DugController::onBeginDrag(const PointerEventData& event) {
     if (ignored()) return;
+    wobble_.kill();
+    held_ = true;
     countScore_ = 0;
     startPos_ = event.position;
     SetDraggedPosition(event.position);
@@ -64,9 +68,22 @@ void DugController::onDrag(const PointerEventData& event) {
 }
 
 void DugController::onEndDrag(const PointerEventData&) {
+    // A pull that stretched the teat but never counted: the teat answers with a wobble.
+    const bool shortPull = held_ && countScore_ == 0 && gameObject().localScale().y > scale_.y;
+    held_ = false;
     gameObject().setLocalScale({scale_.x, scale_.y, 0});
     gameObject().setLocalRotation({0, 0, 0});
     countScore_ = 0;
+    if (shortPull)
+        wobble_ = tweenShakeScale(gameObject(), kWobbleSeconds, kWobble, kWobbleSways, 0, true);
+}
+
+void DugController::showPull(float amount) {
+    if (held_ || !started_) return;
+    if (const machineScript* machine = machineScript::Instance(engine()))
+        if (machine->isStarted) return;
+    const float s = std::min(std::fabs(amount), kStretchLimit);
+    gameObject().setLocalScale({scale_.x, scale_.y + s * static_cast<float>(debuf), 0});
 }
 
 void DugController::SetDraggedPosition(Vec2 pointer) {
@@ -96,6 +113,7 @@ void DugController::SetDraggedPosition(Vec2 pointer) {
         const Vec3 squirt = spreyobj ? spreyobj->position() : gameObject().position();
         manager->AddScore(squirt, true);
     }
+    if (TeatHint* hint = TeatHint::Instance(engine())) hint->StrokeCounted();
     if (DugsModeSelection* teats = DugsModeSelection::Instance(engine()))
         if (!teats->isDugRandomizer || teats->ActualDug.get() == this) teats->Revisualize();
 }
@@ -105,6 +123,7 @@ void DugController::visit(FieldVisitor& v) {
     v.field("movePos", movePos_);
     v.field("scale", scale_);
     v.field("countScore", countScore_);
+    v.field("held", held_);
     v.field("debuf", debuf);
     v.field("spreyobj", spreyobj);
     v.field("digVisualize", digVisualize);

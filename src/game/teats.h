@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/pointer_events.h"
@@ -25,6 +26,11 @@ class DugController final : public Component,
     // height of sideways travel, and at most this many degrees either way.
     static constexpr float kBendPerHeight = 90;
     static constexpr float kBendLimit = 12;
+    // A pull let go before it counted springs back with a wobble about the rest shape: seconds,
+    // and how far it sways (scale, narrower as it grows longer).
+    static constexpr float kWobbleSeconds = 0.4f;
+    static constexpr Vec3 kWobble{-0.06f, 0.14f, 0};
+    static constexpr int kWobbleSways = 10;  // per second: three sways, calming down
 
     int debuf = 5;  // stretch per viewport height pulled (a scale factor)
     Ref<GameObject> spreyobj;
@@ -38,6 +44,10 @@ class DugController final : public Component,
     // The drag step: stretch, and score the first pull past the threshold.
     void SetDraggedPosition(Vec2 pointer);
     int countScore() const { return countScore_; }
+    // A pull shown without a finger (the first game's hint): the stretch a pull of `amount`
+    // viewport heights gives, scoring nothing; ignored while a finger holds the teat.
+    void showPull(float amount);
+    bool held() const { return held_; }
 
     void visit(FieldVisitor& v) override;
 
@@ -51,6 +61,9 @@ class DugController final : public Component,
     Vec2 movePos_{};
     Vec2 scale_{1, 1};
     int countScore_ = 0;
+    bool held_ = false;
+    bool started_ = false;  // scale_ holds the rest shape
+    TweenHandle wobble_;
 };
 
 class DugsModeSelection final : public Component {

@@ -19,7 +19,9 @@ void localizePlatformTexts(Engine& engine) {
         notice.textOnly = texts.GetLocalText("platform_share_text");
         sheet->setNoticeTexts(std::move(notice));
     }
-    if (opener) opener->setNoticeTexts({texts.GetLocalText("platform_cannot_open")});
+    if (opener)
+        opener->setNoticeTexts({texts.GetLocalText("platform_cannot_open"),
+                                texts.GetLocalText("platform_cannot_open_in_browser")});
 }
 
 }  // namespace bw

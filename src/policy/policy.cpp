@@ -47,11 +47,22 @@ struct StyleList final : ListField {
     std::vector<PolicyViewStyle>& styles;
 };
 
-bool isWebAddress(const std::string& url) {
-    std::string lower(url.substr(0, std::min<std::size_t>(url.size(), 8)));
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.starts_with("http://") || lower.starts_with("https://");
+// A page to read the policy on: a web page, or one of the game's own pages (by its name, or a
+// file: address, which the opener takes only inside the game's pages folder).
+bool isPolicyAddress(const std::string& url) {
+    switch (checkUrl(url)) {
+        case UrlVerdict::Page:
+        case UrlVerdict::File:
+            return true;
+        case UrlVerdict::Accepted: {
+            std::string lower(url.substr(0, std::min<std::size_t>(url.size(), 8)));
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            return lower.starts_with("http://") || lower.starts_with("https://");
+        }
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -143,9 +154,10 @@ void PolicyView::Init(PolicyViewOrientation orientation, const PolicyViewStyle& 
     };
     if (RichText* header = w->headerText.get()) {
         std::string title = text("header_text");
-        // The title stands on its one line in the header strip: a long one (Russian) or a
-        // one-word one (German) shrinks onto it rather than wrapping or breaking a word.
-        header->setWrap(false);
+        // The title stands in the header strip: a long one of several words (Russian) takes two
+        // lines rather than shrink past legibility, a one-word one (German) shrinks onto its
+        // line rather than break the word.
+        header->setWrap(title.find(' ') != std::string::npos);
         header->setText(std::move(title));
     }
     if (w->mainText)
@@ -265,9 +277,10 @@ void LinkOpener::onPointerClick(const PointerEventData& event) {
 }
 
 bool LinkOpener::open(const std::string& url) {
-    if (!isWebAddress(url)) {
+    if (!isPolicyAddress(url)) {
         log().error("LinkOpener: the policy address \"" + url +
-                    "\" is not an http or https address; it is not opened.");
+                    "\" is neither an http or https address nor a page of the game; it is not "
+                    "opened.");
         return false;
     }
     UrlOpener* opener = engine().services().get<UrlOpener>();

@@ -106,7 +106,7 @@ class PolicyManager final : public Component {
     Ref<DTextSource> textSource;
     Ref<PolicyView> view;
     PolicyViewOrientation viewOrientation = PolicyViewOrientation::Portrait;
-    std::string urlLink = "https://brindlewick.example/privacy";
+    std::string urlLink = "privacy.html";  // the game's own page, as the menu's button opens
     PolicyTypeStyleEnum typeStyle = PolicyTypeStyleEnum::Dark;
     bool showOnIos = true;
     std::vector<PolicyViewStyle> styles;

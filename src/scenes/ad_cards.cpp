@@ -17,7 +17,8 @@ using kit::kCream;
 
 constexpr Box kCardArt = Box::screen();           // the frame the cards' parts are laid out on
 constexpr Box kBannerArt{0, 0, 1080, 160};        // the strip's art, in reference pixels
-constexpr Vec2 kToastSize{900, 140};              // reference pixels
+constexpr Vec2 kToastSize{900, 140};              // the smallest plate: one or two lines
+constexpr Vec2 kToastMargin{60, 14};              // between the plate's edges and its text
 constexpr Color kOrange{0.96f, 0.61f, 0.14f, 1};  // the video's progress
 constexpr float kToastTextSize = 34;              // reference pixels
 
@@ -73,13 +74,17 @@ struct Cards {
         GameObject& o = overArt(e, parent, std::move(name), kCardArt, centre, size, onTop);
         o.addComponent<Image>("ui/popup_button_no.svg");
         Button& button = o.addComponent<Button>();
-        words(kit::filler(e, o, "Label"), key, std::move(word), size.y * 0.4f, Color::white());
+        // The word keeps clear of the pill's round ends.
+        GameObject& label = kit::filler(e, o, "Label");
+        label.rectTransform()->setOffsetMin({size.y * 0.4f, 0});
+        label.rectTransform()->setOffsetMax({-size.y * 0.4f, 0});
+        words(label, key, std::move(word), size.y * 0.4f, Color::white());
         return button;
     }
 
     // The "Ad" badge in the card's top-left corner.
     void badge(GameObject& card) {
-        GameObject& o = overArt(e, card, "Badge", kCardArt, {110, 72}, {140, 64}, true);
+        GameObject& o = overArt(e, card, "Badge", kCardArt, {130, 72}, {180, 64}, true);
         kit::image(o, "ui/ad_badge.svg");
         words(o, "ads_badge", "Ad", 40, kBrown);
     }
@@ -91,7 +96,8 @@ struct Cards {
         banner.addComponent<Image>("ui/ad_banner.svg");
         // The ad itself: the game's glass on the blue tile, a line of its text beside it.
         picture(overArt(e, banner, "Picture", kBannerArt, {80, 80}, {64, 72}), "ui/glass.svg");
-        texts.add(line(overArt(e, banner, "Line", kBannerArt, {445, 80}, {610, 100}), 34, kBrown),
+        // Clear of the offer button at its widest.
+        texts.add(line(overArt(e, banner, "Line", kBannerArt, {375, 80}, {460, 110}), 34, kBrown),
                   "ads_banner_line");
         // On the strip's green button, where a real ad names its offer. The button keeps its
         // right edge and grows to the left when a translation needs more room.
@@ -168,14 +174,16 @@ struct Cards {
         GameObject& toast = e.createObject("Toast", &root);
         toast.addRectTransform().setSizeDelta(kToastSize);
         kit::image(toast, "ui/toast.svg");
+        toast.addComponent<KeptOutOfCaptures>();  // a phone draws its notices outside the app
         CanvasGroup& group = kit::group(toast, 1, false);
         group.setInteractable(false);
+        // The overlay grows the plate to the label's lines and these margins.
         GameObject& text = kit::filler(e, toast, "Label");
-        text.rectTransform()->setOffsetMin({60, 14});
-        text.rectTransform()->setOffsetMax({-60, -14});
+        text.rectTransform()->setOffsetMin({kToastMargin.x, kToastMargin.y});
+        text.rectTransform()->setOffsetMax({-kToastMargin.x, -kToastMargin.y});
         Text& t = caption(text, "", kToastTextSize, kCream);
         t.setWrap(true);
-        t.setBestFit(true, kMinLegibleFontSize, static_cast<int>(kToastTextSize));
+        t.setBestFit(false);  // a long notice makes the plate taller, never its text smaller
         parts.toast = kit::ref(toast);
         parts.toastLabel = kit::ref(t);
         parts.toastGroup = kit::ref(group);

@@ -15,6 +15,7 @@
 #include "catalogue/animals.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/layout_group.h"
+#include "engine/ui/world_floor.h"
 #include "game/flavours.h"
 #include "game/machine.h"
 #include "game/main_controller.h"
@@ -26,9 +27,11 @@
 #include "globals/global_observer.h"
 #include "localization/string_tables.h"
 #include "presentation/main_scene_tweens.h"
+#include "scenes/game_goal_parts.h"
 #include "scenes/question_dialog.h"
 #include "scenes/scene_kit.h"
 #include "scenes/survivors.h"
+#include "scenes/teat_hint_look.h"
 #include "share/share.h"
 
 namespace bw {
@@ -51,9 +54,9 @@ using kit::kInvisible;
 // object holds which), so a table would only repeat the names, and the compiler checks these.
 // Buttons are at least 140 reference pixels, a thumb on a phone.
 // On a taller screen the bar and the buttons under it keep to the top, the animal, its bucket
-// and the machine to the bottom (the banner's edge), the picker, dialogs and share screen to
-// the middle.
-constexpr kit::Pin kPlayArea = kit::Pin::Bottom;
+// and the machine to the bottom (over the banner), the picker, dialogs and share screen to the
+// middle.
+constexpr kit::Pin kPlayArea = kit::Pin::OverBanner;
 constexpr kit::Pin kDialogs = kit::Pin::Middle;
 
 // The bar carries two dark plates for the readouts and the back and sound buttons.
@@ -95,11 +98,11 @@ constexpr float kCupWidth = 0.82f;
 constexpr float kCupAspect = 200.0f / 72.0f;
 constexpr float kCupOverTeat = 0.32f;
 
-// The bucket under the teats; splashes fall into it.
-// The splash is hidden 0.3 s into its 0.5 s fall to the screen's foot: 84 % of the way down
-// from the squirt point (out-quad), about 95 reference pixels above the foot. The bucket
-// stands low enough that this lies inside it (behind the banner strip while one shows).
+// The bucket under the teats; splashes fall into it. Its floor is the world's height 0, where
+// a splash's fall ends; the splash is hidden 0.3 s into its 0.5 s fall, 84 % of the way down
+// from the squirt point (out-quad), inside the bucket.
 constexpr Box kBucket{350, 1460, 380, 380};
+constexpr float kBucketFloor = 0.1f;   // of the bucket's height, over its box's foot (the art's)
 constexpr Box kStream{0, 0, 30, 100};  // laid out by each pour
 constexpr Box kSplash{0, 0, 120, 120};
 constexpr Box kStar{460, 1200, 160, 160};  // rises from above the bucket
@@ -127,12 +130,12 @@ constexpr float kCreateTextSize = 44;  // reference pixels
 constexpr Box kShareFrame{90, 230, 900, 1260};
 // The frame's picture has a ribbon at the top (the game's name) and a plate at the bottom (the
 // result line).
-constexpr Box kShareAnimal{240, 450, 600, 560};
-constexpr Box kShareProduct{290, 470, 500, 520};
 constexpr Box kShareResult{230, 1190, 620, 140};
 constexpr Box kShareCaption{260, 296, 560, 100};
-constexpr Box kShareBack{300, 1560, 200, 200};
-constexpr Box kShareButton{580, 1560, 200, 200};
+// Under the frame: back, try again, share.
+constexpr Box kShareBack{90, 1560, 190, 190};
+constexpr Box kTryAgain{300, 1575, 480, 160};
+constexpr Box kShareButton{800, 1560, 190, 190};
 
 // --- helpers ---------------------------------------------------------------------------------
 
@@ -192,6 +195,13 @@ struct Scene {
         flavours->bucketImage = ref(m);
         if (!tables.bucket.front.empty())
             kit::image(kit::object(e, &bucket, "front", local, local), tables.bucket.front);
+        std::vector<Color> colors;
+        for (const FlavourEntry& f : tables.flavours)
+            colors.push_back(f.stream);
+        manager->brim = ref(buildBucketBrim(e, bucket, kBucket.w, std::move(colors)));
+        // The world's height 0 lies on the bucket's floor and moves with it.
+        const Box floor{kBucket.w / 2, kBucket.h * (1 - kBucketFloor), 0, 0};
+        kit::object(e, &bucket, "floor", floor, local).addComponent<WorldFloor>();
     }
 
     void splashes() {
@@ -245,6 +255,7 @@ struct Scene {
             ref(readout(kit::object(e, &timer, "counterText", kCounterText), "0|0"));
         kit::image(kit::object(e, &timer, "star_counter", kStarIcon), "ui/star_counter.svg");
         manager->starsText = ref(readout(kit::object(e, &timer, "starsText", kStarText), "0"));
+        buildLevelReadout(e, up, timer);
     }
 
     void flavourPanel(GameObject& up) {
@@ -333,9 +344,22 @@ struct Scene {
         Ref<Manager> m = ref(*manager);
         Ref<MainController> c = ref(*controller);
 
-        // The machine is drawn over the animal, under the bar and its buttons.
+        // The machine and the first game's hand are drawn over the animal, under the bar and
+        // its buttons.
         machineParts(up);
-        kit::image(kit::object(e, &up, "top_panel", kTopBar), "ui/top_panel.svg");
+        buildTeatHint(e, up);
+        // The bar runs from edge to edge of any screen: past the frame its plank carries on
+        // mirrored, at its own size.
+        GameObject& bar = kit::object(e, &up, "top_panel", kTopBar);
+        RectTransform& barRect = *bar.rectTransform();
+        barRect.setAnchorMin({0, barRect.anchorMin().y});
+        barRect.setAnchorMax({1, barRect.anchorMax().y});
+        barRect.setSizeDelta({kTopBar.w - kit::kReferenceWidth, barRect.sizeDelta().y});
+        barRect.setAnchoredPosition(
+            {kTopBar.centerX() - kit::kReferenceWidth / 2, barRect.anchoredPosition().y});
+        Image& plank = kit::image(bar, "ui/top_panel.svg");
+        plank.setCover(true);
+        plank.setMaxCoverZoom(1);
         infoPanels(up);
 
         GameObject& sound = kit::object(e, &up, "soundIcon", kSoundButton);
@@ -478,11 +502,12 @@ struct Scene {
         // The captured region: centred pivot, scale 1, as the capture expects.
         GameObject& frame = kit::pinned(e, &share, "bg_share", kShareFrame, kDialogs);
         kit::image(frame, "ui/share_frame.svg");
-        GameObject& animal = kit::object(e, &frame, "shareImage", kShareAnimal, kShareFrame);
+        const Box picture = resultPictureBox(kShareFrame, timed);
+        GameObject& animal = kit::object(e, &frame, "shareImage", picture, kShareFrame);
         Image& animalImage = kit::image(animal, "");
         animalImage.setPreserveAspect(true);
         controller->shareImage = ref(animalImage);
-        GameObject& product = kit::object(e, &frame, "ShareImageICO", kShareProduct, kShareFrame);
+        GameObject& product = kit::object(e, &frame, "ShareImageICO", picture, kShareFrame);
         Image& productImage = kit::image(product, "");
         productImage.setPreserveAspect(true);
         product.setActive(false);
@@ -496,6 +521,8 @@ struct Scene {
         GameObject& caption = kit::object(e, &frame, "getText", kShareCaption, kShareFrame);
         result.getText = ref(kit::textSourceLabel(caption, "share_your_result", "Your result",
                                                   kit::kResultSize, kCream));
+        if (const AnimalEntry* a = tables.animal(GlobalObserver::of(e).numeric_value))
+            buildResultCard(e, share, frame, kShareFrame, a->id, a->icon, timed);
 
         Ref<Manager> m = ref(*manager);
         Ref<MainController> c = ref(*controller);
@@ -504,6 +531,11 @@ struct Scene {
         clicks(back, m);
         back.onClick().addListener([c] {
             if (c) c->Back();
+        });
+        Button& again = buildTryAgain(e, share, kTryAgain);
+        clicks(again, m);
+        again.onClick().addListener([c] {
+            if (c) c->TryAgain();
         });
         Button& shareButton = kit::button(
             kit::pinned(e, &share, "shareButton", kShareButton, kDialogs), "ui/btn_share.svg");

@@ -31,15 +31,18 @@ constexpr Vec2 kGlassPivot{0.5f, 0.0f};
 constexpr Box kPlay{370, 1110, 340, 340};
 constexpr Box kPlayCaption{360, 1460, 360, 96};
 constexpr Box kMoreGames{130, 1460, 160, 160};
-// The two small captions share a baseline; grown to their most (kCaptionGrowth more), each
-// plate still keeps inside the frame.
-constexpr Box kMoreGamesCaption{60, 1636, 340, 64};
+// The two small captions share a baseline and grow towards each other, from the frame's outer
+// edges: grown to their most (kCaptionGrowth more), each plate still keeps inside the frame and
+// clear of the other's shortest.
+constexpr Box kMoreGamesCaption{40, 1636, 340, 64};
+constexpr Vec2 kMoreGamesCaptionPivot{0, 0.5f};
 constexpr Box kPolicy{790, 1460, 160, 160};
-constexpr Box kPolicyCaption{660, 1636, 340, 64};
+constexpr Box kPolicyCaption{700, 1636, 340, 64};
+constexpr Vec2 kPolicyCaptionPivot{1, 0.5f};
 constexpr float kCaptionSize = 36;      // reference pixels
 constexpr float kPlayCaptionSize = 64;  // reference pixels
 constexpr float kCaptionPadding = 30;   // the plate's rounded ends, reference pixels
-constexpr float kCaptionGrowth = 160;   // reference pixels
+constexpr float kCaptionGrowth = 320;   // reference pixels
 
 // Drops leave the glass's rim and land on the logo, each in its own time; the first lands first
 // and sets the logo pulsing.
@@ -67,12 +70,14 @@ constexpr const char* kDotPictures[] = {"ui/dot.svg",   "ui/dot_2.svg", "ui/dot_
 // A caption that the XML text source fills at start; the English shows until then. It reads on
 // sky, fence and grass alike on its dark plate, one line on the row's baseline: a longer
 // translation gets smaller, and past the smallest legible size its plate grows.
-void caption(Engine& e, GameObject& parent, Box parentBox, std::string name, Box box,
+void caption(Engine& e, GameObject& parent, Box parentBox, std::string name, Box box, Vec2 pivot,
              const char* key, const char* english, float size) {
-    GameObject& o = kit::object(e, &parent, std::move(name), box, parentBox);
+    GameObject& o = kit::object(e, &parent, std::move(name), box, parentBox, pivot);
     kit::image(o, "ui/toast.svg");
     kit::shade(o);
-    Text& t = kit::textSourceLine(o, key, english, size, kit::kCream);
+    // The big caption in white, bright on its plate; the small ones in the kit's cream.
+    const Color color = size >= kPlayCaptionSize ? Color::white() : kit::kCream;
+    Text& t = kit::textSourceLine(o, key, english, size, color);
     TextBoxGrow& grow = o.addComponent<TextBoxGrow>();
     grow.label = Ref<TextBase>(t);
     grow.padding = kCaptionPadding;
@@ -82,14 +87,15 @@ void caption(Engine& e, GameObject& parent, Box parentBox, std::string name, Box
 // A menu button: its picture and, below it, its caption on the same object, so that both fade
 // in together.
 Button& menuButton(Engine& e, GameObject& parent, std::string name, Box box, Box captionBox,
-                   std::string picture, const char* key, const char* english, float size) {
+                   Vec2 captionPivot, std::string picture, const char* key, const char* english,
+                   float size) {
     const Box group{std::min(box.x, captionBox.x), box.y,
                     std::max(box.right(), captionBox.right()) - std::min(box.x, captionBox.x),
                     captionBox.bottom() - box.y};
     GameObject& holder = kit::pinned(e, &parent, name, group, kPin);
     Button& b =
         kit::button(kit::object(e, &holder, name + "Button", box, group), std::move(picture));
-    caption(e, holder, group, name + "Caption", captionBox, key, english, size);
+    caption(e, holder, group, name + "Caption", captionBox, captionPivot, key, english, size);
     return b;
 }
 
@@ -104,8 +110,10 @@ void buildMenuScene(Engine& engine, const ContentTables& tables) {
     GameObject& canvas = kit::canvas(engine);
 
     GameObject& menu = kit::filler(engine, canvas, "startMenu");
-    kit::backdrop(kit::filler(engine, menu, "Background"), "ui/menu_bg.svg",
-                  "ui/menu_bg_bleed.svg");
+    // The art keeps the frame's size, so its fence runs between the play button and its caption
+    // on every screen; past the frame the sky and the grass carry on.
+    kit::backdrop(kit::filler(engine, menu, "Background"), "ui/menu_bg.svg", "ui/menu_bg_bleed.svg")
+        .setMaxCoverZoom(1);
 
     GameObject& dots = kit::filler(engine, menu, "Dots");
     GameObject& glass =
@@ -116,14 +124,14 @@ void buildMenuScene(Engine& engine, const ContentTables& tables) {
     // Drops fly over the logo: their layer comes after it.
     GameObject& flight = kit::filler(engine, menu, "Drops");
 
-    Button& play = menuButton(engine, menu, "play", kPlay, kPlayCaption, "ui/btn_play.svg",
-                              "menu_play", "PLAY", kPlayCaptionSize);
+    Button& play = menuButton(engine, menu, "play", kPlay, kPlayCaption, kit::kCenter,
+                              "ui/btn_play.svg", "menu_play", "PLAY", kPlayCaptionSize);
     Button& more =
-        menuButton(engine, menu, "moreGames", kMoreGames, kMoreGamesCaption,
+        menuButton(engine, menu, "moreGames", kMoreGames, kMoreGamesCaption, kMoreGamesCaptionPivot,
                    "ui/btn_more_games.svg", "menu_more_games", "More games", kCaptionSize);
     Button& policy =
-        menuButton(engine, menu, "privacyPolicy", kPolicy, kPolicyCaption, "ui/btn_policy.svg",
-                   "menu_privacy_policy", "Privacy Policy", kCaptionSize);
+        menuButton(engine, menu, "privacyPolicy", kPolicy, kPolicyCaption, kPolicyCaptionPivot,
+                   "ui/btn_policy.svg", "menu_privacy_policy", "Privacy Policy", kCaptionSize);
 
     GameObject& controller = engine.createObject("MainMenu");
     auto& menuControl = controller.addComponent<MainMenuControll>();

@@ -19,6 +19,7 @@ constexpr float kBackdropZoom = 1.35f;
 void place(GameObject& object, Box box, Box parentBox, Vec2 pivot, Pin pin) {
     RectTransform& rt = object.addRectTransform();
     const float edge = pin == Pin::Top ? 1.0f : pin == Pin::Middle ? 0.5f : 0.0f;
+    const float lift = pin == Pin::OverBanner ? kBannerLift : 0.0f;
     rt.setAnchors({0.5f, edge}, {0.5f, edge});
     rt.setPivot(pivot);
     rt.setSizeDelta({box.w, box.h});
@@ -26,7 +27,7 @@ void place(GameObject& object, Box box, Box parentBox, Vec2 pivot, Pin pin) {
     // edge, y up.
     const float x = box.x - parentBox.x + pivot.x * box.w - parentBox.w / 2;
     const float fromTop = box.y - parentBox.y + (1 - pivot.y) * box.h;
-    rt.setAnchoredPosition({x, (1 - edge) * parentBox.h - fromTop});
+    rt.setAnchoredPosition({x, (1 - edge) * parentBox.h - fromTop + lift});
 }
 
 void stretch(GameObject& object) {

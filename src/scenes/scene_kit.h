@@ -67,7 +67,12 @@ inline constexpr Vec2 kCenter{0.5f, 0.5f};
 inline constexpr Vec2 kTopCenter{0.5f, 1.0f};  // teats stretch downwards from their top
 
 // The edge of a taller parent a box keeps its distance from (its middle, for Middle).
-enum class Pin { Top, Middle, Bottom };
+// OverBanner is Bottom with the box raised by kBannerLift: the play area (the animal, its
+// bucket, the machine) stands over the banner strip at the screen's foot, so the milk rising in
+// the bucket stays in sight.
+enum class Pin { Top, Middle, Bottom, OverBanner };
+inline constexpr float kBannerLift = 100;  // reference pixels: the strip's 160 less the 80 the
+                                           // frame leaves under the bucket, and a little air
 
 // The one conversion: gives `object` a rectangle that covers `box` where the parent covers
 // `parentBox` (both in reference coordinates), anchored to the parent's horizontal centre and

@@ -17,24 +17,29 @@ using kit::ref;
 
 using kit::kInvisible;
 
+// The stall post's picture and the clear margin on each side of its beam (reference pixels): the
+// beam, outline included, starts where the animal's picture ends.
+constexpr float kStallPostWidth = 80;
+constexpr float kStallPostMargin = 3;
+
 // One animal layer as an inactive template: its picture, and its teats on top, hanging from
 // their tops so that a pull stretches them downwards.
 void buildLayer(Engine& e, GameObject& holder, const AnimalLayerEntry& entry, int index) {
     const Box layerBox{entry.x, entry.y, entry.w, entry.h};
-    // The animal stands on the screen's bottom edge, under the banner, on any screen shape.
+    // The animal stands over the banner at the screen's foot, on any screen shape.
     GameObject& layer =
-        kit::pinned(e, &holder, "layer_" + std::to_string(index), layerBox, kit::Pin::Bottom);
-    // A layer drawn across the whole frame (the body, the far legs) runs on to the sides of a
-    // wider screen rather than ending in a cut: it widens with the screen.
-    if (entry.x <= 0 && entry.x + entry.w >= kit::kReferenceWidth) {
-        RectTransform& rt = *layer.rectTransform();
-        rt.setAnchorMin({0, rt.anchorMin().y});
-        rt.setAnchorMax({1, rt.anchorMax().y});
-        rt.setSizeDelta({entry.w - kit::kReferenceWidth, rt.sizeDelta().y});
-        rt.setAnchoredPosition(
-            {entry.x + entry.w / 2 - kit::kReferenceWidth / 2, rt.anchoredPosition().y});
-    }
+        kit::pinned(e, &holder, "layer_" + std::to_string(index), layerBox, kit::Pin::OverBanner);
     kit::image(layer, entry.picture);
+    // A layer drawn across the whole frame (the body, the far legs) keeps its proportions on a
+    // wider screen: the barn shows beside it, and a stall post stands at each of its cut edges.
+    if (entry.x <= 0 && entry.x + entry.w >= kit::kReferenceWidth) {
+        for (const float x :
+             {kStallPostMargin - kStallPostWidth, kit::kReferenceWidth - kStallPostMargin}) {
+            const Box post{x, 0, kStallPostWidth, kit::kReferenceHeight};
+            kit::image(kit::object(e, &layer, x < 0 ? "post_left" : "post_right", post, layerBox),
+                       "ui/stall_post.svg");
+        }
+    }
     int n = 0;
     for (const TeatEntry& t : entry.teats) {
         const Box teatBox{t.x, t.y, t.w, t.h};

@@ -19,7 +19,9 @@ class MainMenuControll final : public Component {
     Ref<Button> _PrivPolice;  // privacy policy
     // The store's search for the publisher's games; the store app takes market: addresses.
     std::string URL_More_Games = "market://search?q=pub:Brindlewick";
-    std::string URL_PrivatePolice = "https://brindlewick.example/privacy";
+    // The game's own policy page (pagesFolder(), or beside the page in a browser); a studio may
+    // set its site's address instead.
+    std::string URL_PrivatePolice = "privacy.html";
     // Read by an iOS build only.
     std::string iOSMoreGamesURL = "https://apps.apple.com/developer/brindlewick/id0000000000";
 

@@ -27,20 +27,37 @@ double midi(double note) {
     return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
 }
 
+// --- the mix -----------------------------------------------------------------------------
+// Every source plays at full volume, so each clip carries its own level. The stroke sounds are
+// the foreground and stand well over the barn's loop: their RMS at least twice the loop's
+// (6 dB), so each pull is heard. No clip peaks past -1 dBFS.
+constexpr double kOneShotPeak = 0.708;    // -3 dBFS: clicks, popups, jingles, calls, machine
+constexpr double kStrokePeak = 0.8;       // -1.9 dBFS: a stroke's squirt
+constexpr double kBackgroundRms = 0.055;  // -25 dBFS: the barn's loop under everything
+
 // --- finishing ---------------------------------------------------------------------------
+
+void scale(Buffer& b, double g) {
+    for (float& s : b)
+        s = static_cast<float>(s * g);
+}
 
 void normalise(Buffer& b, double peak) {
     double max = 0;
     for (float s : b)
         max = std::max(max, std::abs(static_cast<double>(s)));
-    if (max <= 0) return;
-    const double g = peak / max;
-    for (float& s : b)
-        s = static_cast<float>(s * g);
+    if (max > 0) scale(b, peak / max);
 }
 
-// One-shots: no DC, soft edges so nothing clicks at the start or the end.
-Buffer finishOneShot(Buffer b, double seconds) {
+void normaliseRms(Buffer& b, double rms) {
+    double sum = 0;
+    for (float s : b)
+        sum += static_cast<double>(s) * s;
+    if (sum > 0) scale(b, rms / std::sqrt(sum / static_cast<double>(b.size())));
+}
+
+// One-shots: no DC, soft edges so nothing clicks at the start or the end, peaking at `peak`.
+Buffer finishOneShot(Buffer b, double seconds, double peak = kOneShotPeak) {
     b.resize(samples(seconds), 0.0f);
     OnePoleHigh dc(25);
     for (float& s : b)
@@ -52,13 +69,14 @@ Buffer finishOneShot(Buffer b, double seconds) {
     for (std::size_t i = 0; i < fadeOut && i < b.size(); ++i) {
         b[b.size() - 1 - i] = static_cast<float>(b[b.size() - 1 - i] * smooth(double(i) / fadeOut));
     }
-    normalise(b, 0.708);  // -3 dBFS
+    normalise(b, peak);
     return b;
 }
 
 // Loops are rendered `overlap` seconds longer than they play; that tail is faded into the
-// head, so the last sample runs on into the first as it did in the rendering.
-Buffer finishLoop(Buffer b, double loopSeconds, double overlap, bool equalPower) {
+// head, so the last sample runs on into the first as it did in the rendering. A loop peaks at
+// -3 dBFS, or with `rms` keeps that average level.
+Buffer finishLoop(Buffer b, double loopSeconds, double overlap, bool equalPower, double rms = 0) {
     OnePoleHigh dc(25);
     for (float& s : b)
         s = static_cast<float>(dc.next(s));
@@ -71,7 +89,10 @@ Buffer finishLoop(Buffer b, double loopSeconds, double overlap, bool equalPower)
         const double tail = equalPower ? std::sqrt(1 - w) : 1 - w;
         out[i] = static_cast<float>(b[i] * head + b[n + i] * tail);
     }
-    normalise(out, 0.708);
+    if (rms > 0)
+        normaliseRms(out, rms);
+    else
+        normalise(out, kOneShotPeak);
     return out;
 }
 
@@ -315,7 +336,7 @@ Buffer idle() {
         return carrier.next(4600) * on * envelope(t, 0.2, 1.4, 0.3);
     });
     mixInto(b, cricket, 5.1, 0.03);
-    return finishLoop(b, loop, overlap, true);
+    return finishLoop(b, loop, overlap, true, kBackgroundRms);
 }
 
 Buffer machineIdle() {
@@ -528,7 +549,7 @@ Buffer milk(const std::string& name, double centre, double seconds) {
     const std::uint64_t seed = seedOf(name);
     Noise take(seed);
     const Squirt s{centre * take.range(0.9, 1.1), seconds * take.range(0.85, 1.1)};
-    return finishOneShot(squirt(s, seed + 1), s.seconds + 0.08);
+    return finishOneShot(squirt(s, seed + 1), s.seconds + 0.08, kStrokePeak);
 }
 
 Buffer raspberry(const std::string& name) {
@@ -547,7 +568,7 @@ Buffer raspberry(const std::string& name) {
         mixInto(b, bubble(take.range(280, 650), take.range(1.5, 2.5), 0.05, 0.018),
                 take.range(0.04, s.seconds - 0.02), 0.3);
     }
-    return finishOneShot(b, s.seconds + 0.1);
+    return finishOneShot(b, s.seconds + 0.1, kStrokePeak);
 }
 
 Buffer candy(const std::string& name) {
@@ -567,7 +588,7 @@ Buffer candy(const std::string& name) {
         });
         mixInto(b, tick, take.range(0.03, s.seconds), take.range(0.25, 0.45));
     }
-    return finishOneShot(b, s.seconds + 0.1);
+    return finishOneShot(b, s.seconds + 0.1, kStrokePeak);
 }
 
 Buffer splash(const std::string& name) {

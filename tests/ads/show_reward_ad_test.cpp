@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "scenes/ad_cards.h"
 #include "support/game_scene_parts.h"
 
 namespace bw::test {
@@ -96,6 +97,39 @@ TEST_F(RewardedVideos, ContentWhoseObjectWentUnderTheCardIsStillUnlocked) {
     ASSERT_TRUE(f.rewarded.finishShow(ShowCompletionState::Completed));
     EXPECT_EQ(f.prefs.getString("this_call_lock_key_cheese_1"), "False");
     EXPECT_FALSE(f.capture.contains("no object named"));
+}
+
+// A finished video says so in the device language, after its unlock; a skipped or failed one,
+// or a request with no video ready, shows no notice.
+TEST(RewardedVideoNotice, OnlyAFinishedVideoShowsIt) {
+    for (auto [language, text] : {std::pair{SystemLanguage::English, "Reward received!"},
+                                  {SystemLanguage::Russian, "Награда получена!"}}) {
+        GameFixture f;
+        f.language.value = language;
+        GameSceneParts p = buildGameScene(f);
+        AdOverlay& overlay = buildAdOverlay(f.engine);
+        const Text& notice = *f.engine.find("AdOverlay/Toast/Label", true)->getComponent<Text>();
+        f.frame();
+        p.ads->ShowAdCall(*p.raspberry);  // no video ready
+        f.frame();
+        EXPECT_FALSE(overlay.toastShowing());
+        for (auto state : {ShowCompletionState::Skipped, ShowCompletionState::Unknown}) {
+            ASSERT_TRUE(f.rewarded.loadSucceeds());
+            p.ads->ShowAdCall(*p.raspberry);
+            ASSERT_TRUE(f.rewarded.finishShow(state));
+            f.frame();
+            EXPECT_FALSE(overlay.toastShowing()) << toString(state);
+        }
+        ASSERT_TRUE(f.rewarded.loadSucceeds());
+        p.ads->ShowAd("machine");
+        ASSERT_TRUE(f.rewarded.finishShow(ShowCompletionState::Completed));
+        EXPECT_FALSE(p.machine->isLock);
+        f.frame();
+        EXPECT_TRUE(overlay.toastShowing());
+        EXPECT_EQ(notice.text(), text);
+        f.wait(ShowRewardAd::kRewardNoticeSeconds + 0.1f);
+        EXPECT_FALSE(overlay.toastShowing());
+    }
 }
 
 TEST_F(RewardedVideos, MachineSkippedLogsAndStaysLockedFinishedStoresFalse) {

@@ -37,6 +37,8 @@ TEST(Options, EverySwitchAndItsValue) {
     EXPECT_EQ(o.width, 1920);
     EXPECT_EQ(parse({"--window", "8192x8192"}).options.height, 8192);
     EXPECT_EQ(o.height, 1080);
+    EXPECT_TRUE(o.windowGiven) << "the size asked for wins over the kept window";
+    EXPECT_FALSE(parse({}).options.windowGiven);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_EQ(o.scene, 3);
     EXPECT_EQ(o.ads, AdsMode::Offline);
@@ -113,6 +115,24 @@ TEST(Options, HelpListsEverySwitch) {
                           "--mode MODE", "--animal N", "--help", "--version"})
         EXPECT_NE(help.find(s), std::string::npos) << s;
     EXPECT_NE(versionText().find(BW_VERSION), std::string::npos);
+}
+
+// help2man reads the synopsis from the "Usage:" line; a terminal of 80 columns shows every
+// line whole.
+TEST(Options, HelpFitsSeventyNineColumnsAndNamesTheExitCodes) {
+    const std::string help = helpText();
+    EXPECT_EQ(help.rfind("Usage: brindlewick [options]\n", 0), 0u) << help;
+    std::size_t start = 0;
+    for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+    EXPECT_EQ(start, help.size()) << "the last line has no end";
+    const std::size_t codes = help.find("\nExit status:\n");
+    ASSERT_NE(codes, std::string::npos) << help;
+    for (const char* line : {"\n  0 ", "\n  1 ", "\n  2 "})
+        EXPECT_NE(help.find(line, codes), std::string::npos) << line;
+    // A long help is broken at a space, its next line under the help column.
+    EXPECT_NE(help.find("1/60 s\n                      step; needs --script\n"), std::string::npos)
+        << help;
 }
 
 // The real program: exit codes as a shell sees them.

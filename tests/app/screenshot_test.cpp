@@ -170,7 +170,7 @@ TEST(Screenshot, TheShareCaptureFramesTheResultCardOnEveryScreenShape) {
         const auto file = dir.path() / "screen.png";
         const auto r = game.run(
             "frames 2\nrepeat 51\ndrag Canvas/gameMenu/layer_2/teat_2 0 -60 0.2\nwait 0.1\nend\n"
-            "wait 0.5\ntap Canvas/gameMenu/popup_/POP_Body/Yes_Button\nwait 0.5\n"
+            "wait 1\ntap Canvas/gameMenu/popup_/POP_Body/Yes_Button\nwait 0.5\n"
             "tap @callButton[5]\nwait 1\ntap Canvas/gameMenu/share_/shareButton\nwait 0.5\n"
             "screenshot " +
             file.string() + "\n");

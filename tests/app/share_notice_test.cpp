@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "engine/ui/picture.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "game/main_controller.h"
 #include "support/scoped_env.h"
 
 namespace bw::app::test {
@@ -88,6 +90,79 @@ TEST(ShareNotice, ARussianGameSaysInRussianWhichFileIsInWhichFolderOverNoButton)
         ASSERT_TRUE(rect) << button;
         EXPECT_FALSE(overlap(*toast, *rect)) << button;
     }
+}
+
+// The notice is the platform's, not the game's: a second share while the first one's notice is
+// up captures the same picture as the first, with no notice across it.
+TEST(ShareNotice, TwoSharesHalfASecondApartGiveTwoPicturesWithoutTheNotice) {
+    AppOptions options;
+    options.scene = 3;
+    HeadlessApp game(registerGameScenes, options);
+    ASSERT_TRUE(game.ok());
+    ScriptResult r = game.run(kShare);
+    ASSERT_EQ(r.code, kExitOk) << r.out << r.err;
+    Engine& engine = game.app().engine();
+    MainController* screens = MainController::instance(engine);
+    ASSERT_NE(screens, nullptr);
+    const Picture first = screens->tex();
+    ASSERT_FALSE(first.empty());
+
+    r = game.run(
+        "wait 0.5\ntap Canvas/gameMenu/share_/shareButton\nwait 0.2\n"
+        "expect @MainController.shares == 2\nexpect AdOverlay/Toast.activeSelf == true\n");
+    ASSERT_EQ(r.code, kExitOk) << r.out << r.err;
+    const Picture second = screens->tex();
+    ASSERT_EQ(second.width, first.width);
+    ASSERT_EQ(second.height, first.height);
+    int differ = 0;
+    for (std::size_t i = 0; i < first.rgba.size(); ++i)
+        differ += first.rgba[i] != second.rgba[i];
+    EXPECT_EQ(differ, 0);
+    // The screen itself still shows the notice over the share card.
+    const auto toast = game.app().screenRect(*engine.find("AdOverlay/Toast"));
+    const auto card = game.app().screenRect(*engine.find("Canvas/gameMenu/share_/bg_share"));
+    ASSERT_TRUE(toast && card);
+    EXPECT_TRUE(overlap(*toast, *card));
+}
+
+// A long folder makes the plate taller: every line of the notice lies inside it, at the label's
+// own size.
+TEST(ShareNotice, ALongFolderStaysInsideThePlate) {
+    TempFolder root("notice");
+    std::string folder = root.path().string() + "/";
+    while (folder.size() < 200)
+        folder += "folder" + std::to_string(folder.size()) + "/";
+    AppOptions options;
+    options.scene = 3;
+    options.dataDir = folder;
+    HeadlessApp game(registerGameScenes, options);
+    ASSERT_TRUE(game.ok());
+    const ScriptResult r = game.run(kShare);
+    ASSERT_EQ(r.code, kExitOk) << r.out << r.err;
+
+    Engine& engine = game.app().engine();
+    UiSystem* ui = engine.services().get<UiSystem>();
+    ASSERT_NE(ui, nullptr);
+    ui->updateLayout();
+    Text* label = engine.find("AdOverlay/Toast/Label")->getComponent<Text>();
+    ASSERT_NE(label->text().find(folder.substr(folder.size() - 40, 30)), std::string::npos)
+        << label->text();
+    const TextLayout& layout = label->layout(ui->fonts());
+    const float size = label->shownFontSize(ui->fonts());
+    EXPECT_EQ(size, label->fontSize());
+    ASSERT_GE(layout.lines.size(), 3u);
+    const float lines = static_cast<float>(layout.lines.size());
+    const float high = (lines - 1) * ui->fonts().lineHeight(size) * label->lineSpacing() + size;
+    const Rect box = label->rectTransform().rect();
+    EXPECT_LE(high, box.h) << layout.lines.size() << " lines";
+    EXPECT_LE(layout.width, box.w);
+    const auto plate = game.app().screenRect(*engine.find("AdOverlay/Toast"));
+    const auto text = game.app().screenRect(label->gameObject());
+    ASSERT_TRUE(plate && text);
+    EXPECT_GE(text->y, plate->y);
+    EXPECT_LE(text->y + text->h, plate->y + plate->h);
+    EXPECT_GE(plate->y, 0);
+    EXPECT_LE(plate->y + plate->h, ui->windowSize().y);
 }
 
 }  // namespace

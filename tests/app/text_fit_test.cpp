@@ -1,12 +1,16 @@
-// Every fixed label of the four scenes, in every language the game's texts carry, laid out with
-// the real font: it stays in its box, breaks lines only between words, and reads (at least the
-// smallest legible size).
+// Every fixed label of the four scenes, in every language the game's texts carry, on every
+// screen shape a player brings (phones, a tablet, a landscape browser tab, a desktop window and
+// full screen), laid out with the real font at the real canvas scale: it stays in its box,
+// breaks lines only between words, and reads: 11 CSS pixels or more in a browser (11 points in a
+// desktop window).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
+#include "engine/ui/ad_overlay.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 
@@ -24,11 +28,41 @@ bool breaksAnywhere(char32_t c) {
            (c >= 0xFF00 && c <= 0xFFEF);
 }
 
+// The smallest text that reads on a screen at arm's length, in CSS pixels (points).
+constexpr float kLegiblePoints = 11;
+
+// A screen as a player has it: its size in CSS pixels (points) and its pixels per point. The
+// 9:16 frame fits a landscape phone's 390 points of height only at 0.2 points per canvas unit,
+// where no label of a portrait layout reaches 11 points: there the boxes and breaks are checked,
+// the size is not (`legible` false).
+struct Shape {
+    const char* name;
+    int width, height;
+    int density;
+    bool legible = true;
+};
+
+const Shape kShapes[] = {
+    {"desktop_1366x768", 1366, 768, 1},  {"landscape_tab_844x390", 844, 390, 1, false},
+    {"phone_390x844_dpr3", 390, 844, 3}, {"phone_412x915", 412, 915, 1},
+    {"phone_360x640", 360, 640, 1},      {"tablet_768x1024", 768, 1024, 1},
+    {"window_540x960", 540, 960, 1},
+};
+
+// Screen pixels per canvas unit of the root canvas the label draws on.
+float canvasScaleOf(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->parent())
+        if (const Canvas* c = o->getComponent<Canvas>(); c && !o->parent()) return c->scaleFactor();
+    return 1;
+}
+
 // Where a label's layout goes wrong, or empty.
-std::string fault(TextBase& label, const FontMetrics& fonts) {
+std::string fault(TextBase& label, const FontMetrics& fonts, const Shape& shape) {
     const float shown = label.shownFontSize(fonts);
-    if (shown < static_cast<float>(kMinLegibleFontSize) - 0.01f)
-        return "shown at " + std::to_string(shown) + ", below the smallest legible size";
+    const float points =
+        shown * canvasScaleOf(label.gameObject()) / static_cast<float>(shape.density);
+    if (shape.legible && points < kLegiblePoints - 0.01f)
+        return "shown at " + std::to_string(points) + " points, below the smallest legible size";
     const TextLayout& layout = label.layout(fonts);
     const Rect box = label.rectTransform().rect();
     constexpr float kSlack = 0.5f;  // canvas units of rounding
@@ -60,7 +94,8 @@ std::string fault(TextBase& label, const FontMetrics& fonts) {
         const std::size_t found = text.find(line, at);
         if (found == std::u32string::npos) return "a line that is not in the text";
         if (i > 0 && found > 0 && !isSpace(text[found - 1]) && text[found - 1] != U'-' &&
-            !breaksAnywhere(text[found - 1]) && !breaksAnywhere(text[found]))
+            text[found - 1] != U'/' && !breaksAnywhere(text[found - 1]) &&
+            !breaksAnywhere(text[found]))
             return "a line break inside a word, before \"" + encodeUtf8(line) + "\"";
         at = found + line.size();
     }
@@ -68,7 +103,7 @@ std::string fault(TextBase& label, const FontMetrics& fonts) {
 }
 
 // Checks every active label with a text on the screen now.
-void expectLabelsFit(App& app, const std::string& where) {
+void expectLabelsFit(App& app, const std::string& where, const Shape& shape) {
     UiSystem* ui = app.engine().services().get<UiSystem>();
     ASSERT_NE(ui, nullptr);
     ui->updateLayout();
@@ -76,7 +111,7 @@ void expectLabelsFit(App& app, const std::string& where) {
     for (TextBase* label : app.engine().findObjectsOfType<TextBase>()) {
         if (label->text().empty() || !label->isActiveAndEnabled()) continue;
         ++checked;
-        const std::string problem = fault(*label, ui->fonts());
+        const std::string problem = fault(*label, ui->fonts(), shape);
         EXPECT_EQ(problem, "") << where << ": " << label->gameObject().name() << " \""
                                << label->text() << "\"";
     }
@@ -110,27 +145,56 @@ const Stop kStops[] = {
      "tap @callButton[5]\nwait 1\n"},
 };
 
-class TextFit : public ::testing::TestWithParam<SystemLanguage> {};
+// A notice as long as a deep folder makes it: its plate grows, its text keeps its size.
+constexpr const char* kLongNotice =
+    "Картинка img_1234567.png сохранена в ~/Общие папки/Фотографии с фермы/Brindlewick/"
+    "Результаты за эту неделю/Коровы и козы, текст скопирован в буфер обмена.";
+
+class TextFit : public ::testing::TestWithParam<std::tuple<Shape, SystemLanguage>> {};
 
 TEST_P(TextFit, EveryLabelOfEveryScreenFitsItsBoxAndReads) {
+    const auto& [shape, language] = GetParam();
     AppOptions options;
-    options.language = GetParam();
+    options.language = language;
+    options.width = shape.width * shape.density;
+    options.height = shape.height * shape.density;
     HeadlessApp game(registerGameScenes, options);
     ASSERT_TRUE(game.ok());
+    // English and Russian fill every label; the other languages have their own texts in the
+    // consent window and read the built-in tables' English or Russian elsewhere, which the
+    // English and Russian runs check at every shape (and every language at the desktop window's
+    // first size).
+    const bool whole = language == SystemLanguage::English || language == SystemLanguage::Russian ||
+                       shape.width == 540;
     for (const Stop& stop : kStops) {
-        const auto r = game.run(stop.script);
+        if (!whole && &stop != &kStops[0]) break;
+        // Pulls are window pixels: as long in points on a denser screen.
+        std::string script = stop.script;
+        if (const auto at = script.find(" 0 -80 "); at != std::string::npos)
+            script.replace(at, 7, " 0 -" + std::to_string(80 * shape.density) + " ");
+        const auto r = game.run(script);
         ASSERT_EQ(r.code, kExitOk) << stop.where << ": " << r.err;
-        expectLabelsFit(game.app(), stop.where);
+        expectLabelsFit(game.app(), stop.where, shape);
     }
+    AdOverlay* overlay = game.app().engine().findObjectOfType<AdOverlay>(true);
+    ASSERT_NE(overlay, nullptr);
+    overlay->showToast(kLongNotice);
+    expectLabelsFit(game.app(), "a long notice", shape);
 }
 
 // English and Russian are the built-in tables' languages and the text resource's filled ones;
 // German, Chinese and Japanese have the policy window's texts in the resource and read English
 // elsewhere; a language the resource lacks (Ukrainian) reads English throughout.
-INSTANTIATE_TEST_SUITE_P(Languages, TextFit,
-                         ::testing::Values(SystemLanguage::English, SystemLanguage::Russian,
-                                           SystemLanguage::German, SystemLanguage::Chinese,
-                                           SystemLanguage::Japanese, SystemLanguage::Ukrainian));
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TextFit,
+    ::testing::Combine(::testing::ValuesIn(kShapes),
+                       ::testing::Values(SystemLanguage::English, SystemLanguage::Russian,
+                                         SystemLanguage::German, SystemLanguage::Chinese,
+                                         SystemLanguage::Japanese, SystemLanguage::Ukrainian)),
+    [](const ::testing::TestParamInfo<TextFit::ParamType>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" +
+               std::string(toString(std::get<1>(info.param)));
+    });
 
 }  // namespace
 }  // namespace bw::app::test

@@ -21,6 +21,7 @@ struct Expected {
     const char* name;
     double minSeconds, maxSeconds;
     Kind kind = Kind::OneShot;
+    double quietestPeakDb = -6;  // a clip quieter than this is broken
 };
 
 // Every clip the game plays by name, with the length its use allows.
@@ -31,7 +32,7 @@ const Expected kSounds[] = {
     {"share", 0.1, 0.5},
     {"result", 1.0, 2.0},
     {"level", 0.6, 1.5},
-    {"idle", 6.0, 10.0, Kind::Loop},
+    {"idle", 6.0, 10.0, Kind::Loop, -14},  // the barn's background, kept under the strokes
     {"m_idle", 2.0, 4.0, Kind::Loop},
     {"m1", 0.1, 1.0},
     {"m2", 0.1, 1.0},
@@ -160,7 +161,7 @@ TEST_P(Sounds, IsAFinishedClip) {
     }
     const double peakDb = 20.0 * std::log10(std::max(peak, 1) / 32768.0);
     EXPECT_LT(peakDb, -1.0) << path;
-    EXPECT_GT(peakDb, -6.0) << path << " is far quieter than the rest";
+    EXPECT_GT(peakDb, e.quietestPeakDb) << path << " is far quieter than the rest";
 
     for (const auto& channel : clip.samples) {
         ASSERT_GT(channel.size(), 2u) << path;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/base/data_folders.h"
 #include "engine/base/log.h"
 #include "engine/platform/text_resource.h"
 #include "util/xml_text.h"
@@ -76,12 +79,52 @@ TEST_F(Texts, PolicyWindowTextsExistInEveryLanguage) {
     }
 }
 
+// The privacy policy page is made from the table at build time: every policy_page_* text, in
+// English and Russian, is on it, each paragraph of a text as a paragraph, and the page fetches
+// nothing (it must open from a folder, a package or a browser's offline cache alike).
+TEST_F(Texts, ThePolicyPageCarriesEveryOneOfItsTextsAndFetchesNothing) {
+    std::ifstream in(bw::pagesFolder() / "privacy.html", std::ios::binary);
+    ASSERT_TRUE(in) << "no page in " << bw::pagesFolder();
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto html = [](std::string text) {
+        std::string out;
+        for (const char c : text)
+            out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+        return out;
+    };
+    int keys = 0;
+    for (pugi::xml_node entry : entries()) {
+        const std::string name = entry.name();
+        if (name.rfind("policy_page_", 0) != 0) continue;
+        ++keys;
+        for (const char* language : {"EN", "RU"}) {
+            std::string text = entry.attribute(language).value();
+            ASSERT_FALSE(text.empty()) << name << " " << language;
+            std::size_t from = 0;
+            for (std::size_t end = 0; end != std::string::npos; from = end + 1) {
+                end = text.find('\n', from);
+                const std::string part = html(text.substr(from, end - from));
+                const bool heading = name.ends_with("_heading") || name == "policy_page_title" ||
+                                     name == "policy_page_language";
+                EXPECT_NE(page.find(heading ? part : "<p>" + part + "</p>"), std::string::npos)
+                    << name << " " << language << ": " << part;
+            }
+        }
+    }
+    EXPECT_GE(keys, 11) << "the language, title, introduction and four headed sections";
+    for (const char* fetch : {"src=", "http:", "https:", "@import", "url("})
+        EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
+    for (const char* lang : {"<article id=\"en\" lang=\"en\"", "<article id=\"ru\" lang=\"ru\""})
+        EXPECT_NE(page.find(lang), std::string::npos) << lang;
+}
+
 TEST_F(Texts, SceneLabelsAreThere) {
     // A sample from every scene, so a lost block shows.
     for (const char* key :
          {"menu_play", "menu_more_games", "menu_privacy_policy", "sel_free_mode", "sel_timed_mode",
           "sel_start", "sel_animal_cow", "sel_animal_horse", "sel_locked", "game_level",
-          "game_flavour_mandms", "game_machine", "share_button", "share_back", "popup_yes",
+          "game_flavour_mandms", "game_machine", "share_button", "share_back", "share_time_up",
+          "share_try_again", "popup_yes",
           "popup_no", "popup_unlock_animal", "ads_skip", "ads_video_not_available"})
         EXPECT_TRUE(root_.child(key)) << key;
 }

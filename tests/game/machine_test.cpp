@@ -185,6 +185,7 @@ TEST(Machine, TheEndOfAFreeGameStopsIt) {
     s.button->press();
     s.wait(1);
     EXPECT_FALSE(s.machine->isStarted);
+    s.wait(BucketBrim::kSeconds);  // the full bucket brims over first
     EXPECT_FLOAT_EQ(s.fill(), Manager::kFillAfterFreeGame);
 }
 

@@ -149,6 +149,29 @@ TEST_F(Screens, TimedSentenceInEnglishAndRussian) {
     EXPECT_EQ(p.screens->shareText(), "My score: 0 buckets. Brindlewick " + tail);
 }
 
+TEST_F(Screens, TheTimedSentenceCountsItsBucketsInTheirPluralForm) {
+    GlobalObserver::of(f.engine).actual_type = type_game::timer;
+    const std::string tail = " Brindlewick #Morrowfen " + p.screens->shareLink;
+    struct Case {
+        SystemLanguage language;
+        int buckets;
+        const char* start;
+    };
+    // Russian keeps the two blanks between its piece and the game's name; Ukrainian devices
+    // read the sentence in English.
+    for (const Case c : {Case{SystemLanguage::English, 1, "My score: 1 bucket."},
+                         {SystemLanguage::English, 2, "My score: 2 buckets."},
+                         {SystemLanguage::Russian, 1, "Мой результат: 1 ведро. "},
+                         {SystemLanguage::Russian, 3, "Мой результат: 3 ведра. "},
+                         {SystemLanguage::Russian, 5, "Мой результат: 5 ведер. "},
+                         {SystemLanguage::Russian, 21, "Мой результат: 21 ведро. "},
+                         {SystemLanguage::Ukrainian, 1, "My score: 1 bucket."}}) {
+        f.language.value = c.language;
+        p.manager->massCountBucket = c.buckets;
+        EXPECT_EQ(p.screens->shareText(), c.start + tail);
+    }
+}
+
 TEST_F(Screens, FreeSentenceNamesTheProductInTheDictionarysLanguage) {
     GlobalObserver::of(f.engine).actual_type = type_game::statical;
     p.manager->ActualCalls = &p.animals->Products_List[0];

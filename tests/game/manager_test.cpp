@@ -64,10 +64,18 @@ TEST(ManagerScore, FiftyStrokesFillTheBucketAndTheNextEndsAFreeGame) {
     const std::size_t thrown = s.manager->milks.size();
 
     s.strokes(1, false);
-    EXPECT_FLOAT_EQ(s.bucket->fillAmount(), Manager::kFillAfterFreeGame);
-    EXPECT_TRUE(s.sounds->IsPlaying("result"));
     EXPECT_EQ(s.manager->milks.size(), thrown + 1);  // the splash still flies
     EXPECT_TRUE(s.manager->milks.back()->activeSelf());
+    // The full bucket brims over for a moment first; a stroke meanwhile only splashes.
+    EXPECT_TRUE(s.manager->endingFreeGame());
+    s.frames(12);
+    s.strokes(1, false);
+    EXPECT_NEAR(s.bucket->fillAmount(), 1.0f, 1e-4f);
+    EXPECT_FALSE(s.sounds->IsPlaying("result"));
+    s.wait(BucketBrim::kSeconds);
+    EXPECT_FALSE(s.manager->endingFreeGame());
+    EXPECT_FLOAT_EQ(s.bucket->fillAmount(), Manager::kFillAfterFreeGame);
+    EXPECT_TRUE(s.sounds->IsPlaying("result"));
     s.frames(20);
     EXPECT_FLOAT_EQ(s.bucket->fillAmount(), Manager::kFillAfterFreeGame);  // no tween left
 }
@@ -82,18 +90,34 @@ TEST(ManagerScore, TheEditorSwitchFillsTheBucketInFiveStrokes) {
     EXPECT_EQ(s.manager->massCountBucket, 1);
 }
 
-TEST(ManagerScore, AQuickSecondStrokeLosesTheRestOfTheFirst) {
+TEST(ManagerScore, EveryStrokeCountsInFullWhateverThePace) {
+    // One stroke every 0.05, 0.1, 0.2 and 0.3 s: twenty strokes are 0.40 of a bucket, however
+    // much of the last one's 0.2 s fill tween was still running when the next came.
+    for (const int framesApart : {3, 6, 12, 18}) {
+        MilkingScene s;
+        s.makeManager(type_game::statical);
+        s.frame();
+        for (int i = 0; i < 20; ++i) {
+            s.manager->AddScore({0, 0, -1}, false);
+            s.frames(framesApart);
+        }
+        s.frames(13);
+        EXPECT_NEAR(s.bucket->fillAmount(), 0.40f, 1e-4f) << framesApart << " frames apart";
+    }
+}
+
+TEST(ManagerScore, AQuickStrokeReadsTheFillTheEarlierStrokesMade) {
+    // Two strokes in one frame: the second finds the first one's 0.02, the first one's
+    // tween brought to its end, not the fill as it stood.
     MilkingScene s;
     s.makeManager(type_game::statical);
     s.frame();
+    s.bucket->setFillAmount(0.97f);
     s.manager->AddScore({0, 0, -1}, false);
-    s.frames(3);
-    const float midway = s.bucket->fillAmount();
-    ASSERT_GT(midway, 0.0f);
-    ASSERT_LT(midway, 0.02f);
-    s.manager->AddScore({0, 0, -1}, false);
-    s.frames(13);
-    EXPECT_NEAR(s.bucket->fillAmount(), midway + 0.02f, 1e-5f);
+    EXPECT_FALSE(s.sounds->IsPlaying("result"));
+    s.manager->AddScore({0, 0, -1}, false);  // finds 0.99: the bucket is full
+    s.frames(60);
+    EXPECT_TRUE(s.sounds->IsPlaying("result"));
 }
 
 TEST(ManagerLevels, TheFirstLevelLoadsAndItsFullBucketOpensLevelTwo) {

@@ -34,6 +34,12 @@ TEST(ShareLine, TheTimedResultInTheDeviceLanguage) {
     for (const Case c : {Case{SystemLanguage::English, 0, "My score: 0 buckets"},
                          Case{SystemLanguage::English, 19, "My score: 19 buckets"},
                          Case{SystemLanguage::Russian, 19, "Мой результат: 19 ведер"},
+                         Case{SystemLanguage::English, 1, "My score: 1 bucket"},
+                         Case{SystemLanguage::English, 2, "My score: 2 buckets"},
+                         Case{SystemLanguage::Russian, 1, "Мой результат: 1 ведро"},
+                         Case{SystemLanguage::Russian, 2, "Мой результат: 2 ведра"},
+                         Case{SystemLanguage::Russian, 5, "Мой результат: 5 ведер"},
+                         Case{SystemLanguage::Russian, 21, "Мой результат: 21 ведро"},
                          Case{SystemLanguage::German, 3, "My score: 3 buckets"}}) {
         ShareScene s(type_game::timer);
         s.language.value = c.language;

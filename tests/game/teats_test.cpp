@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
+#include <utility>
 
+#include "game/teat_hint.h"
 #include "milking_scene.h"
 
 namespace bw::test {
@@ -104,6 +108,117 @@ TEST(TeatDrag, OneDragScoresOnceAndReleaseRestoresTheTeat) {
     const Vec2 again = s.beginDrag(0);
     s.pull(again, 4);
     EXPECT_EQ(s.strokes(), 2u);
+}
+
+// A pull let go before it counted springs back with a wobble that settles on the rest shape; a
+// pull that counted comes straight back.
+TEST(TeatDrag, APullTooShortToCountSpringsBackWithAWobble) {
+    for (const float percent : {2.0f, 4.0f}) {
+        TeatScene s;
+        const Vec2 start = s.beginDrag(0);
+        s.pull(start, percent);
+        s.up(0, {start.x, start.y - 19.2f * percent});
+        float sway = 0;
+        for (int i = 0; i < 30; ++i) {  // half a second
+            s.frame();
+            sway = std::max(sway, std::fabs(s.stretch(0)));
+        }
+        if (percent < 3) {
+            EXPECT_GT(sway, 0.04f);
+            EXPECT_LT(sway, 0.2f);  // smaller than the pull it answers
+        } else {
+            EXPECT_EQ(sway, 0.0f);
+        }
+        const Vec3 rest = s.teats[0]->gameObject().localScale();
+        EXPECT_EQ(rest.x, 1.0f) << percent;
+        EXPECT_EQ(rest.y, 1.0f) << percent;
+    }
+}
+
+// The first game ever: a hand pulls the lit teat down, again and again, until the player's first
+// stroke counts; then it goes for good.
+struct HintScene : TeatScene {
+    TeatHint* hint = nullptr;
+    GameObject* hand = nullptr;
+    explicit HintScene(bool learnt = false) {
+        if (learnt) prefs.setInt(TeatHint::kStoredKey, 1);
+        hand = &box("hand", root, {}, {190, 247});
+        hand->addComponent<Image>();
+        hint = &engine.createObject("hint").addComponent<TeatHint>();
+        hint->hand = *hand;
+        frame();
+    }
+    int lit() const {
+        for (std::size_t i = 0; i < teats.size(); ++i)
+            if (teats[i] == selector->ActualDug.get()) return static_cast<int>(i);
+        return -1;
+    }
+    // The largest stretch of teat i and whether the hand showed, over `seconds`.
+    std::pair<float, bool> watch(int i, float seconds) {
+        float most = 0;
+        bool shown = false;
+        for (int f = 0; f < static_cast<int>(seconds * 60); ++f) {
+            frame();
+            most = std::max(most, stretch(i));
+            shown = shown || hint->showing();
+        }
+        return {most, shown};
+    }
+};
+
+TEST(TeatHint, TheFirstGameShowsAPullOnTheLitTeatUntilTheFirstStrokeCounts) {
+    HintScene s;
+    const int lit = s.lit();
+    ASSERT_GE(lit, 0);
+    const int other = 1 - lit;
+    EXPECT_FALSE(s.hint->showing());  // the scene is seen first
+    const auto [pulled, shown] = s.watch(lit, TeatHint::kLeadIn + TeatHint::kPeriod);
+    EXPECT_TRUE(shown);
+    EXPECT_GT(pulled, 0.2f);  // as a counting pull would stretch it
+    EXPECT_TRUE(s.marked(lit));
+    EXPECT_FALSE(s.marked(other));
+    EXPECT_EQ(s.stretch(other), 0.0f);
+    // The fingertip is on the teat at the start of each pull.
+    s.frames(static_cast<int>(TeatHint::kPeriod * 60 * 0.18f) - 1);
+    EXPECT_NEAR(s.hand->position().x, s.centre(lit).x, 1);
+    EXPECT_TRUE(s.hint->showing());
+
+    // The player's first stroke, on any teat.
+    const Vec2 start = s.beginDrag(other);
+    s.pull(start, 4);
+    EXPECT_EQ(s.strokes(), 1u);
+    EXPECT_TRUE(s.hint->learnt());
+    EXPECT_EQ(s.prefs.getInt(TeatHint::kStoredKey), 1);
+    s.up(0, start);
+    const auto [after, again] = s.watch(lit, 2 * TeatHint::kPeriod);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(after, 0.0f);
+    EXPECT_FALSE(s.marked(lit));
+}
+
+TEST(TeatHint, ALearntLessonShowsNoHand) {
+    HintScene s(true);
+    const auto [pulled, shown] = s.watch(s.lit(), TeatHint::kLeadIn + 2 * TeatHint::kPeriod);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(pulled, 0.0f);
+    EXPECT_FALSE(s.marked(s.lit()));
+}
+
+TEST(TeatHint, TheHandWaitsWhileTheGameIsPaused) {
+    HintScene s;
+    s.manager->SetPause(true);
+    const auto [pulled, shown] = s.watch(s.lit(), TeatHint::kLeadIn + TeatHint::kPeriod);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(pulled, 0.0f);
+    s.manager->SetPause(false);
+    EXPECT_TRUE(s.watch(s.lit(), TeatHint::kLeadIn + TeatHint::kPeriod).second);
+    // Switching to the random way moves the lesson to the teat the highlighter lights.
+    s.change->press();
+    ASSERT_TRUE(s.selector->isDugRandomizer);
+    const int lit = s.lit();
+    EXPECT_GT(s.watch(lit, TeatHint::kPeriod).first, 0.2f);
+    EXPECT_TRUE(s.marked(lit));
+    EXPECT_FALSE(s.marked(1 - lit));
 }
 
 TEST(TeatDrag, PullingUpDoesNothing) {

@@ -244,6 +244,18 @@ TEST_F(LinkOpening, AClickOnTheLinkOpensItAndBesideItNothing) {
     EXPECT_EQ(urls.opened.size(), 1u);
 }
 
+// The game's own page, by its name or as a file: address (which the opener checks against the
+// game's pages folder), is a policy page too.
+TEST_F(LinkOpening, TheGamesOwnPageOpensLikeAWebPage) {
+    for (const char* url :
+         {"privacy.html", "file:///usr/share/games/brindlewick/pages/privacy.html"}) {
+        urls.opened.clear();
+        show(url);
+        click({40 + 136 + 70, 960});
+        EXPECT_EQ(urls.opened, std::vector<std::string>{url});
+    }
+}
+
 TEST_F(LinkOpening, AnAddressThatIsNotWebIsRefusedWithOneLine) {
     for (const char* url : {"ftp://brindlewick.example/privacy", "javascript:alert(1)",
                             "mailto:privacy@brindlewick.example", "brindlewick.example"}) {

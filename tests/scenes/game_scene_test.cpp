@@ -364,66 +364,95 @@ Rect screenBox(const GameObject& o) {
     return {c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
 }
 
-// A stroke by hand on any screen shape: the stream runs from the teat's squirt point into the
-// bucket's mouth in the flavour's colour, and the splash is hidden inside the bucket.
-TEST(GameScene, AStrokePoursIntoTheBucketOnEveryScreenShape) {
-    Color plain{}, juice{};  // the stream's colour in each flavour
+// Pulls `teat` down until its stroke counts (it stays held): the frame of the stroke.
+void strokeOn(GameSceneFixture& f, const GameObject& teat, Vec2 window) {
+    const Vec2 at = screenCenterOf(teat);
+    const std::size_t before = Manager::instance(f.engine)->milks.size();
+    f.down(0, at);
+    f.frame();
+    for (int i = 1; i <= 10 && Manager::instance(f.engine)->milks.size() == before; ++i) {
+        f.move(0, {at.x, at.y - window.y * 0.006f * static_cast<float>(i)});
+        f.frame();
+    }
+}
+
+// Every teat of every animal, on every screen shape: a stroke's stream hangs from the teat's
+// squirt point and its foot lies in the bucket's mouth, inside both its sides, a little below
+// its rim.
+TEST(GameScene, EveryTeatsStreamPoursIntoTheBucketsMouthOnEveryScreenShape) {
+    const auto tables = gameTables();
+    ASSERT_TRUE(tables);
     for (const Vec2 window : {Vec2{1080, 1920}, Vec2{1080, 2340}, Vec2{1440, 1920}}) {
-        for (const milkType flavour : {milkType::standart, milkType::juice}) {
-            const std::string where = std::to_string(window.x) + "x" + std::to_string(window.y) +
-                                      " flavour " + std::to_string(static_cast<int>(flavour));
+        for (const AnimalEntry& animal : tables->animals) {
             GameSceneFixture f;
             f.backend.size = window;
-            f.start(2, type_game::statical);  // the goat: two teats
-            popupHandler::Instance(f.engine)->SetActualType(flavour);
+            f.start(animal.number, type_game::statical);
             f.ui.updateLayout();
-            GameObject* teat = f.engine.find("Canvas/gameMenu/layer_2/teat_1");
-            ASSERT_NE(teat, nullptr) << where;
-            const Vec2 at = screenCenterOf(*teat);
-            f.down(0, at);
-            f.frame();
             Manager& m = *Manager::instance(f.engine);
-            for (int i = 1; i <= 10 && m.milks.empty(); ++i) {  // up to the stroke's frame
-                f.move(0, {at.x, at.y - window.y * 0.006f * static_cast<float>(i)});
-                f.frame();
-            }
-            ASSERT_EQ(m.milks.size(), 1u) << where;
             const Rect bucket = screenBox(*m.bucket_);
-
-            // The stream hangs from the squirt point; its foot lies in the bucket's mouth.
-            const MilkStream& stream = *m.milkStream;
-            const GameObject& s = stream.gameObject();
-            ASSERT_TRUE(s.activeInHierarchy()) << where;
-            const Vec3 squirt = teat->findChild("squirt")->position();
-            EXPECT_NEAR(s.position().x, squirt.x, 0.5f) << where;
-            EXPECT_NEAR(s.position().y, squirt.y, 0.5f) << where;
-            const Vec3 foot = s.transformPoint({0, -s.rectTransform()->rect().h, 0});
-            EXPECT_GT(foot.x, bucket.x) << where;
-            EXPECT_LT(foot.x, bucket.x + bucket.w) << where;
-            EXPECT_LT(foot.y, bucket.y + bucket.h) << where;
-            EXPECT_GT(foot.y, bucket.y + bucket.h * 0.7f) << where;
-            const Color c = s.getComponent<Image>()->color();
-            EXPECT_EQ(c.a, 1.0f) << where;
-            const Color expected = stream.flavourColors[static_cast<std::size_t>(flavour)];
-            EXPECT_EQ(c.r, expected.r) << where;
-            EXPECT_EQ(c.b, expected.b) << where;
-            (flavour == milkType::juice ? juice : plain) = c;
-
-            // The splash falls until it is hidden: then it lies inside the bucket.
-            GameObject& splash = *m.milks.front();
-            Vec3 last = splash.position();
-            for (int i = 0; i < 60 && splash.activeSelf(); ++i) {
-                last = splash.position();
+            const float inset = bucket.w * MilkStream::kMouthInset;
+            const float rim = bucket.y + bucket.h * (1 - MilkStream::kMouthDepth);
+            int n = 0;
+            for (const DugController* dug : f.engine.findObjectsOfType<DugController>()) {
+                const GameObject& teat = dug->gameObject();
+                const std::string where = std::to_string(static_cast<int>(window.x)) + "x" +
+                                          std::to_string(static_cast<int>(window.y)) + " " +
+                                          animal.id + " " + teat.name();
+                ++n;
+                strokeOn(f, teat, window);
+                ASSERT_EQ(m.milks.size(), static_cast<std::size_t>(n)) << where;
+                const GameObject& s = m.milkStream->gameObject();
+                ASSERT_TRUE(s.activeInHierarchy()) << where;
+                const Vec3 squirt = teat.findChild("squirt")->position();
+                EXPECT_NEAR(s.position().x, squirt.x, 0.5f) << where;
+                EXPECT_NEAR(s.position().y, squirt.y, 0.5f) << where;
+                const Vec3 foot = s.transformPoint({0, -s.rectTransform()->rect().h, 0});
+                EXPECT_GE(foot.x, bucket.x + inset - 0.5f) << where;
+                EXPECT_LE(foot.x, bucket.x + bucket.w - inset + 0.5f) << where;
+                EXPECT_NEAR(foot.y, rim, 0.5f) << where;
+                f.up(0, {squirt.x, squirt.y});
                 f.frame();
             }
-            EXPECT_FALSE(splash.activeSelf()) << where;
-            EXPECT_GT(last.x, bucket.x) << where;
-            EXPECT_LT(last.x, bucket.x + bucket.w) << where;
-            EXPECT_GT(last.y, bucket.y) << where;
-            EXPECT_LT(last.y, bucket.y + bucket.h) << where;
-            f.up(0, {at.x, at.y - window.y * 0.06f});
+            EXPECT_GE(n, 2) << animal.id;
+        }
+    }
+}
+
+// The stream pours in the flavour's colour, and the stroke's splash falls until it is hidden,
+// inside the bucket.
+TEST(GameScene, AStreamPoursInItsFlavoursColourAndItsSplashDropsIntoTheBucket) {
+    Color plain{}, juice{};
+    for (const milkType flavour : {milkType::standart, milkType::juice}) {
+        const std::string where = "flavour " + std::to_string(static_cast<int>(flavour));
+        GameSceneFixture f;
+        f.start(2, type_game::statical);  // the goat
+        popupHandler::Instance(f.engine)->SetActualType(flavour);
+        f.ui.updateLayout();
+        GameObject* teat = f.engine.find("Canvas/gameMenu/layer_2/teat_1");
+        ASSERT_NE(teat, nullptr);
+        strokeOn(f, *teat, {1080, 1920});
+        Manager& m = *Manager::instance(f.engine);
+        ASSERT_EQ(m.milks.size(), 1u) << where;
+        const Rect bucket = screenBox(*m.bucket_);
+        const MilkStream& stream = *m.milkStream;
+        const Color c = stream.gameObject().getComponent<Image>()->color();
+        EXPECT_EQ(c.a, 1.0f) << where;
+        const Color expected = stream.flavourColors[static_cast<std::size_t>(flavour)];
+        EXPECT_EQ(c.r, expected.r) << where;
+        EXPECT_EQ(c.b, expected.b) << where;
+        (flavour == milkType::juice ? juice : plain) = c;
+
+        GameObject& splash = *m.milks.front();
+        Vec3 last = splash.position();
+        for (int i = 0; i < 60 && splash.activeSelf(); ++i) {
+            last = splash.position();
             f.frame();
         }
+        EXPECT_FALSE(splash.activeSelf()) << where;
+        EXPECT_GT(last.x, bucket.x) << where;
+        EXPECT_LT(last.x, bucket.x + bucket.w) << where;
+        EXPECT_GT(last.y, bucket.y) << where;
+        EXPECT_LT(last.y, bucket.y + bucket.h) << where;
     }
     // Plain milk pours near white, juice orange: each flavour its own colour.
     EXPECT_GT(plain.b, 0.8f);

@@ -67,6 +67,8 @@ TEST(SceneKit, PinnedBoxesKeepTheirEdgeOnTallerAndWiderScreens) {
         {{1080, 2340}, kit::Pin::Bottom, {100, 620, 300, 400}},
         {{1440, 1920}, kit::Pin::Top, {280, 200, 300, 400}},
         {{1440, 1920}, kit::Pin::Bottom, {280, 200, 300, 400}},
+        {{1080, 2340}, kit::Pin::OverBanner, {100, 620 - kit::kBannerLift, 300, 400}},
+        {{1440, 1920}, kit::Pin::OverBanner, {280, 200 - kit::kBannerLift, 300, 400}},
     };
     for (const Case& c : cases) {
         test::GameFixture f;

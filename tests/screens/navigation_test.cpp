@@ -112,10 +112,10 @@ TEST_F(Navigation, MoreGamesAndPolicyOpenTheirAddressesAfterTheClick) {
     tap(*menu()._More);
     tap(*menu()._PrivPolice);
     using Opened = std::vector<std::pair<std::string, bool>>;
-    EXPECT_EQ(urls.opened, (Opened{{"market://search?q=pub:Brindlewick", true},
-                                   {"https://brindlewick.example/privacy", true}}));
+    EXPECT_EQ(urls.opened,
+              (Opened{{"market://search?q=pub:Brindlewick", true}, {"privacy.html", true}}));
     EXPECT_EQ(checkUrl(urls.opened[0].first), UrlVerdict::Accepted);
-    EXPECT_EQ(checkUrl(urls.opened[1].first), UrlVerdict::Accepted);
+    EXPECT_EQ(checkUrl(urls.opened[1].first), UrlVerdict::Page) << "the game's own policy page";
     EXPECT_FALSE(f.engine.scenes().loadPending());
     EXPECT_EQ(ads().loadingsCount, 0) << "opening an address is no scene change";
 }

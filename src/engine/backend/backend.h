@@ -37,7 +37,12 @@ namespace bw {
 struct BackendOptions {
     int width = 540;  // window size in points (headless: pixels)
     int height = 960;
+    bool sizeGiven = false;   // the size above was asked for (--window): it wins
     bool fullscreen = false;  // SDL: the desktop's full screen
+    // SDL: where the window's size and place are kept between runs (window_placement.h). With
+    // a file, a window of no given size opens where the player left it, or else sized from the
+    // display; without one (a browser, tests), at the size above.
+    std::optional<std::filesystem::path> windowStateFile;
     std::string title = "Brindlewick";
     float fixedStep = kFixedStep;                  // headless: the duration of every frame
     bool sound = true;                             // false: no sound device is opened
@@ -66,6 +71,10 @@ class Backend {
     virtual bool paused() const = 0;
     // True while minimised or unfocused (the mixer's master gain is 0 then).
     virtual bool muted() const = 0;
+
+    // Keeps the window's size and place for the next start (the SDL window with a state file;
+    // nothing elsewhere). The app calls it as the game ends.
+    virtual void keepWindowState() {}
 
     virtual Clipboard& clipboard() = 0;
     virtual Screen& screen() = 0;

@@ -1,18 +1,15 @@
 #include "engine/backend/desktop_services.h"
 
-#include <cstdlib>
 #include <system_error>
 
 namespace bw {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> DesktopShareSheet::homeFolder() {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return std::nullopt;
-    fs::path path(home);
-    if (!path.is_absolute()) return std::nullopt;
-    return path;
+std::optional<fs::path> knownHomeFolder(const Log& log) {
+    fs::path home = homeFolder(processEnvironment(), &log);
+    if (home.empty()) return std::nullopt;
+    return home;
 }
 
 namespace {

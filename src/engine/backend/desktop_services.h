@@ -13,6 +13,7 @@
 
 #include "engine/base/log.h"
 #include "engine/platform/device.h"
+#include "engine/platform/environment.h"
 #include "engine/platform/language.h"
 #include "engine/platform/share_sheet.h"
 #include "engine/ui/render_backend.h"
@@ -73,7 +74,7 @@ class DesktopShareSheet final : public ShareSheet {
     using Delivery = std::function<std::optional<bool>(const std::filesystem::path& picture)>;
 
     DesktopShareSheet(Clipboard& clipboard, Log& log, Delivery delivery = {},
-                      std::optional<std::filesystem::path> home = homeFolder())
+                      std::optional<std::filesystem::path> home = std::nullopt)
         : clipboard_(clipboard),
           log_(log),
           delivery_(std::move(delivery)),
@@ -88,9 +89,6 @@ class DesktopShareSheet final : public ShareSheet {
     const std::string& lastNotice() const { return lastNotice_; }
     int shares() const { return shares_; }
 
-    // $HOME, when it is set to an absolute folder.
-    static std::optional<std::filesystem::path> homeFolder();
-
   private:
     Clipboard& clipboard_;
     Log& log_;
@@ -101,6 +99,10 @@ class DesktopShareSheet final : public ShareSheet {
     std::string lastNotice_;
     int shares_ = 0;
 };
+
+// The user's home folder (homeFolder(), which says on `log` when it ignores a relative $HOME),
+// for a share sheet's "~"; none when it is not known. Asked once, when a backend opens.
+std::optional<std::filesystem::path> knownHomeFolder(const Log& log);
 
 // A folder as the player knows it: without "." and ".." steps or doubled and trailing
 // slashes, and "~" for the home folder and what lies under it.

@@ -21,9 +21,13 @@ namespace bw::host {
 // be running.
 std::unique_ptr<Clipboard> makeClipboard();
 
-// The data folder when no --data-dir is given: SDL's preference folder; in a browser, the
+// The data folder when no --data-dir is given: defaultDataFolder(); in a browser, the
 // folder the page keeps in the browser's storage.
 std::filesystem::path dataFolder();
+
+// Where the window's size and place are kept between runs: defaultWindowStateFile() on a
+// desktop; none in a browser, whose page sizes the canvas.
+std::optional<std::filesystem::path> windowStateFile();
 
 // Called after every write to the settings file: nothing on a desktop (SQLite has synced it);
 // a browser copies the folder into its storage, so the setting survives a reload.

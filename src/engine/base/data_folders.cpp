@@ -39,4 +39,8 @@ fs::path generatedAssetFolder() {
 
 #endif
 
+fs::path pagesFolder() {
+    return generatedAssetFolder() / "pages";
+}
+
 }  // namespace bw

@@ -12,5 +12,7 @@ namespace bw {
 std::filesystem::path assetFolder();
 // sounds/, synthesised at build time.
 std::filesystem::path generatedAssetFolder();
+// The game's own pages (the privacy policy), made at build time: generatedAssetFolder()/pages.
+std::filesystem::path pagesFolder();
 
 }  // namespace bw

@@ -8,7 +8,7 @@ HeadlessBackend::HeadlessBackend(const BackendOptions& options, Log& log, Mixer&
       audio_(mixer),
       language_(options.language.value_or(SystemLanguage::English)),
       dataFolder_(options.dataDir ? *options.dataDir : defaultDataFolder()),
-      shareSheet_(clipboard_, log) {}
+      shareSheet_(clipboard_, log, {}, knownHomeFolder(log)) {}
 
 std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const BackendOptions& options, Log& log,
                                                          Mixer& mixer) {

@@ -16,8 +16,9 @@ EnvLookup processEnvironment() {
     };
 }
 
-std::filesystem::path homeFolder(const EnvLookup& env) {
-    if (auto home = env("HOME"); home && !home->empty()) return *home;
+namespace {
+
+std::filesystem::path accountHome() {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
     passwd entry{};
@@ -26,6 +27,20 @@ std::filesystem::path homeFolder(const EnvLookup& env) {
         found->pw_dir && *found->pw_dir)
         return found->pw_dir;
     return {};
+}
+
+}  // namespace
+
+std::filesystem::path homeFolder(const EnvLookup& env, const Log* log) {
+    const std::optional<std::string> home = env("HOME");
+    if (home && std::filesystem::path(*home).is_absolute()) return *home;
+    std::filesystem::path account = accountHome();
+    if (home && !home->empty() && log)
+        log->warning("HOME is not an absolute folder (\"" + printable(*home, 200) + "\"); " +
+                     (account.empty() ? std::string("the account has no home folder either.")
+                                      : "the account's home " + printable(account.string(), 200) +
+                                            " is used instead."));
+    return account;
 }
 
 }  // namespace bw

@@ -1,7 +1,10 @@
-// Handing an address to the system (the browser, the mail program, the store app). Only web,
-// mail and store addresses are passed on; anything else is logged and ignored.
+// Handing an address to the system (the browser, the mail program, the store app). Web, mail and
+// store addresses are passed on, and the game's own pages (pagesFolder()): by their name
+// ("privacy.html"), or on a desktop by a file: address inside that folder. Anything else is
+// logged and ignored.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,15 +12,18 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/data_folders.h"
 #include "engine/base/log.h"
 
 namespace bw {
 
 enum class UrlVerdict {
-    Accepted,
+    Accepted,           // a web, mail or store address
+    Page,               // a page of the game by its name: letters, digits, ".", "_", "-", ".html"
+    File,               // a file: address, opened only when it is one of the game's pages
     Empty,              // nothing after the scheme, or no text at all
     ControlCharacter,   // a byte below 0x20 or 0x7f anywhere
-    UnsupportedScheme,  // not http, https, mailto or market
+    UnsupportedScheme,  // none of the above
 };
 
 // Schemes are compared without regard to case: "HTTPS://x" is accepted.
@@ -26,11 +32,15 @@ UrlVerdict checkUrl(std::string_view url);
 // True for an accepted address; else logs one warning saying why it is not opened.
 bool acceptUrl(std::string_view url, Log& log);
 
+// True for "market:" addresses, which only the store app opens.
+bool isStoreAddress(std::string_view url);
+
 // The sentence an opener shows when the system has no way to open an address (no browser, no
 // app for its scheme), as a phone offers no app, in the device language; the game hands it over,
 // since the engine holds no game texts. Empty: nothing is shown (the log still says why).
 struct UrlNoticeTexts {
     std::string cannotOpen;
+    std::string cannotOpenInBrowser;  // a browser, for an address only an app opens
 };
 
 class UrlOpener {
@@ -62,13 +72,14 @@ using Spawner = std::function<Spawned(const std::vector<std::string>& argv)>;
 // by exitCode, never waited for. Desktop only (engine/platform/posix_spawner.cpp).
 Spawner posixSpawner();
 
-// The desktop: runs "xdg-open URL" for accepted addresses. When xdg-open cannot be started, or
-// ends with a failure (it found no browser or no program for the scheme), the player gets the
-// notice.
+// The desktop: runs "xdg-open URL" for accepted addresses; a page of the game goes as the file:
+// address of its file in `pages`. When xdg-open cannot be started, or ends with a failure (it
+// found no browser or no program for the scheme), the player gets the notice.
 class DesktopUrlOpener : public UrlOpener {
   public:
-    explicit DesktopUrlOpener(Log& log, Spawner spawner = posixSpawner())
-        : log_(log), spawner_(std::move(spawner)) {}
+    explicit DesktopUrlOpener(Log& log, Spawner spawner = posixSpawner(),
+                              std::filesystem::path pages = pagesFolder())
+        : log_(log), spawner_(std::move(spawner)), pages_(std::move(pages)) {}
     bool open(std::string_view url) override;
     void setNoticeHandler(NoticeHandler handler) override { handler_ = std::move(handler); }
     void setNoticeTexts(UrlNoticeTexts texts) override { texts_ = std::move(texts); }
@@ -80,12 +91,36 @@ class DesktopUrlOpener : public UrlOpener {
         std::function<std::optional<int>()> exitCode;
     };
     void cannotOpen();
+    // The file: address to hand on for a page or a file: address, or none (logged) when it
+    // names no page of the game.
+    std::optional<std::string> ownPage(std::string_view url, UrlVerdict verdict) const;
 
     Log& log_;
     Spawner spawner_;
+    std::filesystem::path pages_;
     NoticeHandler handler_;
     UrlNoticeTexts texts_;
     std::vector<Started> started_;
+};
+
+// The browser: web and mail addresses, and the game's pages by their name (relative to the game's
+// own page, so they come from the same place, the offline cache too), open in a new tab. A store
+// address, which only an app opens, gets the notice; file: addresses are refused.
+class BrowserUrlOpener : public UrlOpener {
+  public:
+    // Opens a tab; false when there is no page to open one from (the node runner).
+    using TabOpener = std::function<bool(const std::string& url)>;
+
+    BrowserUrlOpener(Log& log, TabOpener openTab) : log_(log), openTab_(std::move(openTab)) {}
+    bool open(std::string_view url) override;
+    void setNoticeHandler(NoticeHandler handler) override { handler_ = std::move(handler); }
+    void setNoticeTexts(UrlNoticeTexts texts) override { texts_ = std::move(texts); }
+
+  private:
+    Log& log_;
+    TabOpener openTab_;
+    NoticeHandler handler_;
+    UrlNoticeTexts texts_;
 };
 
 // Test double: records every address, answers `result`.

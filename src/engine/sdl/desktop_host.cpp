@@ -1,4 +1,4 @@
-// The desktop side of engine/backend/host.h: SDL's clipboard and preference folder, fontconfig,
+// The desktop side of engine/backend/host.h: SDL's clipboard, the XDG data folder, fontconfig,
 // xdg-open, a probe thread and a plain loop.
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>
@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/backend/host.h"
+#include "engine/backend/window_placement.h"
 #include "engine/sdl/desktop_platform.h"
 #include "engine/sdl/ttf_fonts.h"
 
@@ -65,7 +66,11 @@ std::unique_ptr<Clipboard> makeClipboard() {
 }
 
 fs::path dataFolder() {
-    return sdlDataFolderPath();
+    return defaultDataFolder();
+}
+
+std::optional<fs::path> windowStateFile() {
+    return defaultWindowStateFile(processEnvironment());
 }
 
 std::function<void()> settingsWritten(Log&) {

@@ -2,11 +2,7 @@
 
 #include <SDL.h>
 
-#include <system_error>
-
 namespace bw {
-
-namespace fs = std::filesystem;
 
 std::string SdlClipboard::text() const {
     char* raw = SDL_GetClipboardText();
@@ -50,15 +46,6 @@ SystemLanguage SdlDeviceLanguage::systemLanguage() const {
         if (found != SystemLanguage::Unknown) return found;
     }
     return fallback_.systemLanguage();
-}
-
-fs::path sdlDataFolderPath() {
-    if (char* pref = SDL_GetPrefPath("", "brindlewick")) {
-        fs::path path(pref);
-        SDL_free(pref);
-        return path;
-    }
-    return defaultDataFolder();
 }
 
 }  // namespace bw

@@ -1,6 +1,6 @@
 // The desktop side of the platform interfaces that need SDL: the system clipboard, the display's
-// DPI and sleep, the user's preferred locales and SDL's preference folder. The versions that
-// need no SDL (engine/backend/desktop_services.h) serve the headless backend too.
+// DPI and sleep, and the user's preferred locales. The versions that need no SDL
+// (engine/backend/desktop_services.h) serve the headless backend too.
 #pragma once
 
 #include <filesystem>
@@ -45,8 +45,5 @@ class SdlDeviceLanguage final : public DeviceLanguage {
     std::optional<SystemLanguage> override_;
     DesktopDeviceLanguage fallback_;
 };
-
-// The folder SDL_GetPrefPath gives for the game, or the platform's default when SDL has none.
-std::filesystem::path sdlDataFolderPath();
 
 }  // namespace bw

@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <pugixml.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -25,29 +27,6 @@ bool hasSvgExtension(const fs::path& file) {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".svg";
-}
-
-// The value of attribute `name` inside one tag's text, or nothing.
-std::optional<std::string_view> attribute(std::string_view tag, std::string_view name) {
-    std::size_t pos = 0;
-    while ((pos = tag.find(name, pos)) != std::string_view::npos) {
-        const bool startsWord = pos > 0 && std::isspace(static_cast<unsigned char>(tag[pos - 1]));
-        std::size_t p = pos + name.size();
-        pos = p;
-        if (!startsWord) continue;
-        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p])))
-            ++p;
-        if (p >= tag.size() || tag[p] != '=') continue;
-        ++p;
-        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p])))
-            ++p;
-        if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) continue;
-        const char quote = tag[p++];
-        const std::size_t end = tag.find(quote, p);
-        if (end == std::string_view::npos) return std::nullopt;
-        return tag.substr(p, end - p);
-    }
-    return std::nullopt;
 }
 
 std::string_view trim(std::string_view s) {
@@ -140,24 +119,20 @@ struct VectorSink {
 }  // namespace
 
 std::optional<Vec2> svgNaturalSize(std::string_view svg) {
-    std::size_t pos = 0;
-    while ((pos = svg.find("<svg", pos)) != std::string_view::npos) {
-        const std::size_t after = pos + 4;
-        if (after < svg.size() && (std::isspace(static_cast<unsigned char>(svg[after])) ||
-                                   svg[after] == '>' || svg[after] == '/'))
-            break;
-        pos = after;
-    }
-    if (pos == std::string_view::npos) return std::nullopt;
-    const std::size_t close = svg.find('>', pos);
-    if (close == std::string_view::npos) return std::nullopt;
-    const std::string_view tag = svg.substr(pos, close - pos);
-    const auto widthText = attribute(tag, "width");
-    const auto heightText = attribute(tag, "height");
-    const auto boxText = attribute(tag, "viewBox");
-    const float width = widthText ? parseLength(*widthText).value_or(0.0f) : 0.0f;
-    const float height = heightText ? parseLength(*heightText).value_or(0.0f) : 0.0f;
-    const Vec2 box = boxText ? viewBoxSize(*boxText).value_or(Vec2{}) : Vec2{};
+    pugi::xml_document doc;
+    // Only the root's attributes matter: no text, comments or entities are kept. A document
+    // cut off after the root's start tag still has that element, and its size.
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(svg.data(), svg.size(), pugi::parse_minimal);
+    if (!parsed && parsed.status != pugi::status_end_element_mismatch) return std::nullopt;
+    const pugi::xml_node root = doc.document_element();
+    if (std::string_view(root.name()) != "svg") return std::nullopt;
+    const pugi::xml_attribute widthText = root.attribute("width");
+    const pugi::xml_attribute heightText = root.attribute("height");
+    const pugi::xml_attribute boxText = root.attribute("viewBox");
+    const float width = widthText ? parseLength(widthText.value()).value_or(0.0f) : 0.0f;
+    const float height = heightText ? parseLength(heightText.value()).value_or(0.0f) : 0.0f;
+    const Vec2 box = boxText ? viewBoxSize(boxText.value()).value_or(Vec2{}) : Vec2{};
     if (width > 0 && height > 0) return Vec2{width, height};
     if (!(box.x > 0)) return std::nullopt;
     // One given dimension keeps the viewBox's proportions.
@@ -189,12 +164,18 @@ SurfacePtr loadPictureSurface(const fs::path& file, int width, int height, std::
     }
     SurfacePtr loaded;
     if (hasSvgExtension(file)) {
+        // Pixels kept at an asked size were rasterised from this very content: no need to read
+        // its size again.
+        if (cache && width > 0 && height > 0 && width <= kMaxPictureSide &&
+            height <= kMaxPictureSide)
+            if (SurfacePtr kept = cache->find(*data, width, height)) return kept;
         const auto natural = svgNaturalSize(*data);
         if (!natural) {
             error = "The picture " + file.string() + " is not an SVG with a width and height.";
             return nullptr;
         }
-        if (width <= 0 || height <= 0) {
+        const bool asked = width > 0 && height > 0;
+        if (!asked) {
             width = std::max(1, static_cast<int>(std::ceil(std::min(natural->x, 1e6f))));
             height = std::max(1, static_cast<int>(std::ceil(std::min(natural->y, 1e6f))));
         }
@@ -204,7 +185,7 @@ SurfacePtr loadPictureSurface(const fs::path& file, int width, int height, std::
                     std::to_string(kMaxPictureSide) + ".";
             return nullptr;
         }
-        if (cache)
+        if (cache && !asked)
             if (SurfacePtr kept = cache->find(*data, width, height)) return kept;
         RwPtr rw(memoryReader(*data));
         if (rw) loaded.reset(IMG_LoadSizedSVG_RW(rw.get(), width, height));
@@ -234,7 +215,7 @@ SurfacePtr loadPictureSurface(const fs::path& file, int width, int height, std::
         }
         loaded = std::move(converted);
     }
-    if (cache && hasSvgExtension(file)) cache->keep(*data, *loaded);
+    if (cache && hasSvgExtension(file)) cache->keep(*data, *loaded, file.string());
     return loaded;
 }
 

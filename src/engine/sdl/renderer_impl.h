@@ -174,9 +174,9 @@ struct Renderer::Impl {
 
     void evict();
 
-    // Rasterises the pictures this frame needs and has not got, on as many threads as there
-    // are cores (up to 8), when there are several; lookup() then finds them ready. The first
-    // frame of a scene needs dozens at once.
+    // Rasterises the pictures this frame needs and has not got, the largest first, on as many
+    // threads as there are cores (up to 4), when there are several; lookup() then finds them
+    // ready. The first frame of a scene needs dozens at once.
     void rasteriseAhead(const DrawList& list, const TextureRegistry& textures);
 
     // --- frame planning (frame_plan.cpp) ---

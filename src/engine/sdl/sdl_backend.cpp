@@ -1,9 +1,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/backend/host.h"
+#include "engine/backend/window_placement.h"
 #include "engine/backend/window_state.h"
 #include "engine/sdl/audio_device.h"
 #include "engine/sdl/desktop_platform.h"
@@ -68,7 +71,28 @@ class SdlBackend final : public Backend {
                 w = desktop.w;
                 h = desktop.h;
             }
+        } else if (options_.windowStateFile) {
+            // A size asked for opens centred, as asked; else where the player left the window,
+            // else from the display.
+            keepsState_ = true;
+            const std::vector<WindowRect> displays = usableDisplays();
+            std::optional<WindowPlace> kept;
+            if (!options_.sizeGiven) kept = readWindowState(*options_.windowStateFile, log_);
+            std::optional<WindowRect> r;
+            if (kept) {
+                r = placeInside(kept->rect, displays);
+                if (kept->maximised) flags |= SDL_WINDOW_MAXIMIZED;
+            } else if (!options_.sizeGiven && !displays.empty()) {
+                r = firstWindow(displays.front());
+            }
+            if (r) {
+                x = r->x;
+                y = r->y;
+                w = r->w;
+                h = r->h;
+            }
         }
+        normal_ = {x, y, w, h};
         window_.reset(SDL_CreateWindow(options_.title.c_str(), x, y, w, h, flags));
         if (!window_) {
             log_.error(std::string("Could not open the window (") + SDL_GetError() + ").");
@@ -78,6 +102,7 @@ class SdlBackend final : public Backend {
         if (!drawing.pictureCacheDir) drawing.pictureCacheDir = defaultPictureCacheFolder();
         renderer_ = Renderer::createForWindow(*window_, log_, drawing);
         if (!renderer_) return false;
+        if (keepsState_) noteWindowPlace();
         if (options_.sound)
             audio_ = SdlAudioDevice::open(mixer, log_);
         else
@@ -88,8 +113,8 @@ class SdlBackend final : public Backend {
         dataFolder_ = std::make_unique<DesktopDataFolder>(options_.dataDir ? *options_.dataDir
                                                                            : host::dataFolder());
         clipboard_ = host::makeClipboard();
-        shareSheet_ =
-            std::make_unique<DesktopShareSheet>(*clipboard_, log_, host::pictureDelivery(log_));
+        shareSheet_ = std::make_unique<DesktopShareSheet>(
+            *clipboard_, log_, host::pictureDelivery(log_), knownHomeFolder(log_));
         last_ = SDL_GetPerformanceCounter();
         return true;
     }
@@ -99,6 +124,13 @@ class SdlBackend final : public Backend {
         audio_.reset();
         renderer_.reset();
         window_.reset();
+    }
+
+    void keepWindowState() override {
+        if (!keepsState_ || !window_) return;
+        noteWindowPlace();
+        const bool maximised = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MAXIMIZED) != 0;
+        writeWindowState(*options_.windowStateFile, {normal_, maximised}, log_);
     }
 
     bool headless() const override { return false; }
@@ -164,9 +196,36 @@ class SdlBackend final : public Backend {
         input_.setSizes({static_cast<float>(w), static_cast<float>(h)}, renderer_->drawableSize());
     }
 
+    // The usable area (without panels) of every display, the primary one first.
+    static std::vector<WindowRect> usableDisplays() {
+        std::vector<WindowRect> out;
+        for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+            SDL_Rect r{};
+            if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0)
+                out.push_back({r.x, r.y, r.w, r.h});
+        }
+        return out;
+    }
+
+    // The window's normal rectangle, taken while it is neither maximised, full screen nor
+    // minimised, so a maximised window comes back to the size it had before.
+    void noteWindowPlace() {
+        constexpr Uint32 kNotNormal =
+            SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_GetWindowFlags(window_.get()) & kNotNormal) return;
+        WindowRect r;
+        SDL_GetWindowPosition(window_.get(), &r.x, &r.y);
+        SDL_GetWindowSize(window_.get(), &r.w, &r.h);
+        if (r.w > 0 && r.h > 0) normal_ = r;
+    }
+
     void handle(const SDL_Event& e, InputQueue& queue) {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             updateSizes();
+        if (keepsState_ && e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_MOVED ||
+             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+            noteWindowPlace();
         input_.handle(e, queue);
     }
 
@@ -186,6 +245,8 @@ class SdlBackend final : public Backend {
     std::unique_ptr<DesktopShareSheet> shareSheet_;
     Uint64 last_ = 0;
     bool firstFrame_ = true;
+    bool keepsState_ = false;  // a windowed run with a state file
+    WindowRect normal_;        // the window's last normal rectangle
 };
 
 }  // namespace

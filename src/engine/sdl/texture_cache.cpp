@@ -21,6 +21,11 @@ namespace bw {
 
 namespace {
 
+// Threads that rasterise a frame's new pictures, the caller's among them: past four, the
+// frame's largest picture sets the time, and more threads only take cores from the rest of the
+// machine.
+constexpr std::size_t kRasteriseThreads = 4;
+
 bool surfaceOpaque(SDL_Surface& s) {
     if (s.format->format != SDL_PIXELFORMAT_ARGB8888) return false;
     for (int y = 0; y < s.h; ++y) {
@@ -242,9 +247,15 @@ void Renderer::Impl::rasteriseAhead(const DrawList& list, const TextureRegistry&
         prepared.clear();
         return;
     }
+    // The largest first: the frame waits for the last picture done, and a large one started
+    // last would run on alone while the other threads sit idle.
+    std::stable_sort(prepared.begin(), prepared.end(), [](const Prepared& a, const Prepared& b) {
+        return std::int64_t{a.source->width} * a.source->height >
+               std::int64_t{b.source->width} * b.source->height;
+    });
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const auto count = static_cast<unsigned>(
-        std::min<std::size_t>({prepared.size(), std::size_t{cores}, std::size_t{8}}));
+        std::min<std::size_t>({prepared.size(), std::size_t{cores}, kRasteriseThreads}));
     std::atomic<std::size_t> next{0};
     const std::function<void()> work = [&] {
         for (std::size_t i; (i = next++) < prepared.size();) {

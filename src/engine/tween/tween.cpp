@@ -18,10 +18,12 @@
 #include "engine/tween/tween.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace bw {
 
@@ -155,6 +157,7 @@ struct TweenManager::Cold {
 struct TweenManager::Chunk {
     Node nodes[kChunkSize];
     tween_detail::Setter setters[kChunkSize];
+    float* plain[kChunkSize] = {};  // a plain float written in place, else null
     Cold cold[kChunkSize];
 };
 
@@ -313,6 +316,29 @@ std::uint32_t TweenManager::takeSlot() {
     freeCount_ += kChunkSize - 1;
     cursor_ = index + 1;
     return index;
+}
+
+std::uint32_t TweenManager::createPlain(TargetId target, float* value, float end, float duration) {
+    const std::uint32_t index =
+        create(Kind::Value, target, 1, checkedDuration(duration, "tween"),
+               tween_detail::Getter([value](float* out) { out[0] = *value; }),
+               tween_detail::Setter([value](const float* in) { *value = in[0]; }), &end);
+    chunks_[index >> kChunkBits]->plain[index & (kChunkSize - 1)] = value;
+    return index;
+}
+
+TweenHandle TweenManager::to(TargetId target, float* value, float end, float duration) {
+    return handleOf(createPlain(target, value, end, duration));
+}
+
+TweenHandle TweenManager::from(TargetId target, float* value, float start, float duration) {
+    return to(target, value, start, duration).from();
+}
+
+TweenHandle TweenManager::by(TargetId target, float* value, float delta, float duration) {
+    const std::uint32_t index = createPlain(target, value, delta, duration);
+    setBlend(index);
+    return handleOf(index);
 }
 
 TweenHandle TweenManager::handleOf(std::uint32_t index) {
@@ -1031,6 +1057,9 @@ void TweenManager::killNode(std::uint32_t index) {
 
 void TweenManager::retire(std::uint32_t index) {
     Node& n = node(index);
+    // Its slot is not reused before the frame's plain writes (the walk keeps the manager busy):
+    // without its float, a write waiting for its curve's pass is dropped.
+    chunks_[index >> kChunkBits]->plain[index & (kChunkSize - 1)] = nullptr;
     ++deaths_;
     n.flags = 0;
     if (++n.generation == 0) n.generation = 1;
@@ -1064,6 +1093,7 @@ void TweenManager::release(std::uint32_t index) {
     }
     cold(n).get.reset();
     setter(n).reset();
+    chunks_[index >> kChunkBits]->plain[index & (kChunkSize - 1)] = nullptr;
     cold(n).onComplete.reset();
     cold(n).onKill.reset();
     cold(n).parent = kNone;
@@ -1104,6 +1134,7 @@ void TweenManager::update(float dt) {
             Chunk& chunk = *chunks_[ahead >> kChunkBits];
             __builtin_prefetch(&chunk.nodes[ahead & (kChunkSize - 1)]);
             __builtin_prefetch(&chunk.setters[ahead & (kChunkSize - 1)]);
+            __builtin_prefetch(&chunk.plain[ahead & (kChunkSize - 1)]);
         }
         const ActiveEntry e = active_[i];
         Node& n = node(e.index);
@@ -1123,11 +1154,26 @@ void TweenManager::update(float dt) {
                 // Without a branch: whether a yoyo runs backwards follows no pattern in the walk.
                 const bool back = (n.loopType == LoopType::Yoyo) & (n.loopsDone & 1);
                 t = back ? 1 - t : t;
+                const float k =
+                    n.loopType == LoopType::Incremental ? static_cast<float>(n.loopsDone) : 0.f;
+                Chunk& chunk = *chunks_[e.index >> kChunkBits];
+                float* out = chunk.plain[e.index & (kChunkSize - 1)];
+                const bool simple = n.ease == Ease::OutQuad || n.ease == Ease::Linear;
+                if (out && !simple) {
+                    // Written after the walk, in one pass per curve.
+                    plainWrites_[static_cast<int>(n.ease)].push_back(
+                        {e.index, n.a[0], n.b[0], t, k});
+                    active_[kept++] = e;
+                    continue;
+                }
                 const float eased = n.ease == Ease::OutQuad  ? 1 - (1 - t) * (1 - t)
                                     : n.ease == Ease::Linear ? t
                                                              : ease(n.ease, t);
-                const float k =
-                    n.loopType == LoopType::Incremental ? static_cast<float>(n.loopsDone) : 0.f;
+                if (out) {
+                    *out = k == 0 && t >= 1 ? n.b[0] : n.a[0] + (n.b[0] - n.a[0]) * (k + eased);
+                    active_[kept++] = e;
+                    continue;
+                }
                 float v[4];
                 if (k == 0 && t >= 1) {
                     for (int d = 0; d < n.dims; ++d)
@@ -1136,7 +1182,7 @@ void TweenManager::update(float dt) {
                     for (int d = 0; d < n.dims; ++d)
                         v[d] = n.a[d] + (n.b[d] - n.a[d]) * (k + eased);
                 }
-                chunks_[e.index >> kChunkBits]->setters[e.index & (kChunkSize - 1)](v);
+                chunk.setters[e.index & (kChunkSize - 1)](v);
                 active_[kept++] = e;  // a setter that kills its tween leaves an entry for later
                 continue;
             }
@@ -1145,9 +1191,32 @@ void TweenManager::update(float dt) {
         const Node& after = node(e.index);
         if (after.generation == e.generation && !(after.flags & kNested)) active_[kept++] = e;
     }
+    writePlainBatches();
     updating_ = false;
     active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept),
                   active_.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+// One curve's writes, the curve known to the compiler: no choice of curve per value. A tween
+// that died since it was reached (a callback killed it) has no plain float any more.
+template <Ease Curve>
+void TweenManager::writePlain(std::vector<PlainWrite>& writes) {
+    for (const PlainWrite& w : writes) {
+        float* out = chunks_[w.index >> kChunkBits]->plain[w.index & (kChunkSize - 1)];
+        if (!out) continue;
+        *out = w.k == 0 && w.t >= 1 ? w.b : w.a + (w.b - w.a) * (w.k + ease(Curve, w.t));
+    }
+    writes.clear();
+}
+
+void TweenManager::writePlainBatches() {
+    using Pass = void (TweenManager::*)(std::vector<PlainWrite>&);
+    static constexpr auto passes = []<std::size_t... C>(std::index_sequence<C...>) {
+        return std::array<Pass, sizeof...(C)>{&TweenManager::writePlain<static_cast<Ease>(C)>...};
+    }
+    (std::make_index_sequence<kEaseCount>{});
+    for (int c = 0; c < kEaseCount; ++c)
+        if (!plainWrites_[c].empty()) (this->*passes[static_cast<std::size_t>(c)])(plainWrites_[c]);
 }
 
 bool TweenManager::ancestorHasTarget(const Node& n, TargetId target, std::uint64_t serial) const {

@@ -220,6 +220,14 @@ class TweenManager {
     // Tween of a value from where it is when the tween starts to `end`.
     template <class T, class G, class S>
     TweenHandle to(TargetId target, G&& getter, S&& setter, T end, float duration);
+    // The same for a plain float of the caller's, read and written in place without a getter
+    // or a setter; it must outlive the tween (kill the target's tweens before it goes). Inside
+    // a loop, those on curves other than linear and out-quad are written together once the
+    // frame's walk is done, one pass per curve, so two of them on one float should not run at
+    // once; a loop's end, a delay, a blend and a sequence take the general way, in turn.
+    TweenHandle to(TargetId target, float* value, float end, float duration);
+    TweenHandle from(TargetId target, float* value, float start, float duration);
+    TweenHandle by(TargetId target, float* value, float delta, float duration);
     // From `start` (set at once) back to the value it has now.
     template <class T, class G, class S>
     TweenHandle from(TargetId target, G&& getter, S&& setter, T start, float duration);
@@ -270,6 +278,7 @@ class TweenManager {
     std::uint32_t takeSlot();
     std::uint32_t create(Kind kind, TargetId target, int dims, float duration,
                          tween_detail::Getter getter, tween_detail::Setter set, const float* value);
+    std::uint32_t createPlain(TargetId target, float* value, float end, float duration);
     TweenHandle handleOf(std::uint32_t index);
     void setShortest(std::uint32_t index);
     void setBlend(std::uint32_t index);
@@ -335,6 +344,15 @@ class TweenManager {
     void flush();
     void shakeOffset(const Node& n, std::int32_t loop, float e, float* out) const;
 
+    // A plain float's write of this frame, waiting for its curve's pass.
+    struct PlainWrite {
+        std::uint32_t index;
+        float a, b, t, k;
+    };
+    template <Ease Curve>
+    void writePlain(std::vector<PlainWrite>& writes);
+    void writePlainBatches();
+
     Log& log_;
     Random& random_;
     std::vector<std::unique_ptr<Chunk>> chunks_;  // fixed-size chunks: nodes never move
@@ -343,6 +361,7 @@ class TweenManager {
     std::uint32_t freeCount_ = 0;
     std::uint32_t cursor_ = 0;         // where the search for the next free slot begins
     std::vector<ActiveEntry> active_;  // nodes the manager drives, in start order
+    std::vector<PlainWrite> plainWrites_[kEaseCount];  // by curve, emptied every frame
     std::vector<std::uint32_t> pendingFree_;
     std::vector<std::unique_ptr<SequenceData>> sequences_;
     std::vector<std::uint32_t> freeSequences_;

@@ -18,6 +18,9 @@ constexpr Vec2 kReferenceFrame{1080, 1920};  // what the parts are laid out on
 // above a row of buttons kept just over the banner), high (under a top bar, 280 to 420 down),
 // the middle.
 constexpr float kToastHeights[] = {1 - 1410.0f / 1920, 1 - 350.0f / 1920, 0.5f};
+// Reference pixels of plate beyond the text's lines and the label's margins, for the last
+// line's descenders.
+constexpr float kToastTextAir = 8;
 
 void show(const Ref<GameObject>& part, bool on) {
     if (GameObject* o = part.get(); o && o->activeSelf() != on) o->setActive(on);
@@ -81,6 +84,7 @@ void AdOverlay::setParts(const AdOverlayParts& parts) {
     if (GameObject* toast = toast_.get(); toast && toast->rectTransform()) {
         const Vec2 anchor{0.5f, kToastHeights[0]};
         toast->rectTransform()->setAnchors(anchor, anchor);
+        toastPlate_ = toast->rectTransform()->sizeDelta();
     }
     for (const Ref<GameObject>* part : {&banner_, &interstitial_, &rewardedCard_, &toast_})
         if (GameObject* o = part->get()) o->setActive(false);
@@ -126,6 +130,20 @@ void AdOverlay::placeToast() {
             buttons.push_back(box->worldBounds());
     }
     RectTransform& rt = *toast->rectTransform();
+    // The plate grows with its text: every line at the label's size, and the label's margins
+    // within the plate; never smaller than the game drew it.
+    rt.setSizeDelta(toastPlate_);
+    if (Text* t = toastLabel_.get()) {
+        ui->updateLayout();
+        const auto lines = static_cast<float>(t->layout(ui->fonts()).lines.size());
+        const float size = t->shownFontSize(ui->fonts());
+        const float text =
+            lines > 0 ? (lines - 1) * ui->fonts().lineHeight(size) * t->lineSpacing() + size : 0;
+        float margins = 0;
+        if (const RectTransform* box = t->gameObject().rectTransform())
+            margins = box->offsetMin().y - box->offsetMax().y;
+        rt.setSizeDelta({toastPlate_.x, std::max(toastPlate_.y, text + margins + kToastTextAir)});
+    }
     for (const float height : kToastHeights) {
         rt.setAnchors({0.5f, height}, {0.5f, height});
         ui->updateLayout();

@@ -17,7 +17,8 @@
 // keeps the size the game drew it at whatever size was asked for, centred on the edge that was
 // asked for. The cards' countdown shows whole seconds left, their progress bar fills from 0 to
 // 1 and its knob rides on the fill's end. A notice shows for its time of real seconds, fading
-// at the end, low on the screen, or higher where that would cover a button of the scene.
+// at the end, low on the screen, or higher where that would cover a button of the scene; its
+// plate grows taller with its lines of text.
 //
 // Objects, for automation scripts: the survivor root "AdOverlay", and under it the parts, named
 // by the game that draws them.
@@ -115,6 +116,7 @@ class AdOverlay final : public Component {
     Ref<Image> progressFill_;
     Ref<GameObject> progressKnob_;
     Ref<CanvasGroup> toastGroup_;
+    Vec2 toastPlate_;  // the notice's smallest plate: its size as the game drew it
     double toastUntil_ = 0;
     Engine::HookId keyHook_ = 0;
     bool backDown_ = false;  // the back key went down over the card and is not let go yet

@@ -3,8 +3,9 @@
 // two in log space, or expanding the canvas so that the whole reference frame fits the screen
 // (the canvas is then at least the reference size on both axes). Screen space is window pixels with
 // the origin at the bottom-left and y up; a root canvas's world units are those pixels, so
-// transform positions of UI objects are screen positions. Canvas groups fade and block or pass
-// input for a whole subtree.
+// transform positions of UI objects are screen positions, raised by the world floor's height
+// while one is active (world_floor.h). Canvas groups fade and block or pass input for a whole
+// subtree.
 #pragma once
 
 #include "engine/base/math.h"
@@ -102,6 +103,13 @@ class CanvasGroup final : public Component {
     bool blocksRaycasts_ = true;
     bool interactable_ = true;
     bool ignoreParentGroups_ = false;
+};
+
+// Marks a subtree that is drawn on the screen but kept out of every capture of it
+// (UiSystem::captureFrame): a notice of the platform's, which a phone draws outside the app's
+// frame.
+class KeptOutOfCaptures final : public Component {
+    BW_COMPONENT(KeptOutOfCaptures)
 };
 
 class GameObject;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/ui/ui_system.h"
+
 namespace bw {
 
 std::optional<Vec2> Affine2::inverse(Vec2 p) const {
@@ -11,17 +13,22 @@ std::optional<Vec2> Affine2::inverse(Vec2 p) const {
     return Vec2((d.x * ey.y - ey.x * d.y) / det, (ex.x * d.y - d.x * ex.y) / det);
 }
 
-Affine2 Affine2::of(const GameObject& object) {
+Affine2 Affine2::of(const GameObject& object, Vec2 shift) {
     const Vec3 o = object.transformPoint({0, 0, 0});
     const Vec3 x = object.transformVector({1, 0, 0});
     const Vec3 y = object.transformVector({0, 1, 0});
-    return {o.xy(), x.xy(), y.xy()};
+    return {o.xy() + shift, x.xy(), y.xy()};
+}
+
+Affine2 Affine2::onScreen(const GameObject& object) {
+    const UiSystem* ui = object.engine().services().get<UiSystem>();
+    return of(object, {0, ui ? ui->worldFloor() : 0});
 }
 
 bool Graphic::containsScreenPoint(Vec2 screenPoint) const {
     const RectTransform* rt = gameObject().rectTransform();
     if (!rt) return false;
-    const std::optional<Vec2> local = Affine2::of(gameObject()).inverse(screenPoint);
+    const std::optional<Vec2> local = Affine2::onScreen(gameObject()).inverse(screenPoint);
     return local && rt->rect().contains(*local);
 }
 

@@ -18,7 +18,8 @@ class UiSystem;
 class FontMetrics;
 class TextureRegistry;
 
-// A 2D affine map from an object's local space to screen pixels (UI objects lie flat).
+// A 2D affine map from an object's local space to screen pixels (UI objects lie flat): its
+// world placement moved by `shift` (the world floor's height, UiSystem::worldFloor()).
 struct Affine2 {
     Vec2 origin;
     Vec2 ex{1, 0};  // where the local x unit goes
@@ -27,7 +28,9 @@ struct Affine2 {
     Vec2 apply(Vec2 p) const { return origin + ex * p.x + ey * p.y; }
     // None when the map squashes everything onto a line (a zero scale).
     std::optional<Vec2> inverse(Vec2 p) const;
-    static Affine2 of(const GameObject& object);
+    static Affine2 of(const GameObject& object, Vec2 shift = {});
+    // The map onto the screen of the object's engine (its UI system's world floor).
+    static Affine2 onScreen(const GameObject& object);
 };
 
 // A graphic's own triangles, in its rectangle space, before the UI system places them on screen.
@@ -58,7 +61,7 @@ class Graphic : public Component {
     Color tint() const { return tint_; }
     void setTint(Color tint) { tint_ = tint; }
 
-    // The rectangle in screen pixels, as the object's transform places it.
+    // The rectangle in screen pixels, as the object's transform and the world floor place it.
     bool containsScreenPoint(Vec2 screenPoint) const;
 
     // Fills `mesh` (already empty) in rectangle space with the graphic's own colour.

@@ -128,7 +128,7 @@ std::optional<TextLink> RichText::linkAt(Vec2 screenPoint) {
     UiSystem* ui = engine().services().get<UiSystem>();
     if (!ui || !gameObject().activeInHierarchy()) return std::nullopt;
     ui->updateLayout();
-    const std::optional<Vec2> local = Affine2::of(gameObject()).inverse(screenPoint);
+    const std::optional<Vec2> local = Affine2::onScreen(gameObject()).inverse(screenPoint);
     if (!local) return std::nullopt;
     const TextLayout& l = layout(ui->fonts());
     const StyledText& st = styled();

@@ -12,9 +12,10 @@
 
 namespace bw {
 
-// The smallest font size a label may show at, in canvas units of the 1080x1920 reference: 13
-// pixels on a 540x960 window, about 2.4 mm on a phone; anything smaller does not read.
-inline constexpr int kMinLegibleFontSize = 26;
+// The smallest font size a label may show at, in canvas units of the 1080x1920 reference: 11
+// points on the narrowest phone the frame fits (360 points wide, a third of a point per unit),
+// more on every larger screen; anything smaller does not read at arm's length.
+inline constexpr int kMinLegibleFontSize = 33;
 
 class TextBase : public Graphic {
     BW_ABSTRACT_COMPONENT(TextBase)

@@ -145,19 +145,40 @@ void UiSystem::updateLayout() {
         rt.setSizeDelta(size / s);
         o.setLocalRotation({0, 0, 0});
         o.setLocalScale({s, s, 1});
-        o.setPosition({screen.x + screen.w / 2, screen.y + screen.h / 2, 0});
+        o.setPosition({screen.x + screen.w / 2, screen.y + screen.h / 2 - worldFloor_, 0});
         layoutTree(o);
     }
+    // The floor's screen height does not depend on where the world's origin lies: a second
+    // placement moves every canvas by the change.
+    const GameObject* floor = floor_.get();
+    float at = 0;
+    if (floor && floor->activeInHierarchy()) at = std::round(floor->position().y + worldFloor_);
+    if (at == worldFloor_) return;
+    for (Canvas* canvas : rootCanvases()) {
+        GameObject& o = canvas->gameObject();
+        o.setPosition(o.position() + Vec3{0, worldFloor_ - at, 0});
+    }
+    worldFloor_ = at;
+}
+
+void UiSystem::setWorldFloor(const GameObject* floor) {
+    floor_ = floor;
+}
+
+void UiSystem::clearWorldFloor(const GameObject* floor) {
+    if (floor_.get() == floor) floor_ = nullptr;
 }
 
 void UiSystem::collect(std::vector<DrawItem>& out) {
     for (Canvas* canvas : rootCanvases())
-        collectObject(canvas->gameObject(), 1, true, canvas->scaleFactor(), out);
+        collectObject(canvas->gameObject(), 1, true, canvas->scaleFactor(), true, out);
 }
 
 void UiSystem::collectObject(GameObject& object, float alpha, bool blocks, float scale,
-                             std::vector<DrawItem>& out) {
+                             bool captured, std::vector<DrawItem>& out) {
     for (Component* c : object.components()) {
+        if (auto* kept = dynamic_cast<KeptOutOfCaptures*>(c); kept && kept->enabled())
+            captured = false;
         auto* g = dynamic_cast<CanvasGroup*>(c);
         if (!g || !g->enabled()) continue;
         if (g->ignoreParentGroups()) {
@@ -172,11 +193,11 @@ void UiSystem::collectObject(GameObject& object, float alpha, bool blocks, float
     for (Component* c : object.components()) {
         auto* g = dynamic_cast<Graphic*>(c);
         if (!g || !g->enabled()) continue;
-        if (!transform) transform = Affine2::of(object);
-        out.push_back({g, *transform, alpha, blocks, scale});
+        if (!transform) transform = Affine2::of(object, {0, worldFloor_});
+        out.push_back({g, *transform, alpha, blocks, scale, captured});
     }
     for (GameObject* child : object.children())
-        if (child->activeSelf()) collectObject(*child, alpha, blocks, scale, out);
+        if (child->activeSelf()) collectObject(*child, alpha, blocks, scale, captured, out);
 }
 
 // --- drawing --------------------------------------------------------------------------------
@@ -187,6 +208,20 @@ void UiSystem::render() {
 }
 
 void UiSystem::buildDrawList() {
+    buildList(false);
+}
+
+std::optional<Picture> UiSystem::captureFrame() {
+    if (!uncapturedDrawn_) return backend_.capture();
+    buildList(true);
+    backend_.render(drawList_, textures_);
+    std::optional<Picture> picture = backend_.capture();
+    render();
+    return picture;
+}
+
+void UiSystem::buildList(bool forCapture) {
+    uncapturedDrawn_ = false;
     textures_.beginFrame();
     drawList_.clear();
     drawList_.clearColor = settings_.clearColor;
@@ -197,6 +232,7 @@ void UiSystem::buildDrawList() {
     collect(items_);
     std::vector<std::uint32_t> local;
     for (const DrawItem& item : items_) {
+        if (!item.captured && forCapture) continue;
         Graphic& g = *item.graphic;
         Color multiply = g.tint();
         multiply.a *= item.alpha;
@@ -204,6 +240,7 @@ void UiSystem::buildDrawList() {
         mesh_.clear();
         g.populateMesh(mesh_, {*this, textures_, fonts(), item.canvasScale});
         if (mesh_.vertices.empty()) continue;
+        uncapturedDrawn_ = uncapturedDrawn_ || !item.captured;
         for (Component* c : g.gameObject().components())
             if (auto* effect = dynamic_cast<MeshEffect*>(c); effect && effect->isActiveAndEnabled())
                 effect->modifyMesh(mesh_.vertices);
@@ -400,12 +437,26 @@ void UiSystem::release(int finger, Vec2 position, bool cancelled) {
         sendTo<EndDragHandler>(done.dragTarget, [&](EndDragHandler& h) { h.onEndDrag(data); });
 }
 
+namespace {
+float worldFloorOf(const GameObject& object) {
+    const UiSystem* ui = object.engine().services().get<UiSystem>();
+    return ui ? ui->worldFloor() : 0;
+}
+}  // namespace
+
 Vec2 screenCenterOf(const GameObject& object) {
+    Vec2 at = object.position().xy();
     if (const RectTransform* rt = object.rectTransform()) {
         const auto c = rt->worldCorners();
-        return ((c[0] + c[2]) * 0.5f).xy();
+        at = ((c[0] + c[2]) * 0.5f).xy();
     }
-    return object.position().xy();
+    return {at.x, at.y + worldFloorOf(object)};
+}
+
+Rect screenBoundsOf(const RectTransform& rect) {
+    Rect r = rect.worldBounds();
+    r.y += worldFloorOf(rect.owner());
+    return r;
 }
 
 }  // namespace bw

@@ -9,7 +9,9 @@
 // Screen: window pixels, origin bottom-left, y up. The game's screen is the whole window unless
 // the settings limit its aspect: then, on a window outside those limits, it is the largest
 // centred rectangle of the limiting aspect and the bars keep the clear colour. Every root canvas
-// covers the screen, scaled by its CanvasScaler.
+// covers the screen, scaled by its CanvasScaler. The canvases' world is the screen's pixels,
+// with world height 0 at the screen's bottom edge or, while a WorldFloor is active, at the
+// floor's height (worldFloor()); worldToScreen and screenToWorld convert.
 //
 // Drags start once a finger has moved dragThreshold reference pixels (10) times the screen
 // scale (the scale at which the reference frame fits the screen, at least 1 screen pixel) from
@@ -70,6 +72,14 @@ class UiSystem {
     // thresholds and sizes.
     float screenScale() const;
     float dragThresholdPixels() const;
+    // The screen height of the world's height 0, as the last layout placed it (0 without a
+    // WorldFloor), and the conversions it gives.
+    float worldFloor() const { return worldFloor_; }
+    Vec2 worldToScreen(Vec2 world) const { return {world.x, world.y + worldFloor_}; }
+    Vec2 screenToWorld(Vec2 screen) const { return {screen.x, screen.y - worldFloor_}; }
+    // The active WorldFloor's object; a newer one replaces it, and it is let go when disabled.
+    void setWorldFloor(const GameObject* floor);
+    void clearWorldFloor(const GameObject* floor);
 
     // --- frame phases (hooked in by the constructor; callable directly in tests) ---
     void processInput();
@@ -78,6 +88,10 @@ class UiSystem {
     void updateLayout();
     // Builds the DrawList without handing it to the backend.
     void buildDrawList();
+    // The last rendered frame as the game draws it, without the subtrees KeptOutOfCaptures:
+    // what a share or a photo reads. When the frame showed such a subtree, it is drawn once more
+    // without it to be read, then as it was. None when the backend renders nothing.
+    std::optional<Picture> captureFrame();
 
     // --- raycasts ---
     struct Hit {
@@ -102,6 +116,7 @@ class UiSystem {
         float alpha;
         bool blocksRaycasts;
         float canvasScale;
+        bool captured;  // not under a KeptOutOfCaptures
     };
     struct Pointer {
         PointerEventData data;
@@ -111,8 +126,9 @@ class UiSystem {
 
     std::vector<Canvas*> rootCanvases() const;
     void collect(std::vector<DrawItem>& out);
-    void collectObject(GameObject& object, float alpha, bool blocks, float scale,
+    void collectObject(GameObject& object, float alpha, bool blocks, float scale, bool captured,
                        std::vector<DrawItem>& out);
+    void buildList(bool forCapture);
     void drawSprites();
     void onPointer(const PointerEvent& event);
     void press(int finger, Vec2 position);
@@ -131,11 +147,16 @@ class UiSystem {
     std::vector<DrawItem> items_;
     std::map<int, Pointer> pointers_;
     std::unordered_map<std::string, std::optional<Vec2>> pictureSizes_;
-    std::shared_ptr<bool> alive_;  // hooks check it: the engine may outlive this system
+    bool uncapturedDrawn_ = false;  // the last list holds a subtree kept out of captures
+    std::shared_ptr<bool> alive_;   // hooks check it: the engine may outlive this system
+    Ref<GameObject> floor_;
+    float worldFloor_ = 0;  // screen pixels
 };
 
 // The centre of an object's rectangle on the screen (its position when it has none): where a
 // tap on it lands.
 Vec2 screenCenterOf(const GameObject& object);
+// The screen box around an object's rectangle (its world bounds moved by the world floor).
+Rect screenBoundsOf(const RectTransform& rect);
 
 }  // namespace bw

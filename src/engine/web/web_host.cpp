@@ -131,24 +131,6 @@ class WebClipboard final : public Clipboard {
     std::string text_;
 };
 
-class WebUrlOpener final : public UrlOpener {
-  public:
-    explicit WebUrlOpener(Log& log) : log_(log) {}
-    bool open(std::string_view url) override {
-        if (!acceptUrl(url, log_)) return false;
-        if (!bw_web_has_page()) {
-            log_.info("No page to open " + std::string(url) + " in.");
-            return false;
-        }
-        // With noopener the page learns nothing back, not even a blocked pop-up.
-        bw_web_open_tab(std::string(url).c_str());
-        return true;
-    }
-
-  private:
-    Log& log_;
-};
-
 class FetchWebProbe final : public WebProbe {
   public:
     std::shared_ptr<ProbeRequest> send(std::string_view url) override {
@@ -194,6 +176,10 @@ fs::path dataFolder() {
     return "/data";
 }
 
+std::optional<fs::path> windowStateFile() {
+    return std::nullopt;
+}
+
 std::function<void()> settingsWritten(Log&) {
     return [] { bw_web_sync_storage(); };
 }
@@ -211,7 +197,12 @@ std::function<std::optional<bool>(const fs::path&)> pictureDelivery(Log& log) {
 }
 
 std::unique_ptr<UrlOpener> makeUrlOpener(Log& log) {
-    return std::make_unique<WebUrlOpener>(log);
+    return std::make_unique<BrowserUrlOpener>(log, [](const std::string& url) {
+        if (!bw_web_has_page()) return false;
+        // With noopener the page learns nothing back, not even a blocked pop-up.
+        bw_web_open_tab(url.c_str());
+        return true;
+    });
 }
 
 std::unique_ptr<WebProbe> makeWebProbe() {

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include "support/temp_folder.h"
 
@@ -33,6 +34,38 @@ TEST(DefaultDataFolder, XdgDataHomeWhenAbsoluteElseHomeShare) {
     fs::path fallback = defaultDataFolder(envOf({}));
     EXPECT_TRUE(fallback.is_absolute());
     EXPECT_EQ(fallback.filename(), "brindlewick");
+}
+
+// A relative HOME would put the settings under whatever folder the game was started from: it
+// is ignored with one line, and the account's home is used, as for no HOME at all.
+TEST(HomeFolder, AnAbsoluteHomeElseTheAccountsHome) {
+    const fs::path account = homeFolder(envOf({}));
+    ASSERT_TRUE(account.is_absolute()) << "the password database knows the account's home";
+    struct Case {
+        std::optional<std::string> home;
+        fs::path expected;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"/home/p", "/home/p", 0}, {std::nullopt, account, 0}, {"", account, 0},
+        {"home/p", account, 1},    {".", account, 1},          {"~", account, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.home ? "\"" + *c.home + "\"" : "unset";
+        std::map<std::string, std::string, std::less<>> vars;
+        if (c.home) vars["HOME"] = *c.home;
+        LogCapture capture;
+        Log log(capture.sink());
+        EXPECT_EQ(homeFolder(envOf(vars), &log), c.expected) << shown;
+        ASSERT_EQ(static_cast<int>(capture.lines.size()), c.warnings) << shown;
+        if (c.warnings) {
+            EXPECT_EQ(capture.lines[0].level, LogLevel::Warning);
+            EXPECT_TRUE(capture.contains("HOME is not an absolute folder (\"" + *c.home + "\")"));
+            EXPECT_TRUE(capture.contains(account.string()));
+        }
+        // The folders built on it follow, without saying it again.
+        EXPECT_EQ(defaultDataFolder(envOf(vars)), c.expected / ".local/share/brindlewick") << shown;
+    }
 }
 
 TEST(DesktopDataFolder, CreatedOnFirstUse) {

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace bw {
 namespace {
 
-TEST(CheckUrl, AcceptsWebMailAndStoreAddressesOnly) {
+TEST(CheckUrl, AcceptsWebMailAndStoreAddressesAndTellsPagesAndFilesApart) {
     const std::pair<std::string, UrlVerdict> cases[] = {
         {"https://example.org/privacy", UrlVerdict::Accepted},
         {"http://example.org", UrlVerdict::Accepted},
@@ -23,7 +27,19 @@ TEST(CheckUrl, AcceptsWebMailAndStoreAddressesOnly) {
         {"https://", UrlVerdict::Empty},
         {"mailto:", UrlVerdict::Empty},
         {"this is URL on Priv police", UrlVerdict::UnsupportedScheme},
-        {"file:///etc/passwd", UrlVerdict::UnsupportedScheme},
+        {"file:///etc/passwd", UrlVerdict::File},  // the opener decides: only the game's pages
+        {"FILE:///usr/share/games/brindlewick/pages/privacy.html", UrlVerdict::File},
+        {"file:", UrlVerdict::Empty},
+        {"privacy.html", UrlVerdict::Page},
+        {"privacy-ru_2.html", UrlVerdict::Page},
+        {".html", UrlVerdict::UnsupportedScheme},
+        {".hidden.html", UrlVerdict::UnsupportedScheme},
+        {"../privacy.html", UrlVerdict::UnsupportedScheme},
+        {"pages/privacy.html", UrlVerdict::UnsupportedScheme},
+        {"/etc/privacy.html", UrlVerdict::UnsupportedScheme},
+        {"privacy.html?x=1", UrlVerdict::UnsupportedScheme},
+        {"privacy.htm", UrlVerdict::UnsupportedScheme},
+        {"brindlewick.example", UrlVerdict::UnsupportedScheme},
         {"javascript:alert(1)", UrlVerdict::UnsupportedScheme},
         {"ftp://example.org", UrlVerdict::UnsupportedScheme},
         {"--help", UrlVerdict::UnsupportedScheme},
@@ -116,7 +132,7 @@ TEST(DesktopUrlOpener, AnAddressTheDesktopCannotOpenGivesTheNotice) {
         DesktopUrlOpener opener(log, spawns.spawner());
         std::vector<std::string> shown;
         opener.setNoticeHandler([&](const std::string& n) { shown.push_back(n); });
-        opener.setNoticeTexts({"Здесь нечем открыть ссылку."});
+        opener.setNoticeTexts({"Здесь нечем открыть ссылку.", ""});
         opener.open("market://details?id=brindlewick");
         opener.update();
         opener.update();  // told once
@@ -144,11 +160,99 @@ TEST(DesktopUrlOpener, RefusedAddressesAndMissingTextsShowNothing) {
     opener.update();  // no sentence handed over: only the log says it
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(capture.count(LogLevel::Warning), 1);
-    opener.setNoticeTexts({"No app for this link."});
+    opener.setNoticeTexts({"No app for this link.", ""});
     opener.open("file:///etc/passwd");  // the allow-list's refusal is no missing app
     opener.update();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(spawns.calls.size(), 1u);
+}
+
+// The game's pages open from the folder they were installed in, as file: addresses; of files,
+// nothing else is opened, however the address is written.
+TEST(DesktopUrlOpener, TheGamesOwnPagesOpenAsFilesAndNoOtherFileDoes) {
+    const test::TempFolder temp("pages");
+    const std::filesystem::path pages = temp.path() / "data dir" / "pages";
+    std::filesystem::create_directories(pages);
+    std::ofstream(pages / "privacy.html") << "<!doctype html>";
+    std::ofstream(temp.path() / "data dir" / "secret.html") << "x";
+    std::filesystem::create_directories(pages / "folder.html");
+    const std::string page = "file://" + temp.path().string() + "/data%20dir/pages/privacy.html";
+    struct Case {
+        std::string url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"privacy.html", true},
+        {page, true},
+        {"file://localhost" + page.substr(7), true},
+        {"file://" + temp.path().string() + "/data%20dir/pages/../pages/privacy.html", true},
+        {"file://" + temp.path().string() + "/data%20dir/secret.html", false},
+        {"file://" + temp.path().string() + "/data%20dir/pages/../secret.html", false},
+        {"file://" + temp.path().string() + "/data%20dir/pages/folder.html", false},
+        {"file://" + temp.path().string() + "/data%20dir/pages/privacy.html%00.png", false},
+        {"file://elsewhere" + page.substr(7), false},
+        {"file:" + temp.path().string() + "/data%20dir/pages/privacy.html", false},
+        {"missing.html", false},
+        {"file:///etc/passwd", false},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        Log log(capture.sink());
+        SpawnLog spawns;
+        DesktopUrlOpener opener(log, spawns.spawner(), pages);
+        EXPECT_EQ(opener.open(c.url), c.opened) << c.url;
+        if (c.opened) {
+            ASSERT_EQ(spawns.calls.size(), 1u) << c.url;
+            EXPECT_EQ(spawns.calls[0], (std::vector<std::string>{"xdg-open", page})) << c.url;
+            EXPECT_TRUE(capture.lines.empty()) << c.url;
+        } else {
+            EXPECT_TRUE(spawns.calls.empty()) << c.url;
+            EXPECT_EQ(capture.lines.size(), 1u) << c.url;
+        }
+    }
+}
+
+// A browser opens web addresses and the game's pages in a tab (a page by the name it is served
+// under beside the game); a store address, which only the store app opens, gets the notice.
+TEST(BrowserUrlOpener, OpensWebAddressesAndPagesInATabAndSaysWhatItCannotOpen) {
+    struct Case {
+        const char* url;
+        bool tab;
+        int notices;
+    };
+    const Case cases[] = {
+        {"https://example.org/privacy", true, 0},
+        {"privacy.html", true, 0},
+        {"mailto:farm@example.org", true, 0},
+        {"market://search?q=pub:Brindlewick", false, 1},
+        {"file:///usr/share/games/brindlewick/pages/privacy.html", false, 0},
+        {"javascript:alert(1)", false, 0},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        Log log(capture.sink());
+        std::vector<std::string> tabs, shown;
+        BrowserUrlOpener opener(log, [&](const std::string& url) {
+            tabs.push_back(url);
+            return true;
+        });
+        opener.setNoticeHandler([&](const std::string& n) { shown.push_back(n); });
+        opener.setNoticeTexts({"No app on this computer.", "The browser cannot open it."});
+        EXPECT_EQ(opener.open(c.url), c.tab) << c.url;
+        EXPECT_EQ(tabs, c.tab ? std::vector<std::string>{c.url} : std::vector<std::string>{})
+            << c.url;
+        EXPECT_EQ(static_cast<int>(shown.size()), c.notices) << c.url;
+        if (c.notices) {
+            EXPECT_EQ(shown[0], "The browser cannot open it.");
+        }
+        EXPECT_EQ(capture.lines.size(), c.tab ? 0u : 1u) << c.url;
+    }
+    // Without a page to open a tab from (the node runner), nothing opens and the log says so.
+    LogCapture capture;
+    Log log(capture.sink());
+    BrowserUrlOpener opener(log, [](const std::string&) { return false; });
+    EXPECT_FALSE(opener.open("privacy.html"));
+    EXPECT_EQ(capture.lines.size(), 1u);
 }
 
 TEST(PosixSpawner, StartsAProgramWithoutAShellAndReportsAMissingOne) {

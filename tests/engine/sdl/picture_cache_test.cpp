@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <map>
+#include <vector>
 
 #include "engine/sdl/renderer.h"
 #include "engine/sdl/picture_cache.h"
@@ -98,6 +103,96 @@ TEST_F(PictureCacheTest, AFolderThatCannotBeMadeCostsOneLineAndNoPicture) {
     EXPECT_EQ(capture.count(LogLevel::Warning), 1);
     ASSERT_EQ(capture.lines.size(), 1u);
     EXPECT_NE(capture.lines[0].text.find((folder.path() / "cache").string()), std::string::npos);
+}
+
+// A FIFO (or a folder) where an entry should be would block a plain open until a writer came:
+// the picture is rasterised instead, with one warning, and nothing waits.
+TEST_F(PictureCacheTest, AnEntryThatIsNotARegularFileIsSkippedWithOneWarning) {
+    const fs::path red = folder.write("red.svg", svg("#ff0000"));
+    const fs::path blue = folder.write("blue.svg", svg("#0000ff"));
+    fs::create_directories(cache.folder());
+    const fs::path fifo = cache.entryFile(svg("#ff0000"), 32, 20);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(cache.entryFile(svg("#0000ff"), 32, 20));
+    auto loading = std::async(std::launch::async, [&] {
+        std::string error;
+        const bool red32 = sdl::loadPictureSurface(red, 32, 20, error, &cache) != nullptr;
+        const bool blue32 = sdl::loadPictureSurface(blue, 32, 20, error, &cache) != nullptr;
+        const bool red16 = sdl::loadPictureSurface(red, 16, 16, error, &cache) != nullptr;
+        return red32 && blue32 && red16;
+    });
+    if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        std::ofstream(fifo) << "unblock";  // lets the waiting read go on, so the test can end
+        FAIL() << "the load waited on the FIFO";
+    }
+    EXPECT_TRUE(loading.get());
+    EXPECT_EQ(capture.count(LogLevel::Warning), 1);
+    EXPECT_EQ(capture.count(LogLevel::Error), 0);
+    EXPECT_TRUE(fs::is_fifo(fifo));  // not ours to remove
+    EXPECT_TRUE(fs::exists(cache.entryFile(svg("#ff0000"), 16, 16)));
+}
+
+// A run that keeps an edited picture drops the entries earlier runs kept of the file's earlier
+// content; other files' entries stay, and so does all that this run kept.
+TEST_F(PictureCacheTest, KeepingAnEditedPictureDropsTheEntriesEarlierRunsKeptOfIt) {
+    const fs::path red = folder.write("red.svg", svg("#ff0000"));
+    const fs::path blue = folder.write("blue.svg", svg("#0000ff"));
+    load(red, 32, 20);
+    load(red, 16, 16);
+    load(blue, 32, 20);
+    EXPECT_EQ(entries(), 3u);
+    PictureCache later(cache.folder(), log);  // the next run
+    folder.write("red.svg", svg("#00ff00"));
+    std::string error;
+    ASSERT_TRUE(sdl::loadPictureSurface(red, 32, 20, error, &later)) << error;
+    EXPECT_FALSE(fs::exists(cache.entryFile(svg("#ff0000"), 32, 20)));
+    EXPECT_FALSE(fs::exists(cache.entryFile(svg("#ff0000"), 16, 16)));
+    EXPECT_TRUE(fs::exists(cache.entryFile(svg("#00ff00"), 32, 20)));
+    EXPECT_TRUE(fs::exists(cache.entryFile(svg("#0000ff"), 32, 20)));
+    folder.write("red.svg", svg("#ffffff"));
+    ASSERT_TRUE(sdl::loadPictureSurface(red, 32, 20, error, &later)) << error;
+    EXPECT_TRUE(fs::exists(cache.entryFile(svg("#00ff00"), 32, 20)));
+    EXPECT_EQ(entries(), 3u);
+    EXPECT_TRUE(capture.lines.empty());
+}
+
+// Past the cap, the entries used longest ago go first; a read counts as a use, and entries of
+// an older format are dropped when the folder is first looked through.
+TEST_F(PictureCacheTest, PastItsCapTheLeastRecentlyUsedEntriesGo) {
+    const std::uint64_t entryBytes = 40 + 32 * 20 * 4;  // header and pixels
+    PictureCache small(folder.path() / "small", log, 3 * entryBytes);
+    fs::create_directories(small.folder());
+    const fs::path older = small.folder() / "0123456789abcdef-8x8.argb";
+    std::ofstream(older, std::ios::binary)
+        << std::string("BWPX\x01\0\0\0", 8) << std::string(64, '\0');
+    const char* fills[] = {"#ff0000", "#00ff00", "#0000ff", "#ffff00", "#00ffff"};
+    std::vector<fs::path> files;
+    for (int i = 0; i < 5; ++i)
+        files.push_back(folder.write("p" + std::to_string(i) + ".svg", svg(fills[i])));
+    auto loadSmall = [&](int i) {
+        std::string error;
+        EXPECT_TRUE(
+            sdl::loadPictureSurface(files[static_cast<std::size_t>(i)], 32, 20, error, &small))
+            << error;
+    };
+    auto kept = [&](int i) { return fs::exists(small.entryFile(svg(fills[i]), 32, 20)); };
+    // Uses an hour apart, oldest first: 0, 1, 2, then 0 read again.
+    const auto start = fs::file_time_type::clock::now() - std::chrono::hours(10);
+    for (int i = 0; i < 3; ++i) {
+        loadSmall(i);
+        fs::last_write_time(small.entryFile(svg(fills[i]), 32, 20), start + std::chrono::hours(i));
+    }
+    EXPECT_FALSE(fs::exists(older));
+    loadSmall(0);  // read back from the cache: now the most recent
+    EXPECT_TRUE(kept(0) && kept(1) && kept(2));
+    loadSmall(3);
+    EXPECT_TRUE(kept(0));
+    EXPECT_FALSE(kept(1));
+    EXPECT_TRUE(kept(2) && kept(3));
+    loadSmall(4);
+    EXPECT_FALSE(kept(2));
+    EXPECT_TRUE(kept(0) && kept(3) && kept(4));
+    EXPECT_TRUE(capture.lines.empty());
 }
 
 TEST(PictureCacheFolder, FollowsXdgCacheHomeElseHome) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/backend/backend.h"
+#include "engine/backend/host.h"
 #include "engine/sdl/desktop_platform.h"
 #include "engine/sdl/sdl_backend.h"
 #include "support/scoped_env.h"
@@ -36,12 +37,36 @@ TEST(SdlPlatform, DataFolderOverrideWins) {
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "nested"));
 }
 
-TEST(SdlPlatform, DefaultDataFolderIsSdlsPreferenceFolderForTheGame) {
+// SDL's own preference folder would take a relative XDG_DATA_HOME or HOME as it is, so the game
+// reads them itself: a start from another folder finds the same settings.
+TEST(SdlPlatform, TheDataFolderIsTheXdgOneAndRelativeFoldersAreIgnored) {
     test::TempFolder folder("xdg");
     test::ScopedEnv env;
     env.set("XDG_DATA_HOME", folder.path().c_str());
-    const std::filesystem::path path = sdlDataFolderPath();
-    EXPECT_EQ(path.lexically_normal(), (folder.path() / "brindlewick/").lexically_normal());
+    EXPECT_EQ(host::dataFolder(), folder.path() / "brindlewick");
+    env.set("XDG_DATA_HOME", "relative-data");
+    env.set("HOME", "relative-home");
+    const std::filesystem::path account =
+        homeFolder([](std::string_view) { return std::optional<std::string>(); });
+    EXPECT_EQ(host::dataFolder(), account / ".local/share/brindlewick");
+}
+
+TEST(SdlPlatform, ARelativeHomeIsReportedOnceAsTheWindowOpens) {
+    test::TempFolder folder("home");
+    test::ScopedEnv env;
+    env.set("HOME", "relative-home");
+    LogCapture capture;
+    Log log(capture.sink());
+    Mixer mixer(48000, log);
+    BackendOptions options;
+    options.dataDir = folder.path();
+    options.renderer.pictureCacheDir = folder.path() / "cache";
+    options.sound = false;
+    auto backend = makeSdlBackend(options, log, mixer);
+    ASSERT_NE(backend, nullptr);
+    ASSERT_EQ(capture.lines.size(), 1u);
+    EXPECT_EQ(capture.lines[0].level, LogLevel::Warning);
+    EXPECT_TRUE(capture.contains("HOME is not an absolute folder (\"relative-home\")"));
 }
 
 TEST(SdlPlatform, LanguageComesFromThePreferredLocaleUnlessOverridden) {

@@ -230,5 +230,60 @@ TEST(SdlWindow, FullscreenWithoutAWindowManagerCoversTheDesktop) {
     EXPECT_TRUE(capture.lines.empty());
 }
 
+// A display of 1366x768 has no room for a 540x960 window: the first one is sized from the
+// display, and the size and place the player gives it open the next start.
+TEST(SdlWindow, TheFirstWindowFitsTheDisplayAndTheNextStartKeepsWhereItWasLeft) {
+    Xvfb x(1366, 768);
+    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    test::TempFolder folder("window-kept");
+    test::ScopedEnv env;
+    env.set("DISPLAY", x.display().c_str());
+    env.set("SDL_VIDEODRIVER", "x11");
+    LogCapture capture;
+    Log log(capture.sink());
+    Mixer mixer(48000, log);
+    BackendOptions options;
+    options.sound = false;
+    options.windowStateFile = folder.path() / "state" / "window";
+    InputQueue input;
+    {
+        auto backend = makeSdlBackend(options, log, mixer);
+        ASSERT_NE(backend, nullptr);
+        backend->pumpEvents(input);
+        const XGeometry geometry(onlyWindow());
+        ASSERT_TRUE(geometry.ok) << "libX11 could not be asked";
+        EXPECT_EQ(describe(geometry.window), "388x691+489+38") << "9:16 at 90 % of 768, centred";
+        // The player moves it and makes it larger.
+        SDL_SetWindowPosition(onlyWindow(), 100, 30);
+        SDL_SetWindowSize(onlyWindow(), 420, 720);
+        for (int i = 0; i < 20 && describe(XGeometry(onlyWindow()).window) != "420x720+100+30";
+             ++i) {
+            SDL_Delay(10);
+            backend->pumpEvents(input);
+        }
+        backend->keepWindowState();
+    }
+    {
+        auto backend = makeSdlBackend(options, log, mixer);
+        ASSERT_NE(backend, nullptr) << (capture.lines.empty() ? "" : capture.lines.back().text);
+        backend->pumpEvents(input);
+        EXPECT_EQ(describe(XGeometry(onlyWindow()).window), "420x720+100+30");
+        backend->keepWindowState();
+    }
+    // --window wins over the kept size.
+    options.width = 300;
+    options.height = 500;
+    options.sizeGiven = true;
+    {
+        auto backend = makeSdlBackend(options, log, mixer);
+        ASSERT_NE(backend, nullptr);
+        backend->pumpEvents(input);
+        const XGeometry geometry(onlyWindow());
+        EXPECT_EQ(geometry.window.w, 300);
+        EXPECT_EQ(geometry.window.h, 500);
+    }
+    EXPECT_TRUE(capture.lines.empty());
+}
+
 }  // namespace
 }  // namespace bw

@@ -560,5 +560,54 @@ TEST_F(TweenTest, YoyoOfAnOvershootingCurvePassesTheEndOnItsWayBack) {
     EXPECT_EQ(x, 0);
 }
 
+// A plain float, written in place, moves exactly as the same tween through a setter does,
+// on every curve and kind of loop, and lands on the same end.
+TEST_F(TweenTest, PlainFloatsMoveAsTweensThroughSettersDo) {
+    for (int c = 0; c < kEaseCount; ++c) {
+        for (LoopType loop : {LoopType::Restart, LoopType::Yoyo, LoopType::Incremental}) {
+            const Ease curve = static_cast<Ease>(c);
+            float plain = 2;
+            x = 2;
+            tweens.to(kTarget, getX(), setX(), 7.0f, 0.3f).setEase(curve).setLoops(3, loop);
+            tweens.to(kOther, &plain, 7.0f, 0.3f).setEase(curve).setLoops(3, loop);
+            for (int frame = 0; frame < 70; ++frame) {
+                tweens.update(1.0f / 64);
+                ASSERT_FLOAT_EQ(plain, x) << toString(curve) << " frame " << frame;
+            }
+            EXPECT_EQ(tweens.activeCount(), 0u) << toString(curve);
+        }
+    }
+}
+
+TEST_F(TweenTest, PlainFloatsRunFromAndByTweens) {
+    float from = 3, by = 1;
+    tweens.from(kTarget, &from, 10.0f, 0.5f);
+    EXPECT_EQ(from, 10);
+    tweens.by(kTarget, &by, 2.0f, 0.5f);
+    tweens.by(kTarget, &by, 1.0f, 0.5f);
+    run(0.25f);
+    EXPECT_GT(from, 3);
+    EXPECT_LT(from, 10);
+    runOut();
+    EXPECT_EQ(from, 3);
+    EXPECT_FLOAT_EQ(by, 4);
+}
+
+// A callback that kills a plain float's tween later in the frame it was already reached in: the
+// float is not written after the kill (its owner may be gone).
+TEST_F(TweenTest, APlainFloatKilledLaterInTheFrameIsNotWritten) {
+    float y = 0;
+    tweens.to(kOther, &y, 1.0f, 1.0f).setEase(Ease::InOutSine);
+    tweens.to(kTarget, getX(), setX(), 1.0f, 0.1f).onComplete([&] {
+        tweens.kill(kOther);
+        y = 42;
+    });
+    tweens.update(0.05f);  // both running: the next frame reaches y's in its plain pass
+    EXPECT_GT(y, 0);
+    tweens.update(0.05f);
+    EXPECT_EQ(y, 42);
+    EXPECT_EQ(tweens.activeCount(), 0u);
+}
+
 }  // namespace
 }  // namespace bw::test
