@@ -19,6 +19,7 @@
 #include "game/popups.h"
 #include "game/products.h"
 #include "presentation/main_scene_tweens.h"
+#include "scenes/game_scene.h"
 #include "scenes/survivors.h"
 #include "support/game_fixture.h"
 
@@ -78,7 +79,8 @@ inline Button& buttonOn(UiFixture& f, const std::string& name, GameObject& paren
     return o.addComponent<Button>();
 }
 
-// One cow, and two products: cheese locked on a fresh install, butter not.
+// One cow; two products, cheese locked on a fresh install, butter not; plain milk and a raspberry
+// milk locked on a fresh install.
 inline ContentTables smallGameTables() {
     ContentTables t;
     AnimalEntry cow;
@@ -102,6 +104,21 @@ inline ContentTables smallGameTables() {
     butter.ICON_GAME = "products/butter_big.svg";
     butter.ICON_IN_POPUP = "products/butter.svg";
     t.products = {cheese, butter};
+    FlavourEntry plain;
+    plain.id = "plain";
+    plain.tType = static_cast<int>(milkType::standart);
+    plain.bucketSprite = "bucket/plain.svg";
+    plain.splashList = {"splash/plain1.svg"};
+    plain.LockKey = "flavour_plain";
+    FlavourEntry raspberry;
+    raspberry.id = "raspberry";
+    raspberry.tType = static_cast<int>(milkType::malin);
+    raspberry.bucketSprite = "bucket/raspberry.svg";
+    raspberry.splashList = {"splash/r1.svg", "splash/r2.svg"};
+    raspberry.needScale = true;
+    raspberry.LockKey = "flavour_raspberry";
+    raspberry.isStartLock = true;
+    t.flavours = {plain, raspberry};
     return t;
 }
 
@@ -193,23 +210,16 @@ inline GameSceneParts buildGameScene(GameFixture& f) {
         p.flavours->ActivePOPUp = buttonOn(f, "flavourToggle", canvas);
         p.flavours->spStatical = "ui/flavours.svg";
         p.flavours->spSelect = "ui/flavours_open.svg";
-        p.flavours->classesForPOPUP = {
-            {milkType::standart, "bucket/plain.svg", {"splash/plain1.svg"}, false},
-            {milkType::malin, "bucket/raspberry.svg", {"splash/r1.svg", "splash/r2.svg"}, true},
-        };
-        auto makeFlavour = [&](const std::string& name, milkType type, bool locked) {
-            Button& b = buttonOn(f, name, canvas);
+        auto makeFlavour = [&](const FlavourEntry& flavour) {
+            Button& b = buttonOn(f, flavour.id, canvas);
             auto& s = b.gameObject().addComponent<selectedMilkType>();
-            s.thisType = type;
-            s.isStartLock = locked;
-            s.LockKey = "flavour_" + name;
             s.selectedObject = f.box("selected", b.gameObject(), {}, {10, 10});
             s.lockObject = f.box("lock", b.gameObject(), {}, {10, 10});
+            addFlavour(*p.flavours, s, flavour);
             return &s;
         };
-        p.plain = makeFlavour("plain", milkType::standart, false);
-        p.raspberry = makeFlavour("raspberry", milkType::malin, true);
-        p.flavours->sMT = {*p.plain, *p.raspberry};
+        p.plain = makeFlavour(tables.flavours[0]);
+        p.raspberry = makeFlavour(tables.flavours[1]);
 
         GameObject& machineObject = e.createObject("machine");
         p.machine = &machineObject.addComponent<machineScript>();
