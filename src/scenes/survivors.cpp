@@ -71,12 +71,7 @@ void buildCatalogue(Engine& e, const ContentTables& tables) {
     holder.setActive(false);
     for (const AnimalEntry& a : tables.animals) {
         GameObject& animalHolder = e.createObject(a.id, &holder);
-        animalCall call;
-        call.id = a.id;
-        call.DilinkList = a.DilinkList;
-        call.startTrack = a.startTrack;
-        call.bg = a.bg;
-        call.shareAnimalImage = a.shareAnimalImage;
+        animalCall call = a;  // the table's record, to which the layers' templates are added
         int index = 0;
         for (const AnimalLayerEntry& l : a.layers) {
             buildLayer(e, animalHolder, l, index++);
