@@ -52,7 +52,7 @@ class ShowRewardAd final : public Component,
     template <class T>
     void ShowAdCall(T& tempObject) {
         static_assert(std::is_base_of_v<Component, T> && std::is_base_of_v<Unlockable, T>);
-        requestUnlock({tempObject.storedLock(), Ref<Component>(tempObject)}, false);
+        requestUnlock({tempObject.storedLock(), Ref<Component>(tempObject)});
     }
     // A request by name: kMachineLockKey for the machine, else the name of an animal selector's
     // object (its stored integer key). Skipping it writes kSkippedLine.
@@ -84,10 +84,11 @@ class ShowRewardAd final : public Component,
     struct PendingUnlock {
         StoredLock lock;
         Ref<Component> shownBy;  // an Unlockable; null when it was never there or is gone
+        bool byName = false;     // ShowAd's: found again by its key's name when gone
     };
     // The one route of every request: the result goes to the unlock (a finished video writes
     // the lock and refreshes its object), and a skip of a request by name is logged.
-    void requestUnlock(PendingUnlock unlock, bool byName);
+    void requestUnlock(PendingUnlock unlock);
     void unlock(const PendingUnlock& unlock);
     // The registered machine for kMachineLockKey, else the Unlockable on the object of that name.
     Component* unlockableNamed(const std::string& name) const;
