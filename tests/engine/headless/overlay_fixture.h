@@ -32,7 +32,7 @@ class OverlayFixture : public ::testing::Test {
             video.update();
             ads.update();
         });
-        overlay = &buildAdOverlay(engine);
+        overlay = withCards() ? &buildAdOverlay(engine) : &AdOverlay::create(engine);
     }
     void TearDown() override {
         for (auto* roots : {&engine.sceneRoots(), &engine.survivorRoots()})
@@ -41,6 +41,8 @@ class OverlayFixture : public ::testing::Test {
         ui.reset();
     }
     virtual LocalAdFill fill() const { return LocalAdFill::Filled; }
+    // Without them, the engine's overlay alone: the mechanism with no parts to show.
+    virtual bool withCards() const { return true; }
 
     LocalRewardedVideo& rewarded() { return *engine.services().get<LocalRewardedVideo>(); }
     LocalMobileAds& mobileAds() { return *engine.services().get<LocalMobileAds>(); }
