@@ -5,7 +5,8 @@
 # code: brindlewick.html for the page and brindlewick-node.js, which runs the automation scripts
 # under node with the machine's files.
 set(BW_WEB_PREFIX "" CACHE PATH "The prefix web/build_libs.sh built the libraries into")
-if(NOT BW_WEB_PREFIX OR NOT EXISTS "${BW_WEB_PREFIX}/lib/pkgconfig/sdl2.pc")
+if(NOT BW_WEB_PREFIX OR NOT EXISTS "${BW_WEB_PREFIX}/lib/pkgconfig/sdl2.pc" OR
+   NOT EXISTS "${BW_WEB_PREFIX}/lib/pkgconfig/libunibreak.pc")
   message(FATAL_ERROR "The browser build needs -DBW_WEB_PREFIX=DIR, a prefix made by "
                       "web/build_libs.sh (./dev web does both).")
 endif()
@@ -34,11 +35,13 @@ list(PREPEND CMAKE_PREFIX_PATH "${BW_WEB_PREFIX}")
 set(ENV{PKG_CONFIG_LIBDIR} "${BW_WEB_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
-# Exceptions are off in emscripten unless asked for; the game's code uses them. The routines
-# hand over from one coroutine to the next in a tail call (symmetric transfer), which needs
-# WebAssembly's tail calls (Chromium 112, Firefox 121, Safari 18.2, node 20).
-add_compile_options(-fexceptions -mtail-call)
-add_link_options(-fexceptions -mtail-call)
+# Exceptions are off in emscripten unless asked for; the game's code uses them, as WebAssembly's
+# own (every call that may throw would otherwise go out to a JavaScript wrapper and back, and
+# the code would be larger). The routines hand over from one coroutine to the next in a tail
+# call (symmetric transfer), which needs WebAssembly's tail calls (Chromium 112, Firefox 121,
+# Safari 18.2, node 20; each has the exceptions already).
+add_compile_options(-fwasm-exceptions -mtail-call)
+add_link_options(-fwasm-exceptions -mtail-call)
 
 # Called once the targets exist: links the page and the node program from bw_all.
 function(bw_web_programs)
@@ -79,6 +82,8 @@ function(bw_web_programs)
   # (which reads the machine's files) find it alike.
   target_link_options(brindlewick_web PRIVATE ${common}
     -lidbfs.js -sMINIFY_HTML=0 -sFORCE_FILESYSTEM=1
+    # The page makes the drawing context as it loads (web/shell.html).
+    -sGL_PREINITIALIZED_CONTEXT=1
     # SDL's sound reaches these from its inline scripts; a file keeps make away from the '$'.
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library_funcs.json"
     "-sEXPORTED_RUNTIME_METHODS=callMain"

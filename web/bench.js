@@ -11,11 +11,12 @@
 //                         of three; web.first_frame_4g_over_floor is the ratio on its own
 //   web.frame             ms of work per frame of the game scene (the cow, free mode), over 5 s
 //   web.lighthouse_performance  Lighthouse's mobile performance score, the median of three runs
+//   web.lighthouse_accessibility  Lighthouse's accessibility score of that median run
 //   web.longest_task      the longest main-thread task of that median run (Lighthouse's
 //                         simulated 4x CPU), beside the longest one after the first frame of
 //                         the 4G runs
 //   node web/bench.js RELEASE_FOLDER [LIGHTHOUSE_CLI]
-// Without LIGHTHOUSE_CLI (it could not be fetched) the two Lighthouse lines are left out.
+// Without LIGHTHOUSE_CLI (it could not be fetched) the Lighthouse lines are left out.
 'use strict';
 const { execFile } = require('child_process');
 const { Chromium } = require('./chromium');
@@ -93,7 +94,7 @@ function lighthouseRun(url) {
   const flags = ['--headless=new', '--use-gl=angle', '--use-angle=swiftshader',
     '--enable-unsafe-swiftshader', '--mute-audio'];
   if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
-  const args = [lighthouse, url, '--quiet', '--only-categories=performance', '--output=json',
+  const args = [lighthouse, url, '--quiet', '--only-categories=performance,accessibility', '--output=json',
     '--output-path=stdout', '--chrome-flags=' + flags.join(' ')];
   return new Promise((resolve, reject) => {
     execFile(process.execPath, args, { env: { ...process.env, CHROME_PATH: 'chromium' },
@@ -107,6 +108,10 @@ function lighthouseRun(url) {
       const tasks = (audits['long-tasks'].details || {}).items || [];
       resolve({
         score: report.categories.performance.score,
+        accessibility: report.categories.accessibility.score,
+        // The accessibility audits that fall short, by their ids.
+        short: Object.entries(audits).filter(([, a]) => a.scoreDisplayMode === 'binary' && a.score === 0 &&
+          report.categories.accessibility.auditRefs.some((ref) => ref.id === a.id)).map(([id]) => id),
         blocking: audits['total-blocking-time'].numericValue,
         interactive: audits.interactive.numericValue,
         longest: tasks.reduce((m, t) => Math.max(m, t.duration), 0),
@@ -182,6 +187,8 @@ function lighthouseRun(url) {
                   ' runs: ' + audited.map((r) => r.score.toFixed(2)).join(', ') +
                   '; total blocking time ' + ms(lh.blocking) + ', interactive at ' + ms(lh.interactive) +
                   '; goal: 0.95 or more)');
+      console.log('web.lighthouse_accessibility: ' + lh.accessibility.toFixed(2) + ' (of the median run' +
+                  (lh.short.length ? '; short: ' + lh.short.join(', ') : '') + '; floor: 1.00)');
       console.log('web.longest_task: ' + (lh.longest > 0 ? ms(lh.longest) : 'none over ' + longTaskMs + ' ms') +
                   ' (Lighthouse, simulated 4x CPU; ' + afterText + '; goal: ' + longTaskMs + ' ms or less)');
     } else {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libraries the browser build links (SDL2, freetype, SDL2_ttf, SDL2_image, SQLite and
-# pugixml) from Debian's source packages with Debian's emscripten, into a prefix that is reused
+# Builds the libraries the browser build links (SDL2, freetype, SDL2_ttf, SDL2_image, SQLite,
+# pugixml and libunibreak) from Debian's source packages with Debian's emscripten, into a prefix that is reused
 # until one of the versions or this script (the recipe) changes.
 #   web/build_libs.sh PREFIX_ROOT      prints the prefix folder on its last line
 # Needs root for apt-get (the deb-src entry and the source packages).
@@ -9,7 +9,8 @@ root=$(mkdir -p "$1" && cd "$1" && pwd)
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}  # JOBS=N limits the parallel jobs
 # Binary package -> source package, one pair per library.
 LIBS=(libsdl2-dev:libsdl2 libfreetype-dev:freetype libsdl2-ttf-dev:libsdl2-ttf
-      libsdl2-image-dev:libsdl2-image libsqlite3-dev:sqlite3 libpugixml-dev:pugixml)
+      libsdl2-image-dev:libsdl2-image libsqlite3-dev:sqlite3 libpugixml-dev:pugixml
+      libunibreak-dev:libunibreak)
 export NODE_PATH=/usr/share/nodejs  # emscripten's optimiser finds Debian's acorn there
 
 say() { echo "web-libs: $*" >&2; }
@@ -138,6 +139,29 @@ ecmake sdl2_image "$d" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IM
 
 d=$(fetch pugixml "$(version_of pugixml)")
 ecmake pugixml "$d" -DPUGIXML_BUILD_TESTS=OFF
+
+# libunibreak: its few sources compiled for the browser (its configure script predates cross
+# compiling with emscripten).
+d=$(fetch libunibreak "$(version_of libunibreak)")
+say "building libunibreak"
+mkdir -p "$work/libunibreak" "$stage/include" "$stage/lib/pkgconfig"
+(cd "$work/libunibreak" &&
+    for c in linebreak linebreakdata linebreakdef wordbreak wordbreakdata; do
+        emcc -O2 -c "$d/src/$c.c" -o "$c.o" || exit 1
+    done > "$work/libunibreak.log" 2>&1 && emar rcs libunibreak.a ./*.o) ||
+    { tail -n 30 "$work/libunibreak.log" >&2; fail "building libunibreak failed (log: $work/libunibreak.log)"; }
+cp "$d"/src/{linebreak,linebreakdef,wordbreak,wordbreakdef}.h "$stage/include/"
+cp "$work/libunibreak/libunibreak.a" "$stage/lib/"
+cat > "$stage/lib/pkgconfig/libunibreak.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+Name: libunibreak
+Description: Unicode line and word breaking
+Version: $(version_of libunibreak)
+Libs: -L\${libdir} -lunibreak
+Cflags: -I\${includedir}
+PC
 
 # SQLite: the amalgamation is generated natively, then compiled for the browser.
 d=$(fetch sqlite3 "$(version_of sqlite3)")

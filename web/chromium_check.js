@@ -2,7 +2,8 @@
 // install in headless Chromium with the mouse (the consent's OK, then PLAY), and compares the
 // page with the native headless game's screenshot of the same state. A reload must then skip
 // the consent: the settings live in the browser's storage. Then, as a phone (touch), a free game on the cow is milked full, a product made and shared: the picture must
-// arrive as a PNG download like the native game's, and the sentence on the clipboard.
+// arrive as a PNG download like the native game's, and the sentence on the clipboard. Last, a
+// notch and a home indicator keep the game scene's top bar and banner clear of them.
 //   node web/chromium_check.js NATIVE_BINARY WEB_BUILD_FOLDER OUT_FOLDER
 'use strict';
 const { execFileSync } = require('child_process');
@@ -117,6 +118,52 @@ async function phoneShare(base, native) {
   return ok;
 }
 
+// Mean difference per channel between the rows [fromA, fromA + rows) of `a` and the rows
+// [fromB, fromB + rows) of `b` (top row 0), pictures of one width.
+function bandDifference(a, b, fromA, fromB, rows) {
+  let total = 0;
+  const stride = a.width * 4;
+  for (let r = 0; r < rows; ++r)
+    for (let i = 0; i < stride; ++i) {
+      if (i % 4 === 3) continue;
+      total += Math.abs(a.pixels[(fromA + r) * stride + i] - b.pixels[(fromB + r) * stride + i]);
+    }
+  return total / (rows * a.width * 3);
+}
+
+// A phone with a notch and a home indicator (Chromium emulates neither: the page's variables
+// are set as its env(safe-area-inset-*) would set them): the game's top bar moves down by the
+// notch, the banner up by the indicator, and nothing else changes their look.
+async function notch(base) {
+  const w = 390, h = 844, top = 47, bottom = 34, band = 40;
+  const phone = await Chromium.launch({ width: w, height: h, phone: true });
+  try {
+    await phone.open(base + '?seed=1&scene=3&mode=free&animal=1&ads=filled');
+    await phone.waitFor('Module.bwFrames > 0', 60);
+    await sleep(2500);
+    const plainFile = path.join(outFolder, 'web-no-notch.png');
+    await phone.screenshot(plainFile);
+    await phone.evaluate("(function () { var s = document.documentElement.style;" +
+      " s.setProperty('--bw-safe-top', '" + top + "px');" +
+      " s.setProperty('--bw-safe-bottom', '" + bottom + "px'); return 1; })()");
+    await sleep(800);
+    const notchFile = path.join(outFolder, 'web-notch.png');
+    await phone.screenshot(notchFile);
+    const plain = png.decode(plainFile), notched = png.decode(notchFile);
+    const bar = bandDifference(notched, plain, top, 0, band);
+    const barUnmoved = bandDifference(notched, plain, 0, 0, band);
+    const banner = bandDifference(notched, plain, h - bottom - band, h - band, band);
+    const ok = bar <= mostMean && banner <= mostMean && barUnmoved > mostMean;
+    console.log('chromium notch: ' + (ok ? 'ok' : 'FAILED') + ' (top bar moved down ' + top +
+                ' px: difference ' + bar.toFixed(2) + ', left in place: ' + barUnmoved.toFixed(2) +
+                '; banner moved up ' + bottom + ' px: ' + banner.toFixed(2) + '; pictures in ' +
+                outFolder + ')');
+    return ok;
+  } finally {
+    await phone.close();
+  }
+}
+
 function verdict(name, nativeShot, webShot) {
   const diff = png.compare(png.decode(nativeShot), png.decode(webShot), threshold);
   const ok = diff.differing <= mostDiffering && diff.mean <= mostMean;
@@ -176,6 +223,7 @@ function verdict(name, nativeShot, webShot) {
     await browser.close();
     browser = null;
     ok = (await phoneShare('http://127.0.0.1:' + port + '/', native)) && ok;
+    ok = (await notch('http://127.0.0.1:' + port + '/')) && ok;
   } finally {
     if (browser) await browser.close();
     server.close();

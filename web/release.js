@@ -109,8 +109,8 @@ function main() {
 // compressed than -Oz here).
 function optimised(wasm, staging) {
   const result = path.join(staging, 'optimised.wasm');
-  execFileSync('wasm-opt', ['-O3', '--enable-tail-call', '--enable-bulk-memory',
-    '--enable-sign-ext', '--enable-mutable-globals', '--enable-nontrapping-float-to-int',
+  execFileSync('wasm-opt', ['-O3', '--enable-tail-call', '--enable-exception-handling',
+    '--enable-bulk-memory', '--enable-sign-ext', '--enable-mutable-globals', '--enable-nontrapping-float-to-int',
     '--strip-debug', '--strip-producers', wasm, '-o', result]);
   const bytes = fs.readFileSync(result);
   fs.rmSync(result);
@@ -119,10 +119,7 @@ function optimised(wasm, staging) {
 
 function releasePage(page, files, version) {
   let html = fs.readFileSync(page, 'utf8');
-  // The code and the data are asked for at once with the page, not after its script has come.
-  const head = '<link rel="preload" href="' + files['brindlewick.wasm'] + '" as="fetch" crossorigin>\n' +
-    '<link rel="preload" href="' + files['brindlewick.data'] + '" as="fetch" crossorigin>\n' +
-    '<link rel="manifest" href="' + manifestName + '">\n' +
+  const head = '<link rel="manifest" href="' + manifestName + '">\n' +
     // The service worker keeps this page only for the version it names.
     '<meta name="brindlewick-version" content="' + version + '">\n' +
     '<meta name="theme-color" content="' + theme + '">\n' +
@@ -142,15 +139,37 @@ function releasePage(page, files, version) {
     "        .catch(function (error) { console.warn('Brindlewick: storage may be evicted (' + error + ')'); });\n" +
     '    }, { once: true });\n' +
     '  }\n' +
-    "  if ('serviceWorker' in navigator) {\n" +
+    // The worker fetches the page and the icons again as it installs: after the first frame,
+    // so that a first visit's start does not wait for them.
+    "  Module.onFirstFrame = function () {\n" +
+    "    if (!('serviceWorker' in navigator)) return;\n" +
     "    navigator.serviceWorker.register('sw.js').catch(function (error) {\n" +
     "      console.warn('Brindlewick: no offline play (' + error + ')');\n" +
     '    });\n' +
-    '  }\n' +
+    '  };\n' +
+    // The script, the code and the data are asked for together (not the code after the script
+    // has come), once the page has shown its loading line: so that line is not held up by them.
+    '  (function () {\n' +
+    '    var asked = false;\n' +
+    '    var ask = function () {\n' +
+    '      if (asked) return;\n' +
+    '      asked = true;\n' +
+    '      [bwFiles["brindlewick.wasm"], bwFiles["brindlewick.data"]].forEach(function (href) {\n' +
+    "        var link = document.createElement('link');\n" +
+    "        link.rel = 'preload'; link.as = 'fetch'; link.crossOrigin = 'anonymous'; link.href = href;\n" +
+    '        document.head.appendChild(link);\n' +
+    '      });\n' +
+    "      var script = document.createElement('script');\n" +
+    '      script.src = bwFiles["brindlewick.js"];\n' +
+    '      document.body.appendChild(script);\n' +
+    '    };\n' +
+    '    requestAnimationFrame(function () { setTimeout(ask, 0); });\n' +
+    '    setTimeout(ask, 200);  // a page opened in the background paints no frame\n' +
+    '  })();\n' +
     '</script>\n';
   const script = /<script async type="text\/javascript" src="brindlewick\.js"><\/script>/;
   if (!script.test(html)) throw new Error(page + ' has no script tag for brindlewick.js');
-  return html.replace(script, locate + '<script async src="' + files['brindlewick.js'] + '"></script>');
+  return html.replace(script, locate);
 }
 
 // Cache-first for every file of this version; a new worker (a new version on the host) fetches

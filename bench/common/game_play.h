@@ -59,7 +59,11 @@ inline std::string strokesAndPanelScript(int seconds, int limit) {
 inline void keepPlaying(Engine& engine) {
     Manager* manager = Manager::instance(engine);
     if (!manager) return;
-    if (Image* milk = manager->bucketImage()) milk->setFillAmount(0);
+    if (Image* milk = manager->bucketImage()) {
+        // A stroke completes the running fill tween first: it goes too, or the bucket fills.
+        engine.tweens().kill(milk->id());
+        milk->setFillAmount(0);
+    }
     int falling = 0;
     for (const auto& splash : manager->splashStack.objects)
         if (splash && splash->activeSelf()) ++falling;

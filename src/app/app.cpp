@@ -262,6 +262,8 @@ bool App::frame() {
     pending_.clear();
     const float dt = backend_->frameDelta();
     desktop_->urlOpener->update();
+    // Headless runs keep what a test or script set.
+    if (!options_.headless) ui_->setSafeInsets(host::safeAreaInsets());
     engine_->setPaused(PauseReason::Window, backend_->paused());
     engine_->frame(dt);  // the UI drains the input in its phase
     input_.clear();
@@ -357,17 +359,23 @@ int runMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         }
     }
 
-    Log log;  // stderr
+    // Shared with the frame loop, which in a browser outlives this call (engine/backend/host.h).
+    auto log = std::make_shared<Log>();  // stderr
     App::StartError problem = App::StartError::None;
     std::string badSwitch;
-    auto app = App::create(options, log, registerGameScenes, &problem, &badSwitch);
+    std::shared_ptr<App> app = App::create(options, *log, registerGameScenes, &problem, &badSwitch);
     if (!badSwitch.empty()) err << "brindlewick: " << badSwitch << "\n";
     if (!app) return problem == App::StartError::NoSuchScene ? kExitUsage : kExitFailed;
     int code = kExitOk;
     if (script) {
         code = app->runScript(*script, out, err);
     } else {
-        app->runLoop();
+        // The app goes before the log it writes to.
+        struct Running {
+            std::shared_ptr<Log> log;
+            std::shared_ptr<App> app;
+        };
+        host::runFrameLoop([running = Running{log, app}] { return running.app->frame(); });
     }
     if (end == MainEnd::EndProcess) {
         app->endGame();

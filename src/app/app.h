@@ -48,7 +48,8 @@ class App final : public RunnerHost {
     App& operator=(const App&) = delete;
 
     // Frames until the window closes or the game quits. In a browser the page runs the frames
-    // and this never returns (engine/backend/host.h).
+    // after the caller's stack is gone (engine/backend/host.h): there the app must be held by
+    // the loop itself, as runMain holds it.
     void runLoop();
     // Runs the script to its end; kExitOk, or kExitFailed after a failed expect.
     int runScript(const script::Script& script, std::ostream& out, std::ostream& err);

@@ -59,7 +59,12 @@ bool TeatHint::wanted() const {
     const Manager* manager = Manager::instance(engine());
     if (!manager || manager->mainScreen) return false;
     const machineScript* machine = machineScript::Instance(engine());
-    return !(machine && machine->isStarted);
+    if (machine && machine->isStarted) return false;
+    // The hand steps aside while the player tries.
+    if (const DugsModeSelection* teats = DugsModeSelection::Instance(engine()))
+        for (const Ref<DugController>& t : teats->actualDugs)
+            if (t && t->held()) return false;
+    return true;
 }
 
 void TeatHint::StrokeCounted() {

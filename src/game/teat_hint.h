@@ -1,7 +1,8 @@
 // The first game teaches itself: until the player's first stroke by hand counts, a hand shows a
 // pull down on the lit teat (the highlighted one; the hint lights it itself while the highlighter
 // shows no marker), and the teat stretches under it. The hand waits while the game is paused (a
-// popup, the product picker, the share screen) or the machine runs. Once a stroke has counted,
+// popup, the product picker, the share screen), while the machine runs and while a finger holds
+// a teat. Once a stroke has counted,
 // the stored integer "FirstStrokeMade" is 1 and no game shows the hand again.
 #pragma once
 

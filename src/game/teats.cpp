@@ -80,8 +80,6 @@ void DugController::onEndDrag(const PointerEventData&) {
 
 void DugController::showPull(float amount) {
     if (held_ || !started_) return;
-    if (const machineScript* machine = machineScript::Instance(engine()))
-        if (machine->isStarted) return;
     const float s = std::min(std::fabs(amount), kStretchLimit);
     gameObject().setLocalScale({scale_.x, scale_.y + s * static_cast<float>(debuf), 0});
 }

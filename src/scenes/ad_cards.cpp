@@ -76,17 +76,21 @@ struct Cards {
         Button& button = o.addComponent<Button>();
         // The word keeps clear of the pill's round ends.
         GameObject& label = kit::filler(e, o, "Label");
-        label.rectTransform()->setOffsetMin({size.y * 0.4f, 0});
-        label.rectTransform()->setOffsetMax({-size.y * 0.4f, 0});
+        label.rectTransform()->setOffsetMin({size.y * 0.55f, 0});
+        label.rectTransform()->setOffsetMax({-size.y * 0.55f, 0});
         words(label, key, std::move(word), size.y * 0.4f, Color::white());
         return button;
     }
 
     // The "Ad" badge in the card's top-left corner.
     void badge(GameObject& card) {
-        GameObject& o = overArt(e, card, "Badge", kCardArt, {130, 72}, {180, 64}, true);
+        GameObject& o = overArt(e, card, "Badge", kCardArt, {140, 72}, {200, 64}, true);
         kit::image(o, "ui/ad_badge.svg");
-        words(o, "ads_badge", "Ad", 40, kBrown);
+        // The word keeps clear of the badge's rounded ends.
+        GameObject& word = kit::filler(e, o, "Word");
+        word.rectTransform()->setOffsetMin({18, 0});
+        word.rectTransform()->setOffsetMax({-18, 0});
+        words(word, "ads_badge", "Ad", 40, kBrown);
     }
 
     void banner(GameObject& root) {
@@ -123,7 +127,8 @@ struct Cards {
         texts.add(line(overArt(e, card, "Line", kCardArt, {540, 1100}, {700, 220}), 50, kBrown),
                   "ads_interstitial_line");
         badge(card);
-        words(overArt(e, card, "Title", kCardArt, {540, 1312}, {460, 116}), "ads_test_ad",
+        // On the panel's green pill, clear of its round ends.
+        words(overArt(e, card, "Title", kCardArt, {540, 1312}, {390, 116}), "ads_test_ad",
               "Test ad", 64, Color::white());
         parts.interstitialClose =
             kit::ref(pill(card, "Close", {880, 110}, {280, 112}, "ads_close", "Close", true));

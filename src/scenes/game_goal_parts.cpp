@@ -38,17 +38,17 @@ constexpr float kDropY = 70;
 // product's) picture, the animal's nameplate under it (its icon and name), the heading, the
 // level with its stars, and the score plate of the frame's picture below them.
 constexpr Box kLogo{280, 194, 340, 158};
-constexpr Box kTimedPicture{220, 350, 460, 350};
+constexpr Box kTimedPicture{230, 352, 440, 330};
 constexpr Box kFreePicture{200, 396, 500, 444};
-constexpr float kNameGap = 6;                   // under the picture
+constexpr float kNameGap = 4;                   // under the picture
 constexpr float kNameIconX = 270, kNameH = 84;  // the icon's left edge; the row's height
 constexpr float kNameTextW = 360;
 constexpr float kNameSize = 64;  // reference pixels
-constexpr Box kHeading{80, 792, 740, 84};
+constexpr Box kHeading{80, 784, 740, 84};
 constexpr float kHeadingSize = 72;  // reference pixels
-constexpr Box kLevel{100, 878, 270, 68};
+constexpr Box kLevel{100, 874, 270, 68};
 constexpr float kStarSize = 58, kStarStep = 62;  // reference pixels
-constexpr float kStarsX = 392, kStarsY = 883;
+constexpr float kStarsX = 392, kStarsY = 879;
 constexpr int kStars = 7;
 
 // A line of text inside the frame: `box` in the frame's own units.

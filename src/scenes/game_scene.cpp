@@ -330,6 +330,7 @@ struct Scene {
 
     void upperPanel() {
         GameObject& up = layer("upPanel_");
+        up.addComponent<SafeArea>();  // the bar and its buttons keep clear of a notch
         manager->upPanel_ = ref(up);
         Ref<Manager> m = ref(*manager);
         Ref<MainController> c = ref(*controller);

@@ -4,6 +4,7 @@
 // breaks lines only between words, and reads: 11 CSS pixels or more in a browser (11 points in a
 // desktop window).
 #include <gtest/gtest.h>
+#include <linebreak.h>
 
 #include <string>
 #include <vector>
@@ -19,13 +20,6 @@ namespace {
 
 bool isSpace(char32_t c) {
     return c == U' ' || c == U'\n' || c == U'\t';
-}
-
-// Chinese and Japanese are written without spaces: a line may break between any two of their
-// characters.
-bool breaksAnywhere(char32_t c) {
-    return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFF00 && c <= 0xFFEF);
 }
 
 // The smallest text that reads on a screen at arm's length, in CSS pixels (points).
@@ -56,6 +50,19 @@ float canvasScaleOf(const GameObject& object) {
     return 1;
 }
 
+// For each character, whether a line may end after it, by the Unicode rules (UAX #14).
+std::vector<char> unicodeBreaks(const std::u32string& text) {
+    static const bool ready = [] {
+        init_linebreak();
+        return true;
+    }();
+    static_cast<void>(ready);
+    std::vector<char> allowed(text.size());
+    set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(text.data()), text.size(), nullptr,
+                         allowed.data());
+    return allowed;
+}
+
 // Where a label's layout goes wrong, or empty.
 std::string fault(TextBase& label, const FontMetrics& fonts, const Shape& shape) {
     const float shown = label.shownFontSize(fonts);
@@ -79,6 +86,9 @@ std::string fault(TextBase& label, const FontMetrics& fonts, const Shape& shape)
                " in a box " + std::to_string(box.h) + " high";
     // The lines, in order, are the text with only spaces and line breaks between them.
     const std::u32string& text = label.styled().chars;
+    // A line starts after a space, a hyphen or a slash, or where the Unicode line-breaking rules
+    // allow (Chinese and Japanese, written without spaces).
+    const std::vector<char> allowed = unicodeBreaks(text);
     std::size_t at = 0;
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         std::u32string line;
@@ -94,8 +104,7 @@ std::string fault(TextBase& label, const FontMetrics& fonts, const Shape& shape)
         const std::size_t found = text.find(line, at);
         if (found == std::u32string::npos) return "a line that is not in the text";
         if (i > 0 && found > 0 && !isSpace(text[found - 1]) && text[found - 1] != U'-' &&
-            text[found - 1] != U'/' && !breaksAnywhere(text[found - 1]) &&
-            !breaksAnywhere(text[found]))
+            text[found - 1] != U'/' && allowed[found - 1] != LINEBREAK_ALLOWBREAK)
             return "a line break inside a word, before \"" + encodeUtf8(line) + "\"";
         at = found + line.size();
     }

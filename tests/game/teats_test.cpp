@@ -204,13 +204,18 @@ TEST(TeatHint, ALearntLessonShowsNoHand) {
     EXPECT_FALSE(s.marked(s.lit()));
 }
 
-TEST(TeatHint, TheHandWaitsWhileTheGameIsPaused) {
+TEST(TeatHint, TheHandWaitsWhileTheGameIsPausedOrAFingerHoldsATeat) {
     HintScene s;
     s.manager->SetPause(true);
     const auto [pulled, shown] = s.watch(s.lit(), TeatHint::kLeadIn + TeatHint::kPeriod);
     EXPECT_FALSE(shown);
     EXPECT_EQ(pulled, 0.0f);
     s.manager->SetPause(false);
+    EXPECT_TRUE(s.watch(s.lit(), TeatHint::kLeadIn + TeatHint::kPeriod).second);
+    // A finger on a teat: the hand steps aside until it lets go.
+    const Vec2 start = s.beginDrag(1 - s.lit());
+    EXPECT_FALSE(s.watch(s.lit(), TeatHint::kPeriod).second);
+    s.up(0, start);
     EXPECT_TRUE(s.watch(s.lit(), TeatHint::kLeadIn + TeatHint::kPeriod).second);
     // Switching to the random way moves the lesson to the teat the highlighter lights.
     s.change->press();

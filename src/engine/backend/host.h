@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "engine/backend/renderer_options.h"
 #include "engine/base/log.h"
+#include "engine/base/math.h"
 #include "engine/platform/device.h"
 #include "engine/platform/url_opener.h"
 #include "engine/platform/web_probe.h"
@@ -41,8 +43,29 @@ std::function<std::optional<bool>(const std::filesystem::path& picture)> picture
 // Opens accepted addresses (checkUrl): xdg-open, or a new browser tab.
 std::unique_ptr<UrlOpener> makeUrlOpener(Log& log);
 
+// The parts of the window a notch, rounded corners or a home indicator cover, in drawable
+// pixels: none on a desktop; in a browser, what the page copies from env(safe-area-inset-*)
+// into its --bw-safe-top, -right, -bottom and -left variables.
+EdgeInsets safeAreaInsets();
+
 // Reachability probes that do not hold up a frame: a thread, or the page's fetch.
 std::unique_ptr<WebProbe> makeWebProbe();
+
+// The window renderer's settings for this host, over what the caller set: on a desktop the
+// picture cache in the user's cache folder (when none is set). A browser keeps no pictures
+// (its files live in the page's memory and go with it), its canvas keeps what was drawn into
+// it until the next frame is drawn (the page makes its drawing context so: no offscreen frame,
+// whose every use waits for the GPU there), and a frame makes its new textures within a
+// budget, so that no task holds the page for long.
+void configureRenderer(RendererOptions& options);
+
+// Called by the renderer when a frame was not drawn because its textures are still being
+// made: a browser runs the next frame at once rather than at the next display refresh.
+void frameHeld();
+
+// Whether the sound device is opened only at the player's first tap or key: a browser allows
+// sound no sooner, and opening it costs the start its time for nothing.
+bool soundWaitsForInput();
 
 // Settings of the process the game runs best with, made once as the game starts, before its
 // threads: on a desktop with glibc, one malloc arena (each thread that decodes pictures would
@@ -59,7 +82,8 @@ void endProcess(int code);
 
 // Runs `frame` once per displayed frame until it returns false. A browser must get control
 // back between frames: there this never returns, the frames run from the page's animation
-// callback, and the caller's stack is left as it is, so what `frame` uses stays alive.
+// callback, and the caller's stack is unwound (its destructors run), so `frame` must own what
+// it uses.
 void runFrameLoop(std::function<bool()> frame);
 
 }  // namespace bw::host

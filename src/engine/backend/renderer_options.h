@@ -22,6 +22,13 @@ struct RendererOptions {
     // Off: every command is drawn as triangles, with no shortcuts for upright rectangles or
     // for what a full-screen opaque picture hides (to compare the two ways in tests).
     bool fastPaths = true;
+    // The window keeps what was drawn into it until the next frame is drawn: frames are drawn
+    // into it directly, not through an offscreen target.
+    bool windowKeepsFrame = false;
+    // Above 0, a frame makes new textures for about this long (ms) and is not drawn until all
+    // of its textures are made, so the frames before it show the last one whole; 0: a frame
+    // makes all it needs at once.
+    double loadBudgetMs = 0;
 };
 
 }  // namespace bw

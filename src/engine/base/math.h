@@ -66,6 +66,12 @@ struct Rect {
     constexpr bool operator==(const Rect&) const = default;
 };
 
+// Distances in from the four edges of a rectangle.
+struct EdgeInsets {
+    float top = 0, right = 0, bottom = 0, left = 0;
+    constexpr bool operator==(const EdgeInsets&) const = default;
+};
+
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDeg2Rad = kPi / 180.0f;
 constexpr float kRad2Deg = 180.0f / kPi;

@@ -13,6 +13,7 @@
 #include "engine/backend/host.h"
 #include "engine/backend/window_placement.h"
 #include "engine/sdl/desktop_platform.h"
+#include "engine/sdl/renderer.h"
 #include "engine/sdl/ttf_fonts.h"
 
 namespace bw {
@@ -85,6 +86,10 @@ std::unique_ptr<UrlOpener> makeUrlOpener(Log& log) {
     return std::make_unique<DesktopUrlOpener>(log, posixSpawner());
 }
 
+EdgeInsets safeAreaInsets() {
+    return {};
+}
+
 std::unique_ptr<WebProbe> makeWebProbe() {
     return std::make_unique<DesktopWebProbe>();
 }
@@ -104,6 +109,16 @@ void endProcess(int code) {
 #else
     static_cast<void>(code);
 #endif
+}
+
+void configureRenderer(RendererOptions& options) {
+    if (!options.pictureCacheDir) options.pictureCacheDir = defaultPictureCacheFolder();
+}
+
+void frameHeld() {}
+
+bool soundWaitsForInput() {
+    return false;
 }
 
 void runFrameLoop(std::function<bool()> frame) {

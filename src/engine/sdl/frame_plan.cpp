@@ -1,12 +1,14 @@
 // The SDL renderer's frame planning: a draw list becomes steps, each skipped, drawn as SDL's
 // fast rectangle copies and fills, or drawn as triangles; what lies under the last full-target
-// opaque rectangle is not drawn; a list equal to the last one drawn is not drawn again. Part of
-// Renderer::Impl (renderer_impl.h).
+// opaque rectangle is not drawn; a list equal to the last one drawn is not drawn again; in
+// software, leading steps that stand still are copied from a snapshot of the target instead of
+// drawn again. Part of Renderer::Impl (renderer_impl.h).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/backend/host.h"
 #include "engine/sdl/renderer_impl.h"
 
 namespace bw {
@@ -90,6 +92,13 @@ void Renderer::Impl::draw(const DrawList& list, const TextureRegistry& textures)
         evict();
         return;
     }
+    if (!loadWithinBudget(list, textures)) {
+        // The last frame stays shown whole until this one can be.
+        ++held;
+        presentAgain();
+        host::frameHeld();
+        return;
+    }
     ++redrawn;
     exposed = false;
     last.vertices = list.vertices;
@@ -110,6 +119,11 @@ void Renderer::Impl::draw(const DrawList& list, const TextureRegistry& textures)
                        {v.uv.x, v.uv.y}};
     }
     plan(list, textures);
+    keySteps(list);
+    std::size_t shared = 0;  // leading steps this frame shares with the last one
+    while (shared < stepKeys.size() && shared < lastStepKeys.size() &&
+           stepKeys[shared] == lastStepKeys[shared])
+        ++shared;
 
     // Whatever lies under the last opaque rectangle that covers the whole target cannot
     // show, the clear colour included.
@@ -127,14 +141,25 @@ void Renderer::Impl::draw(const DrawList& list, const TextureRegistry& textures)
             }
         }
     }
-    if (firstRectangle < 0) {
+    const std::size_t held = snapshotHeld();
+    if (held > firstStep) {
+        SDL_SetTextureBlendMode(snapshot.get(), SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer.get(), snapshot.get(), nullptr, nullptr);
+        firstStep = held;
+        firstRectangle = -1;
+    } else if (firstRectangle < 0) {
         const Color c = list.clearColor;
         SDL_SetRenderDrawColor(renderer.get(), toByte(c.r), toByte(c.g), toByte(c.b), 255);
         SDL_RenderClear(renderer.get());
     }
+    // Steps shared with the last frame are likely shared with the next: the target is kept as
+    // they leave it, unless the snapshot holds them already (or they are the whole frame).
+    const std::size_t snapAt =
+        held == 0 && shared > firstStep + 1 && shared < steps.size() ? shared : 0;
 
     const auto vertexCount = static_cast<int>(vertices.size());
     for (std::size_t i = firstStep; i < steps.size(); ++i) {
+        if (i == snapAt && snapAt > 0) takeSnapshot(i);
         const Step& st = steps[i];
         switch (st.how) {
             case Step::How::Skip:
@@ -179,7 +204,57 @@ void Renderer::Impl::draw(const DrawList& list, const TextureRegistry& textures)
     else
         SDL_RenderFlush(renderer.get());
     hasFrame = true;
+    lastStepKeys.swap(stepKeys);
     evict();
+}
+
+void Renderer::Impl::keySteps(const DrawList& list) {
+    stepKeys.clear();
+    for (std::size_t i = 0; i < steps.size() && i < list.commands.size(); ++i) {
+        const Step& st = steps[i];
+        const DrawCommand& cmd = list.commands[i];
+        const std::uint64_t head[4] = {cmd.texture, st.entry ? st.entry->serial : 0,
+                                       static_cast<std::uint64_t>(st.how), cmd.indexCount};
+        std::uint64_t key = PictureCache::hash(head, sizeof head);
+        const std::size_t end = std::min<std::size_t>(list.indices.size(),
+                                                      std::size_t{cmd.firstIndex} + cmd.indexCount);
+        for (std::size_t k = cmd.firstIndex; k < end; ++k) {
+            const std::uint32_t v = list.indices[k];
+            if (v >= list.vertices.size()) continue;
+            const std::uint64_t mixed[2] = {
+                key, PictureCache::hash(&list.vertices[v], sizeof(DrawVertex))};
+            key = PictureCache::hash(mixed, sizeof mixed);
+        }
+        stepKeys.push_back(key);
+    }
+}
+
+std::size_t Renderer::Impl::snapshotHeld() const {
+    if (!snapshot || snapshotSteps == 0 || snapshotWidth != width || snapshotHeight != height ||
+        snapshotSteps >= stepKeys.size())
+        return 0;
+    return std::equal(snapshotKeys.begin(), snapshotKeys.end(), stepKeys.begin()) ? snapshotSteps
+                                                                                  : 0;
+}
+
+void Renderer::Impl::takeSnapshot(std::size_t count) {
+    if (!isSoftware || !options.fastPaths) return;
+    if (!snapshot || snapshotWidth != width || snapshotHeight != height) {
+        snapshot.reset(SDL_CreateTexture(renderer.get(), kTextureFormat,
+                                         SDL_TEXTUREACCESS_STREAMING, width, height));
+        snapshotWidth = width;
+        snapshotHeight = height;
+        snapshotSteps = 0;
+        if (!snapshot) return;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_RenderFlush(renderer.get());
+    if (SDL_LockTexture(snapshot.get(), nullptr, &pixels, &pitch) != 0) return;
+    const int rc = SDL_RenderReadPixels(renderer.get(), nullptr, kTextureFormat, pixels, pitch);
+    SDL_UnlockTexture(snapshot.get());
+    snapshotSteps = rc == 0 ? count : 0;
+    snapshotKeys.assign(stepKeys.begin(), stepKeys.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void Renderer::Impl::plan(const DrawList& list, const TextureRegistry& textures) {

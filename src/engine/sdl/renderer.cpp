@@ -37,8 +37,8 @@ bool Renderer::Impl::refreshSize() {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer.get(), &w, &h) != 0 || w <= 0 || h <= 0) return false;
     // A software window keeps its own pixels between presents, so it is drawn into directly.
-    if (window && !isSoftware && (w != width || h != height || !frame) &&
-        SDL_RenderTargetSupported(renderer.get())) {
+    if (window && !isSoftware && !options.windowKeepsFrame &&
+        (w != width || h != height || !frame) && SDL_RenderTargetSupported(renderer.get())) {
         frame.reset(
             SDL_CreateTexture(renderer.get(), kTextureFormat, SDL_TEXTUREACCESS_TARGET, w, h));
         hasFrame = false;
@@ -245,6 +245,9 @@ std::size_t Renderer::framesDrawn() const {
 }
 std::size_t Renderer::framesKept() const {
     return impl_->kept;
+}
+std::size_t Renderer::framesHeld() const {
+    return impl_->held;
 }
 
 }  // namespace bw

@@ -68,10 +68,12 @@ class Renderer final : public RenderBackend {
     bool software() const;
     std::size_t cachedTextures() const;
     std::size_t cachedBytes() const;
-    // Frames drawn anew, and frames whose list matched the previous one so the pixels already
-    // there were shown again without drawing.
+    // Frames drawn anew, frames whose list matched the previous one so the pixels already
+    // there were shown again without drawing, and frames not drawn while their textures were
+    // made within the load budget.
     std::size_t framesDrawn() const;
     std::size_t framesKept() const;
+    std::size_t framesHeld() const;
 
   private:
     struct Impl;

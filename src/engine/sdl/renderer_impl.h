@@ -47,6 +47,7 @@ struct Renderer::Impl {
         std::size_t bytes = 0;
         std::int64_t lastUsed = 0;
         bool loaded = false;
+        std::uint64_t serial = 0;  // one per load: a step key sees new pixels
 
         // Software only: whether the texture's pixels can be read back (SDL's software
         // textures are surfaces, locked in place), and a copy resized to the size the texture
@@ -105,6 +106,7 @@ struct Renderer::Impl {
         std::filesystem::path file;
         sdl::SurfacePtr surface;
         std::string error;
+        bool opaque = false;  // every pixel of `surface`
     };
 
     // --- the target (renderer.cpp) ---
@@ -156,7 +158,8 @@ struct Renderer::Impl {
     std::int64_t frameNumber = 0;
 
     // Uploads `s` (reusing the texture when the size is unchanged); null leaves no texture.
-    void store(Entry& e, sdl::SurfacePtr s);
+    // Whether every pixel is opaque is found out unless given.
+    void store(Entry& e, sdl::SurfacePtr s, std::optional<bool> opaque = std::nullopt);
 
     void forgetResized(Entry& e);
 
@@ -179,6 +182,10 @@ struct Renderer::Impl {
     // ready. The first frame of a scene needs dozens at once.
     void rasteriseAhead(const DrawList& list, const TextureRegistry& textures);
 
+    // With a load budget (RendererOptions::loadBudgetMs), makes the textures the list needs and
+    // has not got until the budget is spent, at least one; true once it has them all.
+    bool loadWithinBudget(const DrawList& list, const TextureRegistry& textures);
+
     // --- frame planning (frame_plan.cpp) ---
 
     std::vector<SDL_Vertex> vertices;
@@ -187,10 +194,28 @@ struct Renderer::Impl {
     std::vector<Step> steps;
     std::vector<Rectangle> rectangles;
 
+    // Software only: the target as an earlier frame left it after its first `snapshotSteps`
+    // steps. A frame that begins with the same steps (the backdrop and whatever stands still in
+    // front of it) starts from a copy of it instead of drawing them again.
+    sdl::TexturePtr snapshot;
+    std::size_t snapshotSteps = 0;  // 0: none
+    int snapshotWidth = 0, snapshotHeight = 0;
+    std::vector<std::uint64_t> snapshotKeys;  // the keys of the steps it holds
+    std::vector<std::uint64_t> stepKeys;      // this frame's, one per step
+    std::vector<std::uint64_t> lastStepKeys;  // the last frame drawn's
+    std::uint64_t loads = 0;
+
+    // A key per step of what it draws: its texture and that texture's load, how, and the
+    // vertices it draws in index order.
+    void keySteps(const DrawList& list);
+    // How many steps of this frame the snapshot already holds, 0 when it holds none of them.
+    std::size_t snapshotHeld() const;
+    void takeSnapshot(std::size_t steps);
+
     // The list drawn last, to tell a frame that shows nothing new.
     DrawList last;
     int lastWidth = 0, lastHeight = 0;
-    std::size_t redrawn = 0, kept = 0;
+    std::size_t redrawn = 0, kept = 0, held = 0;
 
     // True when `list` would draw exactly the pixels already on the target: the same list at
     // the same size, every texture still holding the content it was drawn with.

@@ -55,6 +55,11 @@ class SdlBackend final : public Backend {
             return false;
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+        // A page always draws with WebGL: its canvas is made for it at once, rather than again
+        // when the renderer finds a window without it (each size change of a canvas costs).
+        flags |= SDL_WINDOW_OPENGL;
+#endif
         int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
         int w = options_.width > 0 ? options_.width : 540;
         int h = options_.height > 0 ? options_.height : 960;
@@ -99,14 +104,15 @@ class SdlBackend final : public Backend {
             return false;
         }
         RendererOptions drawing = options_.renderer;
-        if (!drawing.pictureCacheDir) drawing.pictureCacheDir = defaultPictureCacheFolder();
+        host::configureRenderer(drawing);
         renderer_ = Renderer::createForWindow(*window_, log_, drawing);
         if (!renderer_) return false;
         if (keepsState_) noteWindowPlace();
-        if (options_.sound)
+        if (options_.sound && !host::soundWaitsForInput())
             audio_ = SdlAudioDevice::open(mixer, log_);
         else
             audio_ = std::make_unique<SilentDevice>(mixer.sampleRate());
+        if (options_.sound && host::soundWaitsForInput()) soundOnInput_ = &mixer;
         screen_ = std::make_unique<RenderScreen>(
             *renderer_, displayDpi(SDL_GetWindowDisplayIndex(window_.get())));
         language_.setOverride(options_.language);
@@ -222,6 +228,11 @@ class SdlBackend final : public Backend {
     void handle(const SDL_Event& e, InputQueue& queue) {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             updateSizes();
+        if (soundOnInput_ &&
+            (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN || e.type == SDL_KEYDOWN)) {
+            audio_ = SdlAudioDevice::open(*soundOnInput_, log_);
+            soundOnInput_ = nullptr;
+        }
         if (keepsState_ && e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_MOVED ||
              e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
@@ -245,8 +256,9 @@ class SdlBackend final : public Backend {
     std::unique_ptr<DesktopShareSheet> shareSheet_;
     Uint64 last_ = 0;
     bool firstFrame_ = true;
-    bool keepsState_ = false;  // a windowed run with a state file
-    WindowRect normal_;        // the window's last normal rectangle
+    bool keepsState_ = false;        // a windowed run with a state file
+    WindowRect normal_;              // the window's last normal rectangle
+    Mixer* soundOnInput_ = nullptr;  // the mixer whose device opens at the first tap or key
 };
 
 }  // namespace

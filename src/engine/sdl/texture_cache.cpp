@@ -55,13 +55,13 @@ void modulate(SDL_Surface& s, SDL_Color tint) {
 
 }  // namespace
 
-void Renderer::Impl::store(Entry& e, sdl::SurfacePtr s) {
+void Renderer::Impl::store(Entry& e, sdl::SurfacePtr s, std::optional<bool> opaque) {
     if (!s) {
         e.texture.reset();
         e.textureWidth = e.textureHeight = 0;
         return;
     }
-    e.opaque = surfaceOpaque(*s);
+    e.opaque = opaque ? *opaque : surfaceOpaque(*s);
     upload(e, s->w, s->h, s->pixels, s->pitch);
     e.readable = isSoftware && e.texture;
 }
@@ -144,6 +144,7 @@ void Renderer::Impl::upload(Entry& e, int w, int h, const void* pixels, int pitc
 void Renderer::Impl::load(Entry& e, const TextureSource& s) {
     forgetResized(e);
     e.loaded = true;
+    e.serial = ++loads;
     e.kind = s.kind;
     e.width = s.width;
     e.height = s.height;
@@ -154,18 +155,20 @@ void Renderer::Impl::load(Entry& e, const TextureSource& s) {
             std::filesystem::path file;
             std::string error;
             sdl::SurfacePtr surf;
+            std::optional<bool> opaque;
             auto ready = std::find_if(prepared.begin(), prepared.end(),
                                       [&](const Prepared& p) { return p.source == &s; });
             if (ready != prepared.end()) {
                 file = std::move(ready->file);
                 surf = std::move(ready->surface);
                 error = std::move(ready->error);
+                opaque = ready->opaque;
             } else {
                 file = resolve(s.path);
                 surf = sdl::loadPictureSurface(file, s.width, s.height, error, pictureCache.get());
             }
             if (!surf) reportOnce(file.string(), error);
-            store(e, std::move(surf));
+            store(e, std::move(surf), opaque);
             break;
         }
         case TextureSource::Kind::Text: {
@@ -230,6 +233,25 @@ void Renderer::Impl::evict() {
     }
 }
 
+bool Renderer::Impl::loadWithinBudget(const DrawList& list, const TextureRegistry& textures) {
+    if (options.loadBudgetMs <= 0) return true;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const auto budget = static_cast<Uint64>(options.loadBudgetMs / 1000.0 *
+                                            static_cast<double>(SDL_GetPerformanceFrequency()));
+    bool loaded = false;
+    for (const DrawCommand& cmd : list.commands) {
+        if (cmd.texture == kNoTexture) continue;
+        const TextureSource* source = textures.source(cmd.texture);
+        if (!source) continue;
+        if (auto it = cache.find(cmd.texture); it != cache.end() && it->second.matches(*source))
+            continue;
+        if (loaded && SDL_GetPerformanceCounter() - start >= budget) return false;
+        lookup(cmd.texture, *source);
+        loaded = true;
+    }
+    return true;
+}
+
 void Renderer::Impl::rasteriseAhead(const DrawList& list, const TextureRegistry& textures) {
     prepared.clear();
     for (const DrawCommand& cmd : list.commands) {
@@ -241,7 +263,7 @@ void Renderer::Impl::rasteriseAhead(const DrawList& list, const TextureRegistry&
         if (std::any_of(prepared.begin(), prepared.end(),
                         [&](const Prepared& p) { return p.id == cmd.texture; }))
             continue;
-        prepared.push_back({cmd.texture, source, resolve(source->path), nullptr, {}});
+        prepared.push_back({cmd.texture, source, resolve(source->path), nullptr, {}, false});
     }
     if (prepared.size() < 2) {
         prepared.clear();
@@ -262,6 +284,7 @@ void Renderer::Impl::rasteriseAhead(const DrawList& list, const TextureRegistry&
             Prepared& p = prepared[i];
             p.surface = sdl::loadPictureSurface(p.file, p.source->width, p.source->height, p.error,
                                                 pictureCache.get());
+            if (p.surface) p.opaque = surfaceOpaque(*p.surface);  // here, on all the threads
         }
     };
     workers.run(count, work);

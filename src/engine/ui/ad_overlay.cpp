@@ -253,6 +253,13 @@ void AdOverlay::sync() {
         const float edge = banner->position() == AdPosition::Top ? 1.0f : 0.0f;
         rt.setAnchors({0.5f, edge}, {0.5f, edge});
         rt.setPivot({0.5f, edge});
+        // Clear of a notch or a home indicator on its edge.
+        const UiSystem* ui = engine().services().get<UiSystem>();
+        const float scale = gameObject().localScale().x;
+        if (ui && scale > 0) {
+            const EdgeInsets in = ui->safeInsets();
+            rt.setAnchoredPosition({0, edge > 0 ? -in.top / scale : in.bottom / scale});
+        }
     }
     show(banner_, banner != nullptr);
 

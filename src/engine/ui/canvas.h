@@ -112,6 +112,13 @@ class KeptOutOfCaptures final : public Component {
     BW_COMPONENT(KeptOutOfCaptures)
 };
 
+// Keeps its object over the part of the screen no notch, rounded corner or home indicator
+// covers (UiSystem::safeInsets): its rectangle spans its parent, which covers the root canvas,
+// less the insets. What must stay clear of them (the top bar) goes under it; backgrounds do not.
+class SafeArea final : public Component {
+    BW_COMPONENT(SafeArea)
+};
+
 class GameObject;
 // What the canvas groups from `object` up say (enabled groups only, up to one that ignores its
 // parents): the product of their alphas, and whether all block raycasts / are interactable.

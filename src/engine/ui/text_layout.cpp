@@ -3,6 +3,8 @@
 #include "engine/base/compat.h"
 #include "engine/base/utf8.h"
 
+#include <linebreak.h>
+
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -219,14 +221,26 @@ std::size_t trimEnd(const std::u32string& chars, std::size_t b, std::size_t e) {
     return e;
 }
 
-// Greedy wrapping: break at the last space that keeps the line within `maxWidth`, or inside a
-// word that is wider than the whole line.
+// Written without spaces between words: the ideographs, kana and their punctuation, and the
+// full-width forms.
+bool ideographic(char32_t c) {
+    return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Greedy wrapping: break at the last space, or the last break the Unicode rules allow beside a
+// Chinese or Japanese character, that keeps the line within `maxWidth`, or inside a word that
+// is wider than the whole line.
 void wrapParagraph(const std::u32string& chars, std::size_t b, std::size_t e, const FontMetrics& f,
                    float px, bool wrap, float maxWidth, std::vector<LineSpan>& out) {
     constexpr float kSlack = 0.01f;
+    const std::vector<bool> breaks =
+        wrap ? ideographicBreaks(std::u32string_view(chars).substr(b, e - b))
+             : std::vector<bool>(e - b + 1, false);
     std::size_t start = b;
     std::size_t lastSpace = std::u32string::npos;
-    bool wordSeen = false;  // a non-space before lastSpace on this line
+    std::size_t lastBreak = std::u32string::npos;  // a line may start here
+    bool wordSeen = false;                         // a non-space before lastSpace on this line
     float width = 0;
     for (std::size_t i = b; i < e; ++i) {
         const char32_t c = chars[i];
@@ -237,7 +251,14 @@ void wrapParagraph(const std::u32string& chars, std::size_t b, std::size_t e, co
             continue;
         }
         if (wrap && i > start && width + a > maxWidth + kSlack) {
-            if (lastSpace != std::u32string::npos) {
+            const std::size_t at = breaks[i - b] ? i : lastBreak;
+            if (at != std::u32string::npos &&
+                (lastSpace == std::u32string::npos || at > lastSpace)) {
+                const std::size_t end = trimEnd(chars, start, at);
+                out.push_back({start, end, spanWidth(chars, start, end, f, px)});
+                start = at;
+                width = spanWidth(chars, start, i, f, px);
+            } else if (lastSpace != std::u32string::npos) {
                 const std::size_t end = trimEnd(chars, start, lastSpace);
                 out.push_back({start, end, spanWidth(chars, start, end, f, px)});
                 start = lastSpace + 1;
@@ -249,7 +270,9 @@ void wrapParagraph(const std::u32string& chars, std::size_t b, std::size_t e, co
                 width = 0;
             }
             lastSpace = std::u32string::npos;
+            lastBreak = std::u32string::npos;
         }
+        if (i > start && breaks[i - b]) lastBreak = i;
         wordSeen = true;
         width += a;
     }
@@ -258,6 +281,25 @@ void wrapParagraph(const std::u32string& chars, std::size_t b, std::size_t e, co
 }
 
 }  // namespace
+
+std::vector<bool> ideographicBreaks(std::u32string_view chars) {
+    std::vector<bool> out(chars.size() + 1, false);
+    if (std::none_of(chars.begin(), chars.end(), ideographic)) return out;
+    static const bool ready = [] {
+        init_linebreak();
+        return true;
+    }();
+    static_cast<void>(ready);
+    static_assert(sizeof(utf32_t) == sizeof(char32_t));
+    std::vector<char> allowed(chars.size());
+    set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(chars.data()), chars.size(), nullptr,
+                         allowed.data());
+    // allowed[i] says whether a line may end after chars[i].
+    for (std::size_t i = 1; i < chars.size(); ++i)
+        out[i] = allowed[i - 1] == LINEBREAK_ALLOWBREAK &&
+                 (ideographic(chars[i - 1]) || ideographic(chars[i]));
+    return out;
+}
 
 TextLayout layoutText(const StyledText& text, const FontMetrics& fonts,
                       const TextLayoutSettings& s) {

@@ -96,8 +96,16 @@ struct TextLayout {
     }
 };
 
+// Lines break between words at spaces; a word wider than the whole line breaks where it must.
+// Chinese and Japanese, written without spaces, break where the Unicode line-breaking rules
+// (UAX #14) allow next to one of their characters: never before a closing mark or a small kana.
 TextLayout layoutText(const StyledText& text, const FontMetrics& fonts,
                       const TextLayoutSettings& settings);
+
+// For each i in 0..size: whether a line may start at chars[i] by the Unicode line-breaking rules,
+// where chars[i - 1] or chars[i] is a Chinese or Japanese character (false elsewhere, and at both
+// ends).
+std::vector<bool> ideographicBreaks(std::u32string_view chars);
 
 // The largest whole font size in [minSize, maxSize] at which the text fits the rectangle
 // (minSize when none does).

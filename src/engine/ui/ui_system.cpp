@@ -42,12 +42,21 @@ void sendTo(const Ref<GameObject>& target, Call&& call) {
     }
 }
 
-void layoutTree(GameObject& object) {
-    for (Component* c : object.components())
+// `safe`: the screen's safe insets in the canvas's units.
+void layoutTree(GameObject& object, const EdgeInsets& safe) {
+    for (Component* c : object.components()) {
         if (auto* group = dynamic_cast<LayoutGroup*>(c); group && group->isActiveAndEnabled())
             group->layoutChildren();
+        if (auto* area = dynamic_cast<SafeArea*>(c); area && area->enabled()) {
+            if (RectTransform* rt = object.rectTransform()) {
+                rt->setAnchors({0, 0}, {1, 1});
+                rt->setOffsetMin({safe.left, safe.bottom});
+                rt->setOffsetMax({-safe.right, -safe.top});
+            }
+        }
+    }
     for (GameObject* child : object.children())
-        if (child->activeSelf()) layoutTree(*child);
+        if (child->activeSelf()) layoutTree(*child, safe);
 }
 
 void findCanvases(GameObject& object, std::vector<Canvas*>& out) {
@@ -146,7 +155,8 @@ void UiSystem::updateLayout() {
         o.setLocalRotation({0, 0, 0});
         o.setLocalScale({s, s, 1});
         o.setPosition({screen.x + screen.w / 2, screen.y + screen.h / 2 - worldFloor_, 0});
-        layoutTree(o);
+        const EdgeInsets& in = safeInsets_;
+        layoutTree(o, {in.top / s, in.right / s, in.bottom / s, in.left / s});
     }
     // The floor's screen height does not depend on where the world's origin lies: a second
     // placement moves every canvas by the change.

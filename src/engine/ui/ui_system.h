@@ -80,6 +80,10 @@ class UiSystem {
     // The active WorldFloor's object; a newer one replaces it, and it is let go when disabled.
     void setWorldFloor(const GameObject* floor);
     void clearWorldFloor(const GameObject* floor);
+    // The screen's edges a notch, rounded corners or a home indicator cover, in window pixels
+    // (the host's, each frame; none unless set). SafeArea objects keep inside them.
+    EdgeInsets safeInsets() const { return safeInsets_; }
+    void setSafeInsets(EdgeInsets insets) { safeInsets_ = insets; }
 
     // --- frame phases (hooked in by the constructor; callable directly in tests) ---
     void processInput();
@@ -147,6 +151,7 @@ class UiSystem {
     std::vector<DrawItem> items_;
     std::map<int, Pointer> pointers_;
     std::unordered_map<std::string, std::optional<Vec2>> pictureSizes_;
+    EdgeInsets safeInsets_;
     bool uncapturedDrawn_ = false;  // the last list holds a subtree kept out of captures
     std::shared_ptr<bool> alive_;   // hooks check it: the engine may outlive this system
     Ref<GameObject> floor_;

@@ -87,12 +87,29 @@ EM_JS(void, bw_web_probe, (const char* url, void* request, int timeoutMs), {
               function(e) { clearTimeout(timer); finish(e && e.name === 'AbortError' ? 'timed out' : 'the request failed'); });
 });
 
+// One side of the page's safe area (0 top, 1 right, 2 bottom, 3 left) in canvas pixels: the
+// page's probe element takes its padding from the --bw-safe-* variables.
+EM_JS(double, bw_web_safe_inset, (int side), {
+  var probe = document.getElementById('bw-safe-area');
+  var canvas = Module.canvas;
+  if (!probe || !canvas || !canvas.clientWidth) return 0;
+  var style = getComputedStyle(probe);
+  var css = parseFloat([style.paddingTop, style.paddingRight, style.paddingBottom,
+                        style.paddingLeft][side]) || 0;
+  return css * canvas.width / canvas.clientWidth;
+});
+
 // The page's view of the game's progress, for its tests and benchmarks: the frames run, when
-// the first one was done (ms since the page was opened) and the time spent in them.
-EM_JS(void, bw_web_frame_done, (double ms), {
-    if (!Module.bwFrames) Module.bwFirstFrame = performance.now();
-    Module.bwFrames = (Module.bwFrames || 0) + 1;
+// the first one was done (ms since the page was opened) and the time spent in them, with the
+// frames held while their textures were made (those count as work, not as frames). The page's
+// onFirstFrame runs once the first frame is up, for what may wait until the game shows.
+EM_JS(void, bw_web_frame_done, (double ms, bool held), {
     Module.bwFrameMs = (Module.bwFrameMs || 0) + ms;
+    if (held) return;
+    const first = !Module.bwFrames;
+    if (first) Module.bwFirstFrame = performance.now();
+    Module.bwFrames = (Module.bwFrames || 0) + 1;
+    if (first && typeof Module.onFirstFrame === 'function') setTimeout(Module.onFirstFrame, 0);
 });
 
 EM_JS(void, bw_web_game_ended, (), {
@@ -151,12 +168,29 @@ class FetchWebProbe final : public WebProbe {
     static constexpr int kTimeoutMs = 3000;
 };
 
-// The browser's main loop owns the frame function from runFrameLoop until the game ends.
+// The ms a frame spends making new textures: four times that (a phone's slower CPU) stays
+// under the 50 ms at which a task holds up a tap.
+constexpr double kLoadBudgetMs = 10;
+
+// The page's one main loop: whether the renderer held the frame being run (frameHeld), and
+// whether the loop runs at once rather than at the display's refresh.
+bool frameWasHeld = false;
+bool loopImmediate = false;
+
+// The browser's main loop owns the frame function from runFrameLoop until the game ends. A
+// held frame showed nothing new: the next one runs at once, to go on making its textures.
 void frameTick(void* frame) {
     auto& run = *static_cast<std::function<bool()>*>(frame);
     const double start = emscripten_get_now();
+    frameWasHeld = false;
     if (run()) {
-        bw_web_frame_done(emscripten_get_now() - start);
+        const bool held = frameWasHeld;
+        if (held != loopImmediate) {
+            emscripten_set_main_loop_timing(held ? EM_TIMING_SETIMMEDIATE : EM_TIMING_RAF,
+                                            held ? 0 : 1);
+            loopImmediate = held;
+        }
+        bw_web_frame_done(emscripten_get_now() - start, held);
         return;
     }
     emscripten_cancel_main_loop();
@@ -205,8 +239,29 @@ std::unique_ptr<UrlOpener> makeUrlOpener(Log& log) {
     });
 }
 
+EdgeInsets safeAreaInsets() {
+    if (!bw_web_has_page()) return {};
+    return {static_cast<float>(bw_web_safe_inset(0)), static_cast<float>(bw_web_safe_inset(1)),
+            static_cast<float>(bw_web_safe_inset(2)), static_cast<float>(bw_web_safe_inset(3))};
+}
+
 std::unique_ptr<WebProbe> makeWebProbe() {
     return std::make_unique<FetchWebProbe>();
+}
+
+void configureRenderer(RendererOptions& options) {
+    if (!bw_web_has_page()) return;
+    if (!options.pictureCacheDir) options.pictureCacheDir = fs::path();
+    options.windowKeepsFrame = true;
+    options.loadBudgetMs = kLoadBudgetMs;
+}
+
+void frameHeld() {
+    frameWasHeld = true;
+}
+
+bool soundWaitsForInput() {
+    return bw_web_has_page();
 }
 
 void prepareProcess() {}

@@ -255,6 +255,74 @@ TEST_F(OffscreenRender, AnUnchangedListKeepsTheFrameAndAnyChangeDrawsAgain) {
     }
 }
 
+// Frames whose first steps stand still start from a snapshot of them: every frame still shows
+// exactly what a renderer drawing it afresh shows, also when a still step's picture gets new
+// pixels or its colour changes.
+TEST_F(OffscreenRender, FramesThatBeginAsTheLastOneDidShowWhatAFreshFrameShows) {
+    auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        auto p = std::make_shared<Picture>(4, 4);
+        for (std::size_t i = 0; i < p->rgba.size(); i += 4) {
+            p->rgba[i] = r;
+            p->rgba[i + 1] = g;
+            p->rgba[i + 2] = b;
+            p->rgba[i + 3] = 200;
+        }
+        return p;
+    };
+    const TextureId picture = textures.pixels(solid(255, 255, 0));
+    for (int frame = 0; frame < 8; ++frame) {
+        if (frame == 4) textures.update(picture, solid(0, 255, 255));
+        DrawList l;
+        l.clearColor = Color{0, 0, 1, 1};
+        quad(l, kNoTexture, 0, 0, 40, 30, Color{1, 0, 0, frame == 6 ? 0.25f : 0.5f});
+        quad(l, picture, 8, 4, 56, 40, Color::white());
+        quad(l, kNoTexture, 20, 10, 50, 44, Color{0, 1, 0, 0.5f});
+        const auto x = static_cast<float>(frame * 5);
+        quad(l, kNoTexture, x, 2, x + 12, 14, Color{1, 1, 1, 0.75f});
+        renderer->render(l, textures);
+        const auto kept = renderer->capture();
+        auto fresh = Renderer::createOffscreen(kW, kH, log, options());
+        fresh->render(l, textures);
+        const auto drawn = fresh->capture();
+        ASSERT_TRUE(kept && drawn);
+        EXPECT_EQ(kept->rgba, drawn->rgba) << "frame " << frame;
+    }
+    EXPECT_TRUE(capture.lines.empty());
+}
+
+// A budget too small for any picture: each frame makes one.
+class BudgetedRender : public OffscreenRender {
+  protected:
+    RendererOptions options() override {
+        RendererOptions o = OffscreenRender::options();
+        o.loadBudgetMs = 1e-9;
+        return o;
+    }
+};
+
+TEST_F(BudgetedRender, AFrameIsHeldWithTheLastOneShownUntilAllItsPicturesAreMade) {
+    quad(list, kNoTexture, 0, 0, kW, kH, Color{0, 1, 0, 1});
+    const Picture before = draw();
+    const char* colours[] = {"#ff0000", "#0000ff", "#ffffff"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "square" + std::to_string(i) + ".svg";
+        folder.write(name, std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" )") +
+                               R"(height="16"><rect width="16" height="16" fill=")" +
+                               colours[i] + R"("/></svg>)");
+        quad(list, textures.picture(name, 16, 16), 20.0f * i, 0, 20.0f * i + 16, 16,
+             Color::white());
+    }
+    for (int frame = 1; frame <= 2; ++frame) {
+        EXPECT_EQ(draw().rgba, before.rgba) << "frame " << frame;
+        EXPECT_EQ(renderer->framesHeld(), static_cast<std::size_t>(frame));
+    }
+    const Picture whole = draw();
+    EXPECT_EQ(renderer->framesHeld(), 2u);
+    EXPECT_EQ(renderer->framesDrawn(), 2u);
+    expectNear(pixel(whole, 8, kH - 8), {255, 0, 0, 255}, 0, "the first picture");
+    expectNear(pixel(whole, 48, kH - 8), {255, 255, 255, 255}, 0, "the last picture");
+}
+
 TEST_F(OffscreenRender, TexturesUnusedForAWhileAreDropped) {
     folder.write("red.svg", kRedSvg);
     quad(list, textures.picture("red.svg", 32, 32), 0, 0, 20, 20, Color::white());

@@ -25,7 +25,8 @@ namespace bw {
 namespace {
 
 // An X server of the test's own with no window manager, on a free display; none when Xvfb is
-// not installed.
+// not installed. It does not reset when its last client leaves, so a test may open one backend
+// after another without meeting the server halfway through a reset.
 class Xvfb {
   public:
     Xvfb(int width, int height) {
@@ -40,7 +41,7 @@ class Xvfb {
             const std::string fd = std::to_string(fds[1]);
             const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+                     "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -265,7 +266,7 @@ TEST(SdlWindow, TheFirstWindowFitsTheDisplayAndTheNextStartKeepsWhereItWasLeft) 
     }
     {
         auto backend = makeSdlBackend(options, log, mixer);
-        ASSERT_NE(backend, nullptr) << (capture.lines.empty() ? "" : capture.lines.back().text);
+        ASSERT_NE(backend, nullptr);
         backend->pumpEvents(input);
         EXPECT_EQ(describe(XGeometry(onlyWindow()).window), "420x720+100+30");
         backend->keepWindowState();

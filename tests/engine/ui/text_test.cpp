@@ -164,7 +164,23 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"aaa", 100, TextAnchor::LowerCenter, {"aaa"}, {41}, 2.4f},
         // A word wider than the line breaks inside.
         LayoutCase{
-            "aaaaaaa", 20, TextAnchor::UpperLeft, {"aaa", "aaa", "a"}, {0, 0, 0}, 100 - 7.6f}));
+            "aaaaaaa", 20, TextAnchor::UpperLeft, {"aaa", "aaa", "a"}, {0, 0, 0}, 100 - 7.6f},
+        // Japanese breaks where the Unicode rules allow: never before a full stop.
+        LayoutCase{"あいう。えお",
+                   18,
+                   TextAnchor::UpperLeft,
+                   {"あい", "う。え", "お"},
+                   {0, 0, 0},
+                   100 - 7.6f},
+        // Nor after an opening bracket or before a closing one; Chinese likewise.
+        LayoutCase{"你好「世界」",
+                   18,
+                   TextAnchor::UpperLeft,
+                   {"你好", "「世", "界」"},
+                   {0, 0, 0},
+                   100 - 7.6f},
+        // English keeps its own rule: spaces, else inside the word (not after its hyphen).
+        LayoutCase{"aaa-bbb", 30, TextAnchor::UpperLeft, {"aaa-b", "bb"}, {0, 0}, 100 - 7.6f}));
 
 TEST(BestFit, LargestSizeThatFits) {
     ApproxFontMetrics fonts;
