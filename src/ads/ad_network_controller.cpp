@@ -1,11 +1,10 @@
 #include "ads/ad_network_controller.h"
 
+#include "ads/ad_card_texts.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/device.h"
-#include "engine/ui/text.h"
 #include "localization/platform_texts.h"
-#include "localization/text_source.h"
 #include "util/instances.h"
 
 namespace bw {
@@ -168,29 +167,8 @@ void AdNetworkController::visit(FieldVisitor& v) {
     v.field("loadingsCount", loadingsCount);
 }
 
-void localizeAdOverlay(Engine& engine) {
-    // The engine draws the test ad cards; their words are the game's, in the device language.
-    static constexpr std::pair<const char*, const char*> kLabels[] = {
-        {"AdOverlay/Banner/Label", "ads_test_ad"},
-        {"AdOverlay/Banner/Line", "ads_banner_line"},
-        {"AdOverlay/Interstitial/Line", "ads_interstitial_line"},
-        {"AdOverlay/Interstitial/Badge/Word", "ads_badge"},
-        {"AdOverlay/Interstitial/Title", "ads_test_ad"},
-        {"AdOverlay/Interstitial/Close/Label", "ads_close"},
-        {"AdOverlay/RewardedCard/Badge/Word", "ads_badge"},
-        {"AdOverlay/RewardedCard/Title", "ads_test_video"},
-        {"AdOverlay/RewardedCard/Caption", "ads_reward_in"},
-        {"AdOverlay/RewardedCard/Skip/Label", "ads_skip"},
-    };
-    if (!engine.find("AdOverlay", true)) return;  // no test ad networks in this run
-    DLocalizationManager& texts = DLocalizationManager::Instance(engine);
-    for (const auto& [path, key] : kLabels)
-        if (GameObject* object = engine.find(path, true))
-            if (auto* label = object->getComponent<Text>()) label->setText(texts.GetLocalText(key));
-}
-
 void ensureAdNetworkController(Engine& engine) {
-    localizeAdOverlay(engine);
+    localizeAdCards(engine);
     localizePlatformTexts(engine);
     if (AdNetworkController::Instance(engine)) return;
     // One made earlier in this load has not started (and registered) yet.

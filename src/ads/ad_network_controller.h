@@ -57,10 +57,8 @@ class AdNetworkController final : public Component {
 };
 
 // Makes the controller on a surviving object unless one is alive, after putting the device
-// language's words on the ad cards and the platform's notices; every scene builder calls it.
+// language's words on the ad cards (localizeAdCards) and the platform's notices; every scene
+// builder calls it.
 void ensureAdNetworkController(Engine& engine);
-// Puts the device language's words on the test ad cards (every scene builder does, through
-// ensureAdNetworkController).
-void localizeAdOverlay(Engine& engine);
 
 }  // namespace bw

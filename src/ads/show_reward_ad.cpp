@@ -99,16 +99,18 @@ Component* ShowRewardAd::unlockableNamed(const std::string& name) const {
 void ShowRewardAd::ShowAd(const std::string& tempObject) {
     tempUnlockObject = tempObject;
     PendingUnlock pending{
-        {tempObject, tempObject == kMachineLockKey ? LockFormat::Text : LockFormat::Integer}, {}};
+        {tempObject, tempObject == kMachineLockKey ? LockFormat::Text : LockFormat::Integer},
+        {},
+        true};
     if (Component* shownBy = unlockableNamed(tempObject)) {
         pending.lock = dynamic_cast<Unlockable&>(*shownBy).storedLock();
         pending.shownBy = Ref<Component>(*shownBy);
     }
-    requestUnlock(std::move(pending), true);
+    requestUnlock(std::move(pending));
 }
 
-void ShowRewardAd::requestUnlock(PendingUnlock pending, bool byName) {
-    if (byName) {
+void ShowRewardAd::requestUnlock(PendingUnlock pending) {
+    if (pending.byName) {
         named_ = std::move(pending);
         request([this](RewardResult result) { AdCallbackhandler(result); });
         return;
@@ -144,11 +146,11 @@ void ShowRewardAd::unlock(const PendingUnlock& pending) {
         prefs->setInt(lock.key, 1);
     Component* shownBy = pending.shownBy.get();
     // Asked for by name, it may be another object of that name by now (its scene came again).
-    if (!shownBy && &pending == &named_) shownBy = unlockableNamed(tempUnlockObject);
+    if (!shownBy && pending.byName) shownBy = unlockableNamed(lock.key);
     if (!shownBy) {
         // Content asked for by its object is gone with its scene; the next scene reads the store.
-        if (&pending == &named_ && pending.lock.format == LockFormat::Integer)
-            log().error("ShowRewardAd: no object named \"" + tempUnlockObject +
+        if (pending.byName && lock.format == LockFormat::Integer)
+            log().error("ShowRewardAd: no object named \"" + lock.key +
                         "\" to show its unlock; the stored flag is set.");
         return;
     }

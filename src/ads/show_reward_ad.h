@@ -1,9 +1,9 @@
 // Rewarded videos that unlock content: keeps one video loaded through the RewardedVideoSdk
 // service, shows it on request, and on a video watched to the end unlocks what the request
-// named (a product, a flavour, the machine, an animal). Every request takes one route: the
-// content's stored lock is taken when the video is asked for, written in the content's own
-// format when it has been watched to the end, and then the content shows it if its object is
-// still there, and a short notice says so. A skipped or failed video unlocks nothing and says
+// named (a product, a flavour, the machine, an animal), then says so in a short notice. Every
+// request takes one route: the content's stored lock is taken when the video is asked for,
+// written in the content's own format when it has been watched to the end, and then the content
+// shows it if its object is still there. A skipped or failed video unlocks nothing and says
 // nothing. It survives scene loads; a duplicate destroys its own object. It knows the content
 // only as Unlockable, so the game's components sit above it.
 #pragma once
@@ -52,7 +52,7 @@ class ShowRewardAd final : public Component,
     template <class T>
     void ShowAdCall(T& tempObject) {
         static_assert(std::is_base_of_v<Component, T> && std::is_base_of_v<Unlockable, T>);
-        requestUnlock({tempObject.storedLock(), Ref<Component>(tempObject)}, false);
+        requestUnlock({tempObject.storedLock(), Ref<Component>(tempObject)});
     }
     // A request by name: kMachineLockKey for the machine, else the name of an animal selector's
     // object (its stored integer key). Skipping it writes kSkippedLine.
@@ -84,10 +84,11 @@ class ShowRewardAd final : public Component,
     struct PendingUnlock {
         StoredLock lock;
         Ref<Component> shownBy;  // an Unlockable; null when it was never there or is gone
+        bool byName = false;     // ShowAd's: found again by its key's name when gone
     };
     // The one route of every request: the result goes to the unlock (a finished video writes
     // the lock and refreshes its object), and a skip of a request by name is logged.
-    void requestUnlock(PendingUnlock unlock, bool byName);
+    void requestUnlock(PendingUnlock unlock);
     void unlock(const PendingUnlock& unlock);
     // The registered machine for kMachineLockKey, else the Unlockable on the object of that name.
     Component* unlockableNamed(const std::string& name) const;

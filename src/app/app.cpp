@@ -13,12 +13,12 @@
 #include "engine/platform/local_ads.h"
 #include "engine/platform/url_opener.h"
 #include "engine/sdl/sdl_backend.h"
-#include "engine/ui/ad_overlay.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/pictures.h"
 #include "engine/ui/ui_system.h"
 #include "globals/global_observer.h"
 #include "globals/scene_indices.h"
+#include "scenes/ad_cards.h"
 #include "scenes/game_scenes.h"
 #include "share/native_features.h"
 #ifdef BW_SYNTHESISED_SOUNDS
@@ -237,7 +237,7 @@ App::StartError App::start(const SceneSetup& setupScenes) {
     // The ad cards and the platform's notices (the share sheet's, the URL opener's) on a toast,
     // above every scene. A notice is a long toast of the device features once the first scene
     // has made them; before that, the overlay's own.
-    AdOverlay& overlay = AdOverlay::create(*engine_);
+    AdOverlay& overlay = buildAdOverlay(*engine_);
     const auto notice = [&engine = *engine_,
                          overlayNotice = overlay.noticeHandler()](const std::string& text) {
         if (NativeFeatues* device = NativeFeatues::inst(engine))

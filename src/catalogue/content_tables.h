@@ -34,17 +34,15 @@ struct AnimalLayerEntry {
     std::vector<TeatEntry> teats;  // drawn on top of the layer, in this order
 };
 
-struct AnimalEntry {
+// One animal: the catalogue's own record (id, DilinkList, startTrack, bg, shareAnimalImage; its
+// AnimalObjects stay empty here, the layers' templates are the scene builder's), and what the
+// scenes build it from.
+struct AnimalEntry : animalCall {
     std::int32_t number = 0;  // 1-based; animals[number - 1] is this entry
-    std::string id;           // cow, goat, ...
     std::string lockKey;      // the name of its selector object, under which its lock is stored
     bool isLock = false;      // locked on a fresh install
-    std::string bg;
-    std::string shareAnimalImage;
-    std::string icon;                      // the selector button's picture
+    std::string icon;         // the selector button's picture
     std::vector<AnimalLayerEntry> layers;  // drawing order within each side of the bucket
-    std::string startTrack;
-    std::vector<std::string> DilinkList;  // stroke sounds for plain milk and juice
 
     std::size_t teatCount() const;
 };

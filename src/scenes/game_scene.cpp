@@ -284,17 +284,7 @@ struct Scene {
             auto& choice = b.addComponent<selectedMilkType>();
             choice.selectedObject = ref(selected);
             choice.lockObject = ref(lock);
-            choice.thisType = static_cast<milkType>(f.tType);
-            choice.isStartLock = f.isStartLock;
-            choice.LockKey = f.LockKey;
-            flavours->sMT.push_back(ref(choice));
-
-            ClassificationThisPOP c;
-            c.tType = static_cast<milkType>(f.tType);
-            c.bucketSprite = f.bucketSprite;
-            c.splashList = f.splashList;
-            c.needScale = f.needScale;
-            flavours->classesForPOPUP.push_back(std::move(c));
+            addFlavour(*flavours, choice, f);
         }
         flavours->thisType = milkType::standart;
     }
@@ -548,6 +538,20 @@ struct Scene {
 };
 
 }  // namespace
+
+void addFlavour(popupHandler& flavours, selectedMilkType& button, const FlavourEntry& flavour) {
+    button.thisType = static_cast<milkType>(flavour.tType);
+    button.isStartLock = flavour.isStartLock;
+    button.LockKey = flavour.LockKey;
+    flavours.sMT.push_back(ref(button));
+
+    ClassificationThisPOP c;
+    c.tType = static_cast<milkType>(flavour.tType);
+    c.bucketSprite = flavour.bucketSprite;
+    c.splashList = flavour.splashList;
+    c.needScale = flavour.needScale;
+    flavours.classesForPOPUP.push_back(std::move(c));
+}
 
 void buildGameScene(Engine& engine, const ContentTables& tables) {
     GlobalObserver& globals = GlobalObserver::of(engine);

@@ -61,7 +61,9 @@ void buildLayer(Engine& e, GameObject& holder, const AnimalLayerEntry& entry, in
     }
 }
 
-void buildAnimals(Engine& e, const ContentTables& tables) {
+}  // namespace
+
+void buildCatalogue(Engine& e, const ContentTables& tables) {
     GameObject& root = e.createObject("Animals");
     auto& animals = root.addComponent<Animals>();
     // Templates stay out of the game: the holder is never active, the copies are.
@@ -69,12 +71,7 @@ void buildAnimals(Engine& e, const ContentTables& tables) {
     holder.setActive(false);
     for (const AnimalEntry& a : tables.animals) {
         GameObject& animalHolder = e.createObject(a.id, &holder);
-        animalCall call;
-        call.id = a.id;
-        call.DilinkList = a.DilinkList;
-        call.startTrack = a.startTrack;
-        call.bg = a.bg;
-        call.shareAnimalImage = a.shareAnimalImage;
+        animalCall call = a;  // the table's record, to which the layers' templates are added
         int index = 0;
         for (const AnimalLayerEntry& l : a.layers) {
             buildLayer(e, animalHolder, l, index++);
@@ -88,13 +85,13 @@ void buildAnimals(Engine& e, const ContentTables& tables) {
     animals.bucketSNDList = tables.sounds.bucketSNDList;
 }
 
-}  // namespace
+void buildSoundPlayer(Engine& e, const ContentTables& tables) {
+    e.createObject("SoundController").addComponent<SoundController>().clip = tables.allSoundNames();
+}
 
 void ensureSurvivors(Engine& e, const ContentTables& tables) {
-    if (!Animals::Instance(e)) buildAnimals(e, tables);
-    if (!SoundController::Instance(e))
-        e.createObject("SoundController").addComponent<SoundController>().clip =
-            tables.allSoundNames();
+    if (!Animals::Instance(e)) buildCatalogue(e, tables);
+    if (!SoundController::Instance(e)) buildSoundPlayer(e, tables);
     if (!Share::Instance(e)) e.createObject("Share").addComponent<Share>();
     if (!NativeFeatues::inst(e)) e.createObject("NativeFeatues").addComponent<NativeFeatues>();
     if (!ShowRewardAd::inst(e)) e.createObject("ShowRewardAd").addComponent<ShowRewardAd>();

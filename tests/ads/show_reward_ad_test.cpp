@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/ui/ad_overlay.h"
+#include "scenes/ad_cards.h"
 #include "support/game_scene_parts.h"
 
 namespace bw::test {
@@ -107,7 +107,7 @@ TEST(RewardedVideoNotice, OnlyAFinishedVideoShowsIt) {
         GameFixture f;
         f.language.value = language;
         GameSceneParts p = buildGameScene(f);
-        AdOverlay& overlay = AdOverlay::create(f.engine);
+        AdOverlay& overlay = buildAdOverlay(f.engine);
         const Text& notice = *f.engine.find("AdOverlay/Toast/Label", true)->getComponent<Text>();
         f.frame();
         p.ads->ShowAdCall(*p.raspberry);  // no video ready

@@ -42,7 +42,7 @@ TEST(ManagerStart, ShowsTheAnimalAndStartsTheFreeClock) {
     s.makeManager(type_game::statical).backgroundImage = background;
     EXPECT_TRUE(s.manager->mainScreen);
     s.frame();
-    EXPECT_EQ(background.picture(), "bg/cow.svg");
+    EXPECT_EQ(background.picture(), s.tables->animals[0].bg);
     EXPECT_FALSE(s.manager->mainScreen);
     EXPECT_TRUE(s.sounds->IsPlaying("idle"));
     EXPECT_EQ(s.manager->splashStack.objects.size(), 10u);
@@ -319,12 +319,16 @@ TEST(ManagerSound, StrokeSoundsFollowTheAnimalAndNeverTheMachine) {
     s.makeManager(type_game::statical);
     s.frame();
     s.manager->AddScore({0, 0, -1}, false);
-    EXPECT_FALSE(s.sounds->IsPlaying("cow_milk_1") || s.sounds->IsPlaying("cow_milk_2"));
+    EXPECT_FALSE(s.playingAny(s.cowStrokes()));
     EXPECT_TRUE(s.manager->milks.empty());
     s.manager->AddScore({0, 900, 0}, true);
-    EXPECT_TRUE(s.sounds->IsPlaying("cow_milk_1") || s.sounds->IsPlaying("cow_milk_2"));
-    s.wait(1);
-    EXPECT_FALSE(s.sounds->IsPlaying("splash_1"));  // plain milk has no bucket sound
+    EXPECT_TRUE(s.playingAny(s.cowStrokes()));
+    bool landed = false;
+    for (int i = 0; i < 60; ++i) {
+        s.frame();
+        landed = landed || s.playingAny(s.tables->sounds.bucketSNDList);
+    }
+    EXPECT_FALSE(landed);  // plain milk has no bucket sound
 }
 
 // A seed whose source draws its first value() strictly between low and high.
@@ -348,16 +352,19 @@ TEST(ManagerSound, EachFlavourStrokesFromItsListAndFlavouredSplashesMayLandWithA
         float drawAbove, drawBelow;
         bool bucketSound;
     };
-    const Names cow = {"cow_milk_1", "cow_milk_2"};
+    const auto tables = gameTables();
+    ASSERT_TRUE(tables);
+    const Names& cow = tables->animals[0].DilinkList;
+    const Names& fruit = tables->sounds.fruitSNDList;
+    const Names& candy = tables->sounds.candlSNDList;
     const Case cases[] = {
-        {milkType::malin, {"malin_1"}, 0.25f, 0.3f, true},
-        {milkType::malin, {"malin_1"}, 0.3f, 0.35f, false},
-        {milkType::mandms, {"mandms_1"}, 0.25f, 0.3f, true},
-        {milkType::mandms, {"mandms_1"}, 0.3f, 0.35f, false},
-        {milkType::standart, cow, 0.0f, 0.3f, false},
-        {milkType::juice, cow, 0.0f, 0.3f, false},
+        {milkType::malin, fruit, 0.25f, 0.3f, true},  {milkType::malin, fruit, 0.3f, 0.35f, false},
+        {milkType::mandms, candy, 0.25f, 0.3f, true}, {milkType::mandms, candy, 0.3f, 0.35f, false},
+        {milkType::standart, cow, 0.0f, 0.3f, false}, {milkType::juice, cow, 0.0f, 0.3f, false},
     };
-    const Names strokeSounds = {"cow_milk_1", "cow_milk_2", "malin_1", "mandms_1"};
+    Names strokeSounds = cow;
+    strokeSounds.insert(strokeSounds.end(), fruit.begin(), fruit.end());
+    strokeSounds.insert(strokeSounds.end(), candy.begin(), candy.end());
     for (const Case& c : cases) {
         SCOPED_TRACE("flavour " + std::to_string(static_cast<int>(c.flavour)) + ", drawing above " +
                      std::to_string(c.drawAbove));
@@ -381,7 +388,7 @@ TEST(ManagerSound, EachFlavourStrokesFromItsListAndFlavouredSplashesMayLandWithA
         bool landed = false;
         for (int i = 0; i < 60; ++i) {
             s.frame();
-            landed = landed || s.sounds->IsPlaying("splash_1");
+            landed = landed || s.playingAny(tables->sounds.bucketSNDList);
         }
         EXPECT_EQ(landed, c.bucketSound);
     }

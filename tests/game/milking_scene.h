@@ -1,7 +1,9 @@
-// A small game scene for the milking tests: the game menu with its layers, a catalogue with one
-// animal, the controller wired to bucket, labels and splash template, and helpers for strokes.
+// A small game scene for the milking tests: the game menu with its layers, the game's catalogue
+// and sound player (the survivors' builder), the controller wired to bucket, labels and splash
+// template, and helpers for strokes.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,9 @@
 #include "game/manager.h"
 #include "game/teats.h"
 #include "globals/global_observer.h"
+#include "scenes/survivors.h"
 #include "support/game_fixture.h"
+#include "support/game_tables.h"
 
 namespace bw::test {
 
@@ -41,22 +45,26 @@ struct MilkingScene : GameFixture {
     GameObject& popProd = box("popProd_", menu, {}, {10, 10});
     GameObject& splash = box("splash_", menu, {}, {10, 10});
 
+    // The game's own catalogue and sound player, made by the game's survivor builder from the
+    // game's tables; the tests give the cow the layers they need.
+    std::shared_ptr<const ContentTables> tables = gameTables();
+
     MilkingScene() {
-        GameObject& soundObject = engine.createObject("Sounds");
-        soundObject.setActive(false);  // the controller makes its sources when it wakes
-        sounds = &soundObject.addComponent<SoundController>();
-        sounds->clip = {"click", "share",      "result",     "level",   "idle",     "m_idle",  "m1",
-                        "m2",    "cow_milk_1", "cow_milk_2", "malin_1", "mandms_1", "splash_1"};
-        soundObject.setActive(true);
-        GameObject& table = engine.createObject("Animals");
-        animals = &table.addComponent<Animals>();
-        animals->This_List.resize(1);
-        animals->This_List[0].id = "cow";
-        animals->This_List[0].DilinkList = {"cow_milk_1", "cow_milk_2"};
-        animals->This_List[0].bg = "bg/cow.svg";
-        animals->fruitSNDList = {"malin_1"};
-        animals->candlSNDList = {"mandms_1"};
-        animals->bucketSNDList = {"splash_1"};
+        engine.build([&](Engine& e) {
+            buildCatalogue(e, *tables);
+            buildSoundPlayer(e, *tables);
+        });
+        animals = engine.findObjectOfType<Animals>(true);
+        sounds = engine.findObjectOfType<SoundController>(true);
+        animals->This_List[0].AnimalObjects.clear();
+    }
+
+    // The cow's stroke sounds and the flavours' lists, as the tables give them.
+    const std::vector<std::string>& cowStrokes() const { return tables->animals[0].DilinkList; }
+    bool playingAny(const std::vector<std::string>& names) const {
+        for (const std::string& name : names)
+            if (sounds->IsPlaying(name)) return true;
+        return false;
     }
 
     // A layer template of the animal, inactive until the controller copies it.

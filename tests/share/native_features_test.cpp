@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/platform/java_bridge.h"
-#include "engine/ui/ad_overlay.h"
+#include "scenes/ad_cards.h"
 #include "share/native_features.h"
 #include "share/share.h"
 #include "support/game_fixture.h"
@@ -163,7 +163,7 @@ TEST(NativeFeatues, OnTheDesktopOneLineAtCreationAndTheToastsShowOnTheOverlay) {
 
     // No overlay: a toast has nowhere to show and is dropped.
     device.ShowShortToast("Nowhere");
-    AdOverlay& overlay = AdOverlay::create(d.engine);
+    AdOverlay& overlay = buildAdOverlay(d.engine);
     EXPECT_FALSE(overlay.toastShowing());
 
     device.ShowAlertDialog();

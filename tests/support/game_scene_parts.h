@@ -1,8 +1,9 @@
 // A small game scene for the catalogue, dialog, ad and screen tests: the Manager with its
-// bucket, the catalogue with one animal and two products (cheese locked on a fresh install,
-// butter not), the product picker, both dialogs, the flavour panel with plain milk and a locked
-// raspberry milk, the machine, the screen controller with its share screen, and the rewarded
-// videos. Everything is made in one build, so the fields are set before Awake.
+// bucket, the catalogue (made by the game's survivor builder) with one animal and two products
+// (cheese locked on a fresh install, butter not), the product picker, both dialogs, the flavour
+// panel with plain milk and a locked raspberry milk, the machine, the screen controller with its
+// share screen, and the rewarded videos. Everything is made in one build, so the fields are set
+// before Awake.
 #pragma once
 
 #include "ads/show_reward_ad.h"
@@ -18,6 +19,8 @@
 #include "game/popups.h"
 #include "game/products.h"
 #include "presentation/main_scene_tweens.h"
+#include "scenes/game_scene.h"
+#include "scenes/survivors.h"
 #include "support/game_fixture.h"
 
 namespace bw::test {
@@ -76,31 +79,58 @@ inline Button& buttonOn(UiFixture& f, const std::string& name, GameObject& paren
     return o.addComponent<Button>();
 }
 
+// One cow; two products, cheese locked on a fresh install, butter not; plain milk and a raspberry
+// milk locked on a fresh install.
+inline ContentTables smallGameTables() {
+    ContentTables t;
+    AnimalEntry cow;
+    cow.number = 1;
+    cow.id = "cow";
+    cow.shareAnimalImage = "share/cow.svg";
+    t.animals.push_back(cow);
+    calls cheese;
+    cheese.id = "cheese";
+    cheese.Name_L18N_Key = "cheese";
+    cheese.IF_Start_Lock = true;
+    cheese.KEY_GLOBAL_LOCK = "cheese";
+    cheese.KEY_GLOBAL_LOCK_NUMBER = 1;
+    cheese.ICON_GAME = "products/cheese_big.svg";
+    cheese.ICON_IN_POPUP = "products/cheese.svg";
+    calls butter = cheese;
+    butter.id = "butter";
+    butter.Name_L18N_Key = "butter";
+    butter.IF_Start_Lock = false;
+    butter.KEY_GLOBAL_LOCK = "butter";
+    butter.ICON_GAME = "products/butter_big.svg";
+    butter.ICON_IN_POPUP = "products/butter.svg";
+    t.products = {cheese, butter};
+    FlavourEntry plain;
+    plain.id = "plain";
+    plain.tType = static_cast<int>(milkType::standart);
+    plain.bucketSprite = "bucket/plain.svg";
+    plain.splashList = {"splash/plain1.svg"};
+    plain.LockKey = "flavour_plain";
+    FlavourEntry raspberry;
+    raspberry.id = "raspberry";
+    raspberry.tType = static_cast<int>(milkType::malin);
+    raspberry.bucketSprite = "bucket/raspberry.svg";
+    raspberry.splashList = {"splash/r1.svg", "splash/r2.svg"};
+    raspberry.needScale = true;
+    raspberry.LockKey = "flavour_raspberry";
+    raspberry.isStartLock = true;
+    t.flavours = {plain, raspberry};
+    return t;
+}
+
 inline GameSceneParts buildGameScene(GameFixture& f) {
+    const ContentTables tables = smallGameTables();
     GameSceneParts p;
     f.engine.build([&](Engine& e) {
         GameObject& canvas = f.canvas();
 
-        GameObject& table = e.createObject("Animals");
-        p.animals = &table.addComponent<Animals>();
-        animalCall cow;
-        cow.id = "cow";
-        cow.shareAnimalImage = "share/cow.svg";
-        p.animals->This_List.push_back(cow);
-        calls cheese;
-        cheese.Name_L18N_Key = "cheese";
-        cheese.IF_Start_Lock = true;
-        cheese.KEY_GLOBAL_LOCK = "cheese";
-        cheese.KEY_GLOBAL_LOCK_NUMBER = 1;
-        cheese.ICON_GAME = "products/cheese_big.svg";
-        cheese.ICON_IN_POPUP = "products/cheese.svg";
-        calls butter = cheese;
-        butter.Name_L18N_Key = "butter";
-        butter.IF_Start_Lock = false;
-        butter.KEY_GLOBAL_LOCK = "butter";
-        butter.ICON_GAME = "products/butter_big.svg";
-        butter.ICON_IN_POPUP = "products/butter.svg";
-        p.animals->Products_List = {cheese, butter};
+        // The catalogue as the game's survivor builder makes it, from a small table.
+        buildCatalogue(e, tables);
+        p.animals = e.findObjectOfType<Animals>(true);
 
         GameObject& managerObject = e.createObject("Manager");
         p.manager = &managerObject.addComponent<Manager>();
@@ -180,23 +210,16 @@ inline GameSceneParts buildGameScene(GameFixture& f) {
         p.flavours->ActivePOPUp = buttonOn(f, "flavourToggle", canvas);
         p.flavours->spStatical = "ui/flavours.svg";
         p.flavours->spSelect = "ui/flavours_open.svg";
-        p.flavours->classesForPOPUP = {
-            {milkType::standart, "bucket/plain.svg", {"splash/plain1.svg"}, false},
-            {milkType::malin, "bucket/raspberry.svg", {"splash/r1.svg", "splash/r2.svg"}, true},
-        };
-        auto makeFlavour = [&](const std::string& name, milkType type, bool locked) {
-            Button& b = buttonOn(f, name, canvas);
+        auto makeFlavour = [&](const FlavourEntry& flavour) {
+            Button& b = buttonOn(f, flavour.id, canvas);
             auto& s = b.gameObject().addComponent<selectedMilkType>();
-            s.thisType = type;
-            s.isStartLock = locked;
-            s.LockKey = "flavour_" + name;
             s.selectedObject = f.box("selected", b.gameObject(), {}, {10, 10});
             s.lockObject = f.box("lock", b.gameObject(), {}, {10, 10});
+            addFlavour(*p.flavours, s, flavour);
             return &s;
         };
-        p.plain = makeFlavour("plain", milkType::standart, false);
-        p.raspberry = makeFlavour("raspberry", milkType::malin, true);
-        p.flavours->sMT = {*p.plain, *p.raspberry};
+        p.plain = makeFlavour(tables.flavours[0]);
+        p.raspberry = makeFlavour(tables.flavours[1]);
 
         GameObject& machineObject = e.createObject("machine");
         p.machine = &machineObject.addComponent<machineScript>();

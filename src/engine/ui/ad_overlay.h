@@ -2,34 +2,26 @@
 // video card, the interstitial card, the banner strip) and short notices (toasts), on one
 // canvas that sorts above all others and survives scene loads.
 //
-// It shows what the networks say is up; the networks are the engine's LocalRewardedVideo and
-// LocalMobileAds services, looked up each frame, so either may be missing, and whoever makes
-// them moves them on (the app, with a FramePhase::Update hook: before this overlay's Update,
-// through a card pause too). While a full-screen card (the rewarded video, the interstitial) is
-// up, the game under it is paused as a phone pauses an app under an ad: the overlay holds the
-// engine's card pause (see engine.h) and runs through it itself, and the app's mixer pauses
-// with it. The banner pauses nothing. The cards take every pointer under them and every key;
-// the back key, when it is let go, closes the interstitial as its close button does and skips
-// the video as its skip button does, and its release never reaches the scene, even once the
-// card has gone. The toast takes no input. The cards' backdrops cover the whole screen whatever
-// its shape, their parts laid out on the centred 1080x1920 frame. The banner strip keeps its
-// art's size (1080x160 reference pixels) whatever size the game asked for, centred on the edge
-// it asked for.
+// The overlay is the mechanism; the game draws the parts (AdOverlayParts) under its root and
+// hands them over with setParts(). The overlay shows what the networks say is up; the networks
+// are the engine's LocalRewardedVideo and LocalMobileAds services, looked up each frame, so
+// either may be missing, and whoever makes them moves them on (the app, with a
+// FramePhase::Update hook: before this overlay's Update, through a card pause too). While a
+// full-screen card (the rewarded video, the interstitial) is up, the game under it is paused as a
+// phone pauses an app under an ad: the overlay holds the engine's card pause (see engine.h) and
+// runs through it itself, and the app's mixer pauses with it. The banner pauses nothing. The
+// cards take every pointer under them and every key; the back key, when it is let go, closes
+// the interstitial as its close button does and skips the video as its skip button does, and
+// its release never reaches the scene, even once the card has gone; a back key held down before
+// the card came up does nothing when let go over it. The toast takes no input. The banner strip
+// keeps the size the game drew it at whatever size was asked for, centred on the edge that was
+// asked for. The cards' countdown shows whole seconds left, their progress bar fills from 0 to
+// 1 and its knob rides on the fill's end. A notice shows for its time of real seconds, fading
+// at the end, low on the screen, or higher where that would cover a button of the scene; its
+// plate grows taller with its lines of text.
 //
-// Objects, for automation scripts (all under the survivor root "AdOverlay"):
-//   AdOverlay/Banner                   the strip, while a banner is loaded and not hidden
-//   AdOverlay/Interstitial             the full-screen interstitial card
-//   AdOverlay/Interstitial/Close       its close button
-//   AdOverlay/RewardedCard             the full-screen rewarded video card
-//   AdOverlay/RewardedCard/Title       "Test video"
-//   AdOverlay/RewardedCard/Countdown   whole seconds left: "5" ... "1"
-//   AdOverlay/RewardedCard/Progress/Fill   the video's progress (fillAmount, 0 to 1)
-//   AdOverlay/Banner/Line, AdOverlay/Interstitial/Line   the test ad's own line of text
-//   AdOverlay/RewardedCard/Skip        its skip button
-//   AdOverlay/RewardedCard/Video       the video itself: a tap is an ad click
-//   AdOverlay/Toast, AdOverlay/Toast/Label   the notice and its text (kept out of captures)
-//   AdOverlay/Interstitial/Backdrop, AdOverlay/RewardedCard/Backdrop   the cards' pictures over
-//                                      the whole screen; the cards' parts keep clear of a notch
+// Objects, for automation scripts: the survivor root "AdOverlay", and under it the parts, named
+// by the game that draws them.
 #pragma once
 
 #include <functional>
@@ -39,6 +31,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -48,6 +41,23 @@ namespace bw {
 class InputState;
 class LocalRewardedVideo;
 class LocalMobileAds;
+
+// What the game draws for the overlay, each part under the overlay's root. Every part is
+// optional: a missing one is not shown.
+struct AdOverlayParts {
+    Ref<GameObject> banner;  // the strip, pivoted on its bottom edge's middle
+    Ref<GameObject> interstitial;
+    Ref<Button> interstitialClose;
+    Ref<GameObject> rewardedCard;
+    Ref<Button> videoSkip;
+    Ref<Button> video;  // the video itself: a tap is an ad click
+    Ref<Text> countdown;
+    Ref<Image> progressFill;       // filled from the left as the video plays
+    Ref<GameObject> progressKnob;  // anchored within the bar, moved along it
+    Ref<GameObject> toast;         // the notice; its place is the overlay's
+    Ref<Text> toastLabel;
+    Ref<CanvasGroup> toastGroup;  // fades the notice; it should let taps through
+};
 
 class AdOverlay final : public Component {
     BW_COMPONENT(AdOverlay)
@@ -59,9 +69,14 @@ class AdOverlay final : public Component {
     AdOverlay() = default;
     AdOverlay(const AdOverlay&) = delete;  // one per engine: it holds the card pause
 
-    // Builds the overlay as a survivor root named "AdOverlay", its parts hidden; gives the one
-    // already there, if any.
+    // Builds the overlay as a survivor root named "AdOverlay" (a canvas on the 1080x1920
+    // reference frame, growing past it on a screen's longer side), with no parts yet; gives the
+    // one already there, if any.
     static AdOverlay& create(Engine& engine);
+    // The game's parts: wires the buttons to the networks, puts the notice at its first place and
+    // hides every part until the networks say it is up.
+    void setParts(const AdOverlayParts& parts);
+    bool hasParts() const { return hasParts_; }
 
     // Shows `text` on the toast for `seconds` of real time (fading out at the end); a new
     // notice replaces the one showing. It goes low on the screen, or higher where that would
@@ -95,11 +110,13 @@ class AdOverlay final : public Component {
     // Shows and hides the parts as the networks say, and fades the toast.
     void sync();
 
+    bool hasParts_ = false;
     Ref<GameObject> banner_, interstitial_, rewardedCard_, toast_;
     Ref<Text> countdown_, toastLabel_;
     Ref<Image> progressFill_;
     Ref<GameObject> progressKnob_;
     Ref<CanvasGroup> toastGroup_;
+    Vec2 toastPlate_;  // the notice's smallest plate: its size as the game drew it
     double toastUntil_ = 0;
     Engine::HookId keyHook_ = 0;
     bool backDown_ = false;  // the back key went down over the card and is not let go yet

@@ -330,5 +330,35 @@ TEST_F(Overlay, SurvivesSceneLoadsAndItsNoticeHandlerOutlivesIt) {
     EXPECT_EQ(capture.count(LogLevel::Error), 0);
 }
 
+// The mechanism holds without any look: with no parts drawn, a video still pauses the game
+// while it plays, the back key still skips it, and a notice is quietly not shown.
+class BareOverlay : public OverlayFixture {
+  protected:
+    bool withCards() const override { return false; }
+};
+
+TEST_F(BareOverlay, PausesForACardAndTakesTheBackKeyWithNoPartsDrawn) {
+    ShowLog shows;
+    rewarded().initialize("1", true, nullptr);
+    rewarded().load(std::nullopt, nullptr);
+    seconds(1);
+    rewarded().show(std::nullopt, &shows);
+    frames(1);
+    EXPECT_FALSE(overlay->hasParts());
+    EXPECT_TRUE(overlay->cardShowing());
+    EXPECT_TRUE(engine.paused(PauseReason::Card));
+    queue.keys.push_back({Key::Escape, true});
+    frames(1);
+    queue.keys.push_back({Key::Escape, false});
+    frames(1);
+    EXPECT_EQ(shows.lines, (std::vector<std::string>{"start", "skipped"}));
+    EXPECT_FALSE(engine.paused(PauseReason::Card));
+    overlay->showToast("no plate to show it on");
+    frames(1);
+    EXPECT_FALSE(overlay->toastShowing());
+    EXPECT_EQ(capture.count(LogLevel::Error), 0);
+    rewarded().forget(shows);
+}
+
 }  // namespace
 }  // namespace bw::test

@@ -1,6 +1,6 @@
-// The ad overlay on the headless backend, as the app sets it up: the local networks on the
-// engine's real clock, moved on before each frame's Updates, a scene canvas under the overlay,
-// real rendering for captures.
+// The ad overlay with the game's cards on the headless backend, as the app sets it up: the local
+// networks on the engine's real clock, moved on before each frame's Updates, a scene canvas under
+// the overlay, real rendering for captures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 
 #include "engine/headless/headless_backend.h"
 #include "engine/platform/local_ads.h"
-#include "engine/ui/ad_overlay.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_system.h"
+#include "scenes/ad_cards.h"
 
 namespace bw::test {
 
@@ -32,7 +32,7 @@ class OverlayFixture : public ::testing::Test {
             video.update();
             ads.update();
         });
-        overlay = &AdOverlay::create(engine);
+        overlay = withCards() ? &buildAdOverlay(engine) : &AdOverlay::create(engine);
     }
     void TearDown() override {
         for (auto* roots : {&engine.sceneRoots(), &engine.survivorRoots()})
@@ -41,6 +41,8 @@ class OverlayFixture : public ::testing::Test {
         ui.reset();
     }
     virtual LocalAdFill fill() const { return LocalAdFill::Filled; }
+    // Without them, the engine's overlay alone: the mechanism with no parts to show.
+    virtual bool withCards() const { return true; }
 
     LocalRewardedVideo& rewarded() { return *engine.services().get<LocalRewardedVideo>(); }
     LocalMobileAds& mobileAds() { return *engine.services().get<LocalMobileAds>(); }
