@@ -277,7 +277,7 @@ std::uint32_t TweenManager::create(Kind kind, TargetId target, int dims, float d
             freeSequences_.pop_back();
         }
     }
-    active_.push_back({index, n.generation});
+    active_.push_back({.index = index, .generation = n.generation});
     ++alive_;
     return index;
 }
@@ -311,6 +311,7 @@ std::uint32_t TweenManager::takeSlot() {
     for (std::uint32_t k = 0; k < kChunkSize; ++k)
         chunks_.back()->nodes[k].self = index + k;
     slotCount_ += kChunkSize;
+    stamps_.resize(slotCount_, 0);
     freeBits_.resize(slotCount_ / 64, ~std::uint64_t{0});
     freeBits_[index >> 6] &= ~std::uint64_t{1};
     freeCount_ += kChunkSize - 1;
@@ -396,7 +397,10 @@ bool TweenManager::isActive(TweenHandle handle) const {
 }
 
 void TweenManager::setEase(std::uint32_t i, std::uint32_t g, Ease curve) {
-    if (Node* n = live(i, g)) n->ease = curve;
+    if (Node* n = live(i, g)) {
+        n->ease = curve;
+        restamp(i);
+    }
 }
 
 void TweenManager::setDelay(std::uint32_t i, std::uint32_t g, float seconds) {
@@ -431,6 +435,7 @@ void TweenManager::setLoops(std::uint32_t i, std::uint32_t g, int count, LoopTyp
     }
     n->loops = count == 0 ? 1 : count;
     n->loopType = type;
+    restamp(i);
 }
 
 void TweenManager::setTarget(std::uint32_t i, std::uint32_t g, TargetId target) {
@@ -440,6 +445,7 @@ void TweenManager::setTarget(std::uint32_t i, std::uint32_t g, TargetId target) 
 void TweenManager::setPaused(std::uint32_t i, std::uint32_t g, bool paused) {
     Node* n = live(i, g);
     if (!n) return;
+    restamp(i);
     if (paused) {
         n->flags |= kPaused;
     } else {
@@ -1060,6 +1066,7 @@ void TweenManager::retire(std::uint32_t index) {
     // Its slot is not reused before the frame's plain writes (the walk keeps the manager busy):
     // without its float, a write waiting for its curve's pass is dropped.
     chunks_[index >> kChunkBits]->plain[index & (kChunkSize - 1)] = nullptr;
+    restamp(index);
     ++deaths_;
     n.flags = 0;
     if (++n.generation == 0) n.generation = 1;
@@ -1129,14 +1136,41 @@ void TweenManager::update(float dt) {
     std::size_t kept = 0;
     constexpr std::size_t kAhead = 6;  // pool order is not start order once slots are reused
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
+        ActiveEntry* m = &active_[i];
+        if (m->out && stamps_[m->index] == m->stamp) {
+            // A mirrored plain float: nothing here runs a callback, so `m` stays valid.
+            const float pos = m->pos + dt;
+            if (pos < m->duration) {
+                m->pos = pos;
+                float t = pos / m->duration;
+                t = m->back ? 1 - t : t;
+                if (m->ease == Ease::OutQuad || m->ease == Ease::Linear) {
+                    const float eased = m->ease == Ease::OutQuad ? 1 - (1 - t) * (1 - t) : t;
+                    *m->out = m->k == 0 && t >= 1 ? m->b : m->a + (m->b - m->a) * (m->k + eased);
+                } else {
+                    // Written after the walk, in one pass per curve.
+                    plainWrites_[static_cast<int>(m->ease)].push_back(
+                        {m->index, m->a, m->b, t, m->k});
+                }
+                if (kept != i) active_[kept] = *m;
+                ++kept;
+                continue;
+            }
+            node(m->index).pos = m->pos;  // the loop ends: the node takes over
+            m->out = nullptr;
+        } else if (m->out) {
+            Node& n = node(m->index);
+            if (n.generation == m->generation) n.pos = m->pos;  // it changed: back to the node
+            m->out = nullptr;
+        }
+        if (i + kAhead < count && !active_[i + kAhead].out) {
             const std::uint32_t ahead = active_[i + kAhead].index;
             Chunk& chunk = *chunks_[ahead >> kChunkBits];
             __builtin_prefetch(&chunk.nodes[ahead & (kChunkSize - 1)]);
             __builtin_prefetch(&chunk.setters[ahead & (kChunkSize - 1)]);
             __builtin_prefetch(&chunk.plain[ahead & (kChunkSize - 1)]);
         }
-        const ActiveEntry e = active_[i];
+        const ActiveEntry e = *m;
         Node& n = node(e.index);
         if (n.generation != e.generation || (n.flags & kNested)) continue;  // its entry goes
         if (n.flags & kPaused) {
@@ -1158,22 +1192,31 @@ void TweenManager::update(float dt) {
                     n.loopType == LoopType::Incremental ? static_cast<float>(n.loopsDone) : 0.f;
                 Chunk& chunk = *chunks_[e.index >> kChunkBits];
                 float* out = chunk.plain[e.index & (kChunkSize - 1)];
-                const bool simple = n.ease == Ease::OutQuad || n.ease == Ease::Linear;
-                if (out && !simple) {
-                    // Written after the walk, in one pass per curve.
-                    plainWrites_[static_cast<int>(n.ease)].push_back(
-                        {e.index, n.a[0], n.b[0], t, k});
-                    active_[kept++] = e;
+                if (out) {
+                    // From the next frame on, the entry carries this tween until its loop ends.
+                    active_[kept++] = {.index = e.index,
+                                       .generation = e.generation,
+                                       .out = out,
+                                       .a = n.a[0],
+                                       .b = n.b[0],
+                                       .pos = pos,
+                                       .duration = n.duration,
+                                       .k = k,
+                                       .stamp = stamps_[e.index],
+                                       .ease = n.ease,
+                                       .back = back};
+                    if (n.ease == Ease::OutQuad || n.ease == Ease::Linear) {
+                        const float eased = n.ease == Ease::OutQuad ? 1 - (1 - t) * (1 - t) : t;
+                        *out = k == 0 && t >= 1 ? n.b[0] : n.a[0] + (n.b[0] - n.a[0]) * (k + eased);
+                    } else {
+                        plainWrites_[static_cast<int>(n.ease)].push_back(
+                            {e.index, n.a[0], n.b[0], t, k});
+                    }
                     continue;
                 }
                 const float eased = n.ease == Ease::OutQuad  ? 1 - (1 - t) * (1 - t)
                                     : n.ease == Ease::Linear ? t
                                                              : ease(n.ease, t);
-                if (out) {
-                    *out = k == 0 && t >= 1 ? n.b[0] : n.a[0] + (n.b[0] - n.a[0]) * (k + eased);
-                    active_[kept++] = e;
-                    continue;
-                }
                 float v[4];
                 if (k == 0 && t >= 1) {
                     for (int d = 0; d < n.dims; ++d)
