@@ -18,7 +18,6 @@
 #include "engine/tween/tween.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -770,7 +769,11 @@ void TweenManager::render(Node& n, std::int32_t loop, float fraction) {
         case Kind::Sequence:
             return;
     }
-    setter(n)(v);
+    if (float* out = chunks_[n.self >> kChunkBits]->plain[n.self & (kChunkSize - 1)]) {
+        *out = v[0];
+    } else {
+        setter(n)(v);
+    }
 }
 
 void TweenManager::renderFinal(Node& n) {
@@ -1063,8 +1066,6 @@ void TweenManager::killNode(std::uint32_t index) {
 
 void TweenManager::retire(std::uint32_t index) {
     Node& n = node(index);
-    // Its slot is not reused before the frame's plain writes (the walk keeps the manager busy):
-    // without its float, a write waiting for its curve's pass is dropped.
     chunks_[index >> kChunkBits]->plain[index & (kChunkSize - 1)] = nullptr;
     restamp(index);
     ++deaths_;
@@ -1118,6 +1119,12 @@ void TweenManager::flush() {
 
 // --- the frame -------------------------------------------------------------------------------
 
+// The other curves' write, out of the walk's loop: its call would otherwise cost the common
+// curves' loop its registers.
+[[gnu::noinline]] void TweenManager::writeCurved(const ActiveEntry& m, float t) {
+    *m.out = m.k == 0 && t >= 1 ? m.b : m.a + (m.b - m.a) * (m.k + ease(m.ease, t));
+}
+
 void TweenManager::update(float dt) {
     if (updating_) {
         log_.warning("Tweens can't be updated from inside a tween callback; the call is ignored.");
@@ -1148,9 +1155,7 @@ void TweenManager::update(float dt) {
                     const float eased = m->ease == Ease::OutQuad ? 1 - (1 - t) * (1 - t) : t;
                     *m->out = m->k == 0 && t >= 1 ? m->b : m->a + (m->b - m->a) * (m->k + eased);
                 } else {
-                    // Written after the walk, in one pass per curve.
-                    plainWrites_[static_cast<int>(m->ease)].push_back(
-                        {m->index, m->a, m->b, t, m->k});
+                    writeCurved(*m, t);
                 }
                 if (kept != i) active_[kept] = *m;
                 ++kept;
@@ -1192,7 +1197,11 @@ void TweenManager::update(float dt) {
                     n.loopType == LoopType::Incremental ? static_cast<float>(n.loopsDone) : 0.f;
                 Chunk& chunk = *chunks_[e.index >> kChunkBits];
                 float* out = chunk.plain[e.index & (kChunkSize - 1)];
+                const float eased = n.ease == Ease::OutQuad  ? 1 - (1 - t) * (1 - t)
+                                    : n.ease == Ease::Linear ? t
+                                                             : ease(n.ease, t);
                 if (out) {
+                    *out = k == 0 && t >= 1 ? n.b[0] : n.a[0] + (n.b[0] - n.a[0]) * (k + eased);
                     // From the next frame on, the entry carries this tween until its loop ends.
                     active_[kept++] = {.index = e.index,
                                        .generation = e.generation,
@@ -1205,18 +1214,8 @@ void TweenManager::update(float dt) {
                                        .stamp = stamps_[e.index],
                                        .ease = n.ease,
                                        .back = back};
-                    if (n.ease == Ease::OutQuad || n.ease == Ease::Linear) {
-                        const float eased = n.ease == Ease::OutQuad ? 1 - (1 - t) * (1 - t) : t;
-                        *out = k == 0 && t >= 1 ? n.b[0] : n.a[0] + (n.b[0] - n.a[0]) * (k + eased);
-                    } else {
-                        plainWrites_[static_cast<int>(n.ease)].push_back(
-                            {e.index, n.a[0], n.b[0], t, k});
-                    }
                     continue;
                 }
-                const float eased = n.ease == Ease::OutQuad  ? 1 - (1 - t) * (1 - t)
-                                    : n.ease == Ease::Linear ? t
-                                                             : ease(n.ease, t);
                 float v[4];
                 if (k == 0 && t >= 1) {
                     for (int d = 0; d < n.dims; ++d)
@@ -1234,32 +1233,9 @@ void TweenManager::update(float dt) {
         const Node& after = node(e.index);
         if (after.generation == e.generation && !(after.flags & kNested)) active_[kept++] = e;
     }
-    writePlainBatches();
     updating_ = false;
     active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept),
                   active_.begin() + static_cast<std::ptrdiff_t>(count));
-}
-
-// One curve's writes, the curve known to the compiler: no choice of curve per value. A tween
-// that died since it was reached (a callback killed it) has no plain float any more.
-template <Ease Curve>
-void TweenManager::writePlain(std::vector<PlainWrite>& writes) {
-    for (const PlainWrite& w : writes) {
-        float* out = chunks_[w.index >> kChunkBits]->plain[w.index & (kChunkSize - 1)];
-        if (!out) continue;
-        *out = w.k == 0 && w.t >= 1 ? w.b : w.a + (w.b - w.a) * (w.k + ease(Curve, w.t));
-    }
-    writes.clear();
-}
-
-void TweenManager::writePlainBatches() {
-    using Pass = void (TweenManager::*)(std::vector<PlainWrite>&);
-    static constexpr auto passes = []<std::size_t... C>(std::index_sequence<C...>) {
-        return std::array<Pass, sizeof...(C)>{&TweenManager::writePlain<static_cast<Ease>(C)>...};
-    }
-    (std::make_index_sequence<kEaseCount>{});
-    for (int c = 0; c < kEaseCount; ++c)
-        if (!plainWrites_[c].empty()) (this->*passes[static_cast<std::size_t>(c)])(plainWrites_[c]);
 }
 
 bool TweenManager::ancestorHasTarget(const Node& n, TargetId target, std::uint64_t serial) const {

@@ -353,17 +353,9 @@ class TweenManager {
     void retire(std::uint32_t index);
     void release(std::uint32_t index);
     void flush();
+    static void writeCurved(const ActiveEntry& m, float t);
     void restamp(std::uint32_t index) { ++stamps_[index]; }
     void shakeOffset(const Node& n, std::int32_t loop, float e, float* out) const;
-
-    // A plain float's write of this frame, waiting for its curve's pass.
-    struct PlainWrite {
-        std::uint32_t index;
-        float a, b, t, k;
-    };
-    template <Ease Curve>
-    void writePlain(std::vector<PlainWrite>& writes);
-    void writePlainBatches();
 
     Log& log_;
     Random& random_;
@@ -376,7 +368,6 @@ class TweenManager {
     // Per slot, changed whenever its tween dies or changes in a way that a mirrored entry of it
     // in active_ would miss (curve, loops, pause): such an entry goes back to the node.
     std::vector<std::uint32_t> stamps_;
-    std::vector<PlainWrite> plainWrites_[kEaseCount];  // by curve, emptied every frame
     std::vector<std::uint32_t> pendingFree_;
     std::vector<std::unique_ptr<SequenceData>> sequences_;
     std::vector<std::uint32_t> freeSequences_;
