@@ -18,6 +18,7 @@
 #include "engine/tween/tween.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -1119,10 +1120,31 @@ void TweenManager::flush() {
 
 // --- the frame -------------------------------------------------------------------------------
 
-// The other curves' write, out of the walk's loop: its call would otherwise cost the common
-// curves' loop its registers.
-[[gnu::noinline]] void TweenManager::writeCurved(const ActiveEntry& m, float t) {
-    *m.out = m.k == 0 && t >= 1 ? m.b : m.a + (m.b - m.a) * (m.k + ease(m.ease, t));
+// Out of the walk's loop: a call there would cost the common curves' loop its registers.
+[[gnu::noinline]] void TweenManager::queueCurved(const ActiveEntry& m, float t) {
+    plainWrites_[static_cast<int>(m.ease)].push_back({m.out, m.index, m.stamp, m.a, m.b, t, m.k});
+}
+
+// One curve's writes, the curve known to the compiler: no choice of curve per value (which
+// follows no pattern the branch predictor could learn). A tween that died or changed since it
+// was reached (a callback killed it) has another stamp, and its write is dropped.
+template <Ease Curve>
+void TweenManager::writePlain(std::vector<PlainWrite>& writes) {
+    for (const PlainWrite& w : writes) {
+        if (stamps_[w.index] != w.stamp) continue;
+        *w.out = w.k == 0 && w.t >= 1 ? w.b : w.a + (w.b - w.a) * (w.k + ease(Curve, w.t));
+    }
+    writes.clear();
+}
+
+void TweenManager::writePlainBatches() {
+    using Pass = void (TweenManager::*)(std::vector<PlainWrite>&);
+    static constexpr auto passes = []<std::size_t... C>(std::index_sequence<C...>) {
+        return std::array<Pass, sizeof...(C)>{&TweenManager::writePlain<static_cast<Ease>(C)>...};
+    }
+    (std::make_index_sequence<kEaseCount>{});
+    for (int c = 0; c < kEaseCount; ++c)
+        if (!plainWrites_[c].empty()) (this->*passes[static_cast<std::size_t>(c)])(plainWrites_[c]);
 }
 
 void TweenManager::update(float dt) {
@@ -1155,7 +1177,8 @@ void TweenManager::update(float dt) {
                     const float eased = m->ease == Ease::OutQuad ? 1 - (1 - t) * (1 - t) : t;
                     *m->out = m->k == 0 && t >= 1 ? m->b : m->a + (m->b - m->a) * (m->k + eased);
                 } else {
-                    writeCurved(*m, t);
+                    // Written after the walk, in one pass per curve.
+                    queueCurved(*m, t);
                 }
                 if (kept != i) active_[kept] = *m;
                 ++kept;
@@ -1197,25 +1220,31 @@ void TweenManager::update(float dt) {
                     n.loopType == LoopType::Incremental ? static_cast<float>(n.loopsDone) : 0.f;
                 Chunk& chunk = *chunks_[e.index >> kChunkBits];
                 float* out = chunk.plain[e.index & (kChunkSize - 1)];
+                if (out) {
+                    // From the next frame on, the entry carries this tween until its loop ends.
+                    active_[kept] = {.index = e.index,
+                                     .generation = e.generation,
+                                     .out = out,
+                                     .a = n.a[0],
+                                     .b = n.b[0],
+                                     .pos = pos,
+                                     .duration = n.duration,
+                                     .k = k,
+                                     .stamp = stamps_[e.index],
+                                     .ease = n.ease,
+                                     .back = back};
+                    if (n.ease == Ease::OutQuad || n.ease == Ease::Linear) {
+                        const float eased = n.ease == Ease::OutQuad ? 1 - (1 - t) * (1 - t) : t;
+                        *out = k == 0 && t >= 1 ? n.b[0] : n.a[0] + (n.b[0] - n.a[0]) * (k + eased);
+                    } else {
+                        queueCurved(active_[kept], t);
+                    }
+                    ++kept;
+                    continue;
+                }
                 const float eased = n.ease == Ease::OutQuad  ? 1 - (1 - t) * (1 - t)
                                     : n.ease == Ease::Linear ? t
                                                              : ease(n.ease, t);
-                if (out) {
-                    *out = k == 0 && t >= 1 ? n.b[0] : n.a[0] + (n.b[0] - n.a[0]) * (k + eased);
-                    // From the next frame on, the entry carries this tween until its loop ends.
-                    active_[kept++] = {.index = e.index,
-                                       .generation = e.generation,
-                                       .out = out,
-                                       .a = n.a[0],
-                                       .b = n.b[0],
-                                       .pos = pos,
-                                       .duration = n.duration,
-                                       .k = k,
-                                       .stamp = stamps_[e.index],
-                                       .ease = n.ease,
-                                       .back = back};
-                    continue;
-                }
                 float v[4];
                 if (k == 0 && t >= 1) {
                     for (int d = 0; d < n.dims; ++d)
@@ -1233,6 +1262,7 @@ void TweenManager::update(float dt) {
         const Node& after = node(e.index);
         if (after.generation == e.generation && !(after.flags & kNested)) active_[kept++] = e;
     }
+    writePlainBatches();
     updating_ = false;
     active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept),
                   active_.begin() + static_cast<std::ptrdiff_t>(count));

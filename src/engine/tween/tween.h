@@ -353,7 +353,17 @@ class TweenManager {
     void retire(std::uint32_t index);
     void release(std::uint32_t index);
     void flush();
-    static void writeCurved(const ActiveEntry& m, float t);
+    // A plain float's write of this frame on a curve other than linear and out-quad, waiting
+    // for its curve's pass after the walk.
+    struct PlainWrite {
+        float* out;
+        std::uint32_t index, stamp;
+        float a, b, t, k;
+    };
+    void queueCurved(const ActiveEntry& m, float t);
+    template <Ease Curve>
+    void writePlain(std::vector<PlainWrite>& writes);
+    void writePlainBatches();
     void restamp(std::uint32_t index) { ++stamps_[index]; }
     void shakeOffset(const Node& n, std::int32_t loop, float e, float* out) const;
 
@@ -368,6 +378,7 @@ class TweenManager {
     // Per slot, changed whenever its tween dies or changes in a way that a mirrored entry of it
     // in active_ would miss (curve, loops, pause): such an entry goes back to the node.
     std::vector<std::uint32_t> stamps_;
+    std::vector<PlainWrite> plainWrites_[kEaseCount];  // by curve, emptied every frame
     std::vector<std::uint32_t> pendingFree_;
     std::vector<std::unique_ptr<SequenceData>> sequences_;
     std::vector<std::uint32_t> freeSequences_;
