@@ -1129,7 +1129,7 @@ void TweenManager::flush() {
 // follows no pattern the branch predictor could learn). A tween that died or changed since it
 // was reached (a callback killed it) has another stamp, and its write is dropped.
 template <Ease Curve>
-void TweenManager::writePlain(std::vector<PlainWrite>& writes) {
+[[gnu::flatten]] void TweenManager::writePlain(std::vector<PlainWrite>& writes) {
     for (const PlainWrite& w : writes) {
         if (stamps_[w.index] != w.stamp) continue;
         *w.out = w.k == 0 && w.t >= 1 ? w.b : w.a + (w.b - w.a) * (w.k + ease(Curve, w.t));
