@@ -900,6 +900,16 @@ bool TweenManager::moveItems(Node& n, float from, float to, bool inclusive) {
         return deaths == deaths_ || (n.generation == gen && chainAlive(n));
     };
     const std::size_t count = seqOf(n).items.size();
+    // The tweens a move may reach lie scattered over the pool: ask for all of them at once.
+    const float lo = std::min(from, to);
+    const float hi = std::max(from, to);
+    for (const SequenceData::Item& it : seqOf(n).items) {
+        if (it.start > hi) break;
+        if (it.node == kNone || it.node >= slotCount_ || it.start + it.span < lo) continue;
+        Chunk& chunk = *chunks_[it.node >> kChunkBits];
+        __builtin_prefetch(&chunk.nodes[it.node & (kChunkSize - 1)]);
+        __builtin_prefetch(&chunk.plain[it.node & (kChunkSize - 1)]);
+    }
     if (to >= from) {
         for (std::size_t i = 0; i < count; ++i) {
             SequenceData::Item& it = seqOf(n).items[i];
@@ -1147,6 +1157,34 @@ void TweenManager::writePlainBatches() {
         if (!plainWrites_[c].empty()) (this->*passes[static_cast<std::size_t>(c)])(plainWrites_[c]);
 }
 
+// Pool order is not start order once slots are reused, and a sequence's items lie behind three
+// indirections: the walk asks for what entries further on will need, in stages, so that each
+// stage finds the one before it in the cache. Mirrored entries need nothing.
+void TweenManager::prefetchAhead(std::size_t i, std::size_t count) {
+    constexpr std::size_t kNodes = 12, kSequences = 6, kItems = 3;
+    if (i + kNodes < count && !active_[i + kNodes].out) {
+        const std::uint32_t ahead = active_[i + kNodes].index;
+        Chunk& chunk = *chunks_[ahead >> kChunkBits];
+        __builtin_prefetch(&chunk.nodes[ahead & (kChunkSize - 1)]);
+        __builtin_prefetch(&chunk.setters[ahead & (kChunkSize - 1)]);
+        __builtin_prefetch(&chunk.plain[ahead & (kChunkSize - 1)]);
+        __builtin_prefetch(&chunk.cold[ahead & (kChunkSize - 1)].seq);
+    }
+    const auto sequenceAt = [&](std::size_t j) -> const SequenceData* {
+        if (j >= count || active_[j].out) return nullptr;
+        const Node& n = node(active_[j].index);
+        if (n.kind != Kind::Sequence || !(n.flags & kAlive)) return nullptr;
+        const std::uint32_t seq = cold(n).seq;
+        return seq < sequences_.size() ? sequences_[seq].get() : nullptr;
+    };
+    if (const SequenceData* s = sequenceAt(i + kSequences)) __builtin_prefetch(s);
+    if (const SequenceData* s = sequenceAt(i + kItems); s && !s->items.empty()) {
+        __builtin_prefetch(s->items.data());
+        __builtin_prefetch(reinterpret_cast<const char*>(s->items.data()) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(s->items.data()) + 128);
+    }
+}
+
 void TweenManager::update(float dt) {
     if (updating_) {
         log_.warning("Tweens can't be updated from inside a tween callback; the call is ignored.");
@@ -1163,8 +1201,8 @@ void TweenManager::update(float dt) {
     // order of the rest.
     const std::size_t count = active_.size();
     std::size_t kept = 0;
-    constexpr std::size_t kAhead = 6;  // pool order is not start order once slots are reused
     for (std::size_t i = 0; i < count; ++i) {
+        prefetchAhead(i, count);
         ActiveEntry* m = &active_[i];
         if (m->out && stamps_[m->index] == m->stamp) {
             // A mirrored plain float: nothing here runs a callback, so `m` stays valid.
@@ -1190,13 +1228,6 @@ void TweenManager::update(float dt) {
             Node& n = node(m->index);
             if (n.generation == m->generation) n.pos = m->pos;  // it changed: back to the node
             m->out = nullptr;
-        }
-        if (i + kAhead < count && !active_[i + kAhead].out) {
-            const std::uint32_t ahead = active_[i + kAhead].index;
-            Chunk& chunk = *chunks_[ahead >> kChunkBits];
-            __builtin_prefetch(&chunk.nodes[ahead & (kChunkSize - 1)]);
-            __builtin_prefetch(&chunk.setters[ahead & (kChunkSize - 1)]);
-            __builtin_prefetch(&chunk.plain[ahead & (kChunkSize - 1)]);
         }
         const ActiveEntry e = *m;
         Node& n = node(e.index);

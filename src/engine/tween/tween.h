@@ -364,6 +364,7 @@ class TweenManager {
     template <Ease Curve>
     void writePlain(std::vector<PlainWrite>& writes);
     void writePlainBatches();
+    void prefetchAhead(std::size_t i, std::size_t count);
     void restamp(std::uint32_t index) { ++stamps_[index]; }
     void shakeOffset(const Node& n, std::int32_t loop, float e, float* out) const;
 
