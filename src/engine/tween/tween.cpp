@@ -1161,7 +1161,7 @@ void TweenManager::writePlainBatches() {
 // indirections: the walk asks for what entries further on will need, in stages, so that each
 // stage finds the one before it in the cache. Mirrored entries need nothing.
 void TweenManager::prefetchAhead(std::size_t i, std::size_t count) {
-    constexpr std::size_t kNodes = 12, kSequences = 6, kItems = 3;
+    constexpr std::size_t kNodes = 24, kSequences = 16, kItems = 8, kChildren = 4;
     if (i + kNodes < count && !active_[i + kNodes].out) {
         const std::uint32_t ahead = active_[i + kNodes].index;
         Chunk& chunk = *chunks_[ahead >> kChunkBits];
@@ -1182,6 +1182,14 @@ void TweenManager::prefetchAhead(std::size_t i, std::size_t count) {
         __builtin_prefetch(s->items.data());
         __builtin_prefetch(reinterpret_cast<const char*>(s->items.data()) + 64);
         __builtin_prefetch(reinterpret_cast<const char*>(s->items.data()) + 128);
+    }
+    if (const SequenceData* s = sequenceAt(i + kChildren)) {
+        for (const SequenceData::Item& it : s->items) {
+            if (it.node == kNone || it.node >= slotCount_) continue;
+            Chunk& chunk = *chunks_[it.node >> kChunkBits];
+            __builtin_prefetch(&chunk.nodes[it.node & (kChunkSize - 1)]);
+            __builtin_prefetch(&chunk.plain[it.node & (kChunkSize - 1)]);
+        }
     }
 }
 
