@@ -11,8 +11,9 @@
 //   playback         startup() reads start values; render() writes a value at a fraction of a
 //                    loop (the general path); advanceTop() and the sequence walk move time on;
 //                    finishing, completing, killing and releasing slots
-//   the frame        update(): the one-loop fast path for plain value tweens, else advanceTop();
-//                    kill, killAll and isTweening by target
+//   the frame        update(): plain floats inside a loop run from their walk entries alone,
+//                    the one-loop fast path for other value tweens, else advanceTop(); the
+//                    other curves' pass; kill, killAll and isTweening by target
 // The render path and update()'s fast path must write the same values: an eased value follows
 // its curve (past the end for the overshooting ones) and lands on the end when the time is up.
 #include "engine/tween/tween.h"
