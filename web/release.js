@@ -149,6 +149,7 @@ function releasePage(page, files, version) {
     '  };\n' +
     // The script, the code and the data are asked for together (not the code after the script
     // has come), once the page has shown its loading line: so that line is not held up by them.
+    '  Module.asksForFiles = true;\n' +
     '  (function () {\n' +
     '    var asked = false;\n' +
     '    var ask = function () {\n' +
@@ -162,6 +163,7 @@ function releasePage(page, files, version) {
     "      var script = document.createElement('script');\n" +
     '      script.src = bwFiles["brindlewick.js"];\n' +
     '      document.body.appendChild(script);\n' +
+    '      Module.makeDrawingContext();\n' +
     '    };\n' +
     '    requestAnimationFrame(function () { setTimeout(ask, 0); });\n' +
     '    setTimeout(ask, 200);  // a page opened in the background paints no frame\n' +

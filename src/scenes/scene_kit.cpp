@@ -118,7 +118,9 @@ Button& captionButton(Engine& engine, GameObject& parent, std::string name, Box 
 }
 
 void dim(Engine& engine, GameObject& parent) {
-    image(filler(engine, parent, "Dim"), "", true).setColor(kDim);
+    GameObject& veil = filler(engine, parent, "Dim");
+    veil.addComponent<SafeArea>().extend = true;  // over a notch too, inside a safe area
+    image(veil, "", true).setColor(kDim);
 }
 
 CanvasGroup& group(GameObject& object, float alpha, bool blocksRaycasts) {

@@ -98,6 +98,7 @@ struct Scene {
 
     void background() {
         GameObject& bg = kit::filler(e, *menu, "bg");
+        bg.addComponent<SafeArea>().extend = true;  // past the notch the menu keeps clear of
         kit::backdrop(bg, "ui/selection_bg.svg", "ui/selection_bg_bleed.svg");
         bg.addComponent<bgChanger>();
     }
@@ -218,6 +219,7 @@ void buildSelectionScene(Engine& engine, const ContentTables& tables) {
 
     GameObject& canvas = kit::canvas(engine);
     s.menu = &kit::filler(engine, canvas, "selectionMenu");
+    s.menu->addComponent<SafeArea>();  // the back button and the title clear of a notch
 
     s.background();
     s.top();

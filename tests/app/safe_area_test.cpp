@@ -44,5 +44,70 @@ TEST(SafeArea, TheTopBarAndTheBannerKeepClearOfANotchAndAHomeIndicator) {
     EXPECT_EQ(r.code, kExitOk) << r.out << r.err;
 }
 
+// The selection's back button and title keep clear of a notch; its background and the dialog's
+// veil still cover the whole screen.
+TEST(SafeArea, TheSelectionsTopButtonsKeepClearOfANotchAndItsBackgroundDoesNot) {
+    AppOptions options;
+    options.scene = 2;
+    options.width = 390;
+    options.height = 844;
+    HeadlessApp game(registerGameScenes, options);
+    ASSERT_TRUE(game.ok());
+    Engine& engine = game.app().engine();
+    engine.services().get<UiSystem>()->setSafeInsets({47, 0, 34, 0});
+    ASSERT_EQ(game.run("wait 1\ntap Canvas/selectionMenu/animals/animal_sheep\nwait 0.5\n"
+                       "expect screen:bars == 0\n")
+                  .code,
+              kExitOk);
+    for (const char* path : {"Canvas/selectionMenu/backButton", "Canvas/selectionMenu/title"}) {
+        GameObject* o = engine.find(path);
+        ASSERT_NE(o, nullptr) << path;
+        const auto r = game.app().screenRect(*o);
+        ASSERT_TRUE(r) << path;
+        EXPECT_LE(r->y + r->h, 844 - 47 + 0.5f) << path;
+    }
+    for (const char* path :
+         {"Canvas/selectionMenu/bg", "Canvas/selectionMenu/popADS_/StatObj/Dim"}) {
+        GameObject* o = engine.find(path);
+        ASSERT_NE(o, nullptr) << path;
+        const auto r = game.app().screenRect(*o);
+        ASSERT_TRUE(r) << path;
+        EXPECT_NEAR(r->y, 0, 0.5f) << path;
+        EXPECT_NEAR(r->y + r->h, 844, 0.5f) << path;
+    }
+}
+
+// The interstitial's close button and badge keep clear of a notch; its backdrop still covers
+// the whole screen and takes the taps there.
+TEST(SafeArea, TheInterstitialsCloseButtonKeepsClearOfANotch) {
+    AppOptions options;
+    options.scene = 2;
+    options.width = 390;
+    options.height = 844;
+    HeadlessApp game(registerGameScenes, options);
+    ASSERT_TRUE(game.ok());
+    Engine& engine = game.app().engine();
+    engine.services().get<UiSystem>()->setSafeInsets({47, 0, 34, 0});
+    ASSERT_EQ(game.run("wait 1\nset @AdNetworkController.loadingsCount 1\n"
+                       "tap Canvas/selectionMenu/startButton\nframes 2\n"
+                       "expect AdOverlay/Interstitial.activeSelf == true\n"
+                       "expect screen:bars == 0\n")
+                  .code,
+              kExitOk);
+    for (const char* path : {"AdOverlay/Interstitial/Close", "AdOverlay/Interstitial/Badge"}) {
+        const auto r = game.app().screenRect(*engine.find(path));
+        ASSERT_TRUE(r) << path;
+        EXPECT_LE(r->y + r->h, 844 - 47 + 0.5f) << path;
+    }
+    const auto back = game.app().screenRect(*engine.find("AdOverlay/Interstitial/Backdrop"));
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(back->y, 0, 0.5f);
+    EXPECT_NEAR(back->y + back->h, 844, 0.5f);
+    const ScriptResult r = game.run(
+        "tap AdOverlay/Interstitial/Close\nframes 2\n"
+        "expect AdOverlay/Interstitial.activeSelf == false\n");
+    EXPECT_EQ(r.code, kExitOk) << r.out << r.err;
+}
+
 }  // namespace
 }  // namespace bw::app::test

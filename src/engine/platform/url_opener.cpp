@@ -1,6 +1,8 @@
 #include "engine/platform/url_opener.h"
 
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -31,6 +33,14 @@ bool isPageName(std::string_view url) {
         if (!safe) return false;
     }
     return true;
+}
+
+// The scheme, in lower case: what comes before the first ":".
+std::string lowerScheme(std::string_view url) {
+    std::string scheme(url.substr(0, url.find(':')));
+    for (char& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme;
 }
 
 int hexDigit(char c) {
@@ -146,6 +156,77 @@ std::optional<std::string> DesktopUrlOpener::ownPage(std::string_view url,
     return std::nullopt;
 }
 
+std::vector<fs::path> mimeAppsFiles(const EnvLookup& env) {
+    const fs::path home = homeFolder(env);
+    // An absolute $NAME, else the default (under the home folder when `inHome`).
+    auto folder = [&](const char* name, const char* fallback,
+                      bool inHome) -> std::optional<fs::path> {
+        if (auto value = env(name); value && fs::path(*value).is_absolute()) return *value;
+        if (!inHome) return fs::path(fallback);
+        if (home.empty()) return std::nullopt;
+        return home / fallback;
+    };
+    auto folders = [&](const char* name, const char* fallback) {
+        std::vector<fs::path> out;
+        std::string list = env(name).value_or("");
+        if (list.empty()) list = fallback;
+        std::size_t from = 0;
+        for (std::size_t end = 0; end != std::string::npos; from = end + 1) {
+            end = list.find(':', from);
+            const fs::path one(list.substr(from, end - from));
+            if (one.is_absolute()) out.push_back(one);
+        }
+        return out;
+    };
+    std::vector<fs::path> files;
+    if (auto config = folder("XDG_CONFIG_HOME", ".config", true))
+        files.push_back(*config / "mimeapps.list");
+    for (const fs::path& dir : folders("XDG_CONFIG_DIRS", "/etc/xdg"))
+        files.push_back(dir / "mimeapps.list");
+    std::vector<fs::path> data;
+    if (auto own = folder("XDG_DATA_HOME", ".local/share", true)) data.push_back(*own);
+    for (const fs::path& dir : folders("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+        data.push_back(dir);
+    for (const fs::path& dir : data) {
+        files.push_back(dir / "applications" / "mimeapps.list");
+        files.push_back(dir / "applications" / "mimeinfo.cache");
+    }
+    return files;
+}
+
+bool listsSchemeHandler(std::string_view text, std::string_view scheme) {
+    const std::string key = "x-scheme-handler/" + std::string(scheme) + "=";
+    bool removed = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.remove_suffix(1);
+        if (line.starts_with('[')) {
+            removed = line == "[Removed Associations]";
+        } else if (!removed && startsWithNoCase(line, key)) {
+            const std::string_view programs = line.substr(key.size());
+            if (programs.find_first_not_of("; ") != std::string_view::npos) return true;
+        }
+    }
+    return false;
+}
+
+SchemeHandlers desktopSchemeHandlers(EnvLookup env) {
+    return [env = std::move(env)](std::string_view scheme) {
+        for (const fs::path& file : mimeAppsFiles(env)) {
+            std::error_code ec;
+            if (!fs::is_regular_file(file, ec)) continue;
+            std::ifstream in(file, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            if (listsSchemeHandler(text, scheme)) return true;
+        }
+        return false;
+    };
+}
+
 bool DesktopUrlOpener::open(std::string_view url) {
     const UrlVerdict verdict = checkUrl(url);
     std::string target(url);
@@ -154,6 +235,12 @@ bool DesktopUrlOpener::open(std::string_view url) {
         if (!page) return false;
         target = *page;
     } else if (!acceptUrl(url, log_)) {
+        return false;
+    } else if (std::string scheme = lowerScheme(url);
+               scheme != "http" && scheme != "https" && handlers_ && !handlers_(scheme)) {
+        log_.warning("Not opening the address \"" + printable(url, 300) +
+                     "\": this desktop has no program for " + scheme + ": addresses.");
+        cannotOpen();
         return false;
     }
     Spawned spawned = spawner_({"xdg-open", target});

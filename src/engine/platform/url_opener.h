@@ -14,6 +14,7 @@
 
 #include "engine/base/data_folders.h"
 #include "engine/base/log.h"
+#include "engine/platform/environment.h"
 
 namespace bw {
 
@@ -72,14 +73,36 @@ using Spawner = std::function<Spawned(const std::vector<std::string>& argv)>;
 // by exitCode, never waited for. Desktop only (engine/platform/posix_spawner.cpp).
 Spawner posixSpawner();
 
+// Whether the desktop has a program for addresses of a scheme ("market"), asked before xdg-open
+// is: without a desktop environment xdg-open hands any address it has no program for to a
+// browser, which cannot open a store address either.
+using SchemeHandlers = std::function<bool(std::string_view scheme)>;
+
+// The mimeapps.list and mimeinfo.cache files a desktop's programs are registered in, most
+// important first: $XDG_CONFIG_HOME (~/.config) and $XDG_CONFIG_DIRS (/etc/xdg), then the
+// applications folders of $XDG_DATA_HOME (~/.local/share) and $XDG_DATA_DIRS (/usr/local/share,
+// /usr/share). Relative folders are ignored.
+std::vector<std::filesystem::path> mimeAppsFiles(const EnvLookup& env);
+// True when one of those files' texts names a program for "x-scheme-handler/SCHEME" (outside a
+// [Removed Associations] section).
+bool listsSchemeHandler(std::string_view text, std::string_view scheme);
+// Reads the files of mimeAppsFiles(env) at each call.
+SchemeHandlers desktopSchemeHandlers(EnvLookup env);
+
 // The desktop: runs "xdg-open URL" for accepted addresses; a page of the game goes as the file:
-// address of its file in `pages`. When xdg-open cannot be started, or ends with a failure (it
-// found no browser or no program for the scheme), the player gets the notice.
+// address of its file in `pages`. When the desktop has no program for an address's scheme (web
+// addresses aside), xdg-open cannot be started, or it ends with a failure (it found no browser or
+// no program for the scheme), the player gets the notice. Without `handlers` every scheme is
+// taken to have a program, and xdg-open finds out.
 class DesktopUrlOpener : public UrlOpener {
   public:
     explicit DesktopUrlOpener(Log& log, Spawner spawner = posixSpawner(),
-                              std::filesystem::path pages = pagesFolder())
-        : log_(log), spawner_(std::move(spawner)), pages_(std::move(pages)) {}
+                              std::filesystem::path pages = pagesFolder(),
+                              SchemeHandlers handlers = {})
+        : log_(log),
+          spawner_(std::move(spawner)),
+          pages_(std::move(pages)),
+          handlers_(std::move(handlers)) {}
     bool open(std::string_view url) override;
     void setNoticeHandler(NoticeHandler handler) override { handler_ = std::move(handler); }
     void setNoticeTexts(UrlNoticeTexts texts) override { texts_ = std::move(texts); }
@@ -98,6 +121,7 @@ class DesktopUrlOpener : public UrlOpener {
     Log& log_;
     Spawner spawner_;
     std::filesystem::path pages_;
+    SchemeHandlers handlers_;
     NoticeHandler handler_;
     UrlNoticeTexts texts_;
     std::vector<Started> started_;

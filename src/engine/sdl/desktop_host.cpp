@@ -83,7 +83,8 @@ std::function<std::optional<bool>(const fs::path&)> pictureDelivery(Log&) {
 }
 
 std::unique_ptr<UrlOpener> makeUrlOpener(Log& log) {
-    return std::make_unique<DesktopUrlOpener>(log, posixSpawner());
+    return std::make_unique<DesktopUrlOpener>(log, posixSpawner(), pagesFolder(),
+                                              desktopSchemeHandlers(processEnvironment()));
 }
 
 EdgeInsets safeAreaInsets() {

@@ -84,9 +84,13 @@ Image& picture(GameObject& o, std::string path) {
     return i;
 }
 
-// The card's backdrop: a picture that covers the whole screen.
-void backdrop(GameObject& card, std::string path) {
-    Image& i = card.addComponent<Image>(std::move(path));
+// The card's backdrop: a picture that covers the whole screen, while the card's parts keep
+// clear of a notch or a home indicator.
+void backdrop(Engine& e, GameObject& card, std::string path) {
+    card.addComponent<SafeArea>();
+    GameObject& back = stretched(e, card, "Backdrop");
+    back.addComponent<SafeArea>().extend = true;
+    Image& i = back.addComponent<Image>(std::move(path));
     i.setCover(true);
     i.setMaxCoverZoom(kBackdropZoom);
 }
@@ -170,7 +174,7 @@ AdOverlay& AdOverlay::create(Engine& engine) {
 
     GameObject& interstitial = stretched(engine, root, "Interstitial");
     {
-        backdrop(interstitial, "ui/ad_interstitial.svg");
+        backdrop(engine, interstitial, "ui/ad_interstitial.svg");
         picture(overArt(engine, interstitial, "Panel", kCardArt, {540, 930}, {848, 1108}),
                 "ui/ad_interstitial_panel.svg");
         // The ad's picture: the game's logo over its glass of milk, on the panel's sky.
@@ -195,7 +199,7 @@ AdOverlay& AdOverlay::create(Engine& engine) {
 
     GameObject& card = stretched(engine, root, "RewardedCard");
     {
-        backdrop(card, "ui/ad_video.svg");
+        backdrop(engine, card, "ui/ad_video.svg");
         badge(engine, card);
         label(overArt(engine, card, "Title", kCardArt, {540, 400}, {900, 140}), "Test video", 96,
               kCream);

@@ -27,7 +27,9 @@
 //   AdOverlay/Banner/Line, AdOverlay/Interstitial/Line   the test ad's own line of text
 //   AdOverlay/RewardedCard/Skip        its skip button
 //   AdOverlay/RewardedCard/Video       the video itself: a tap is an ad click
-//   AdOverlay/Toast, AdOverlay/Toast/Label   the notice and its text
+//   AdOverlay/Toast, AdOverlay/Toast/Label   the notice and its text (kept out of captures)
+//   AdOverlay/Interstitial/Backdrop, AdOverlay/RewardedCard/Backdrop   the cards' pictures over
+//                                      the whole screen; the cards' parts keep clear of a notch
 #pragma once
 
 #include <functional>

@@ -115,8 +115,14 @@ class KeptOutOfCaptures final : public Component {
 // Keeps its object over the part of the screen no notch, rounded corner or home indicator
 // covers (UiSystem::safeInsets): its rectangle spans its parent, which covers the root canvas,
 // less the insets. What must stay clear of them (the top bar) goes under it; backgrounds do not.
+// With `extend`, the opposite: the rectangle spans its parent, which lies inside a safe area,
+// and the insets beyond it, so a background there still reaches every edge of the screen.
 class SafeArea final : public Component {
     BW_COMPONENT(SafeArea)
+
+    bool extend = false;
+
+    void visit(FieldVisitor& v) override { v.field("extend", extend); }
 };
 
 class GameObject;

@@ -49,9 +49,10 @@ void layoutTree(GameObject& object, const EdgeInsets& safe) {
             group->layoutChildren();
         if (auto* area = dynamic_cast<SafeArea*>(c); area && area->enabled()) {
             if (RectTransform* rt = object.rectTransform()) {
+                const float sign = area->extend ? -1.0f : 1.0f;
                 rt->setAnchors({0, 0}, {1, 1});
-                rt->setOffsetMin({safe.left, safe.bottom});
-                rt->setOffsetMax({-safe.right, -safe.top});
+                rt->setOffsetMin({sign * safe.left, sign * safe.bottom});
+                rt->setOffsetMax({-sign * safe.right, -sign * safe.top});
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -146,6 +147,90 @@ TEST(DesktopUrlOpener, AnAddressTheDesktopCannotOpenGivesTheNotice) {
             EXPECT_TRUE(capture.contains("market://details?id=brindlewick")) << c.what;
         }
     }
+}
+
+// Without a desktop environment xdg-open hands an address it has no program for to a browser,
+// which cannot open a store address either: a desktop whose lists name no program for the scheme
+// gets the notice at once, and nothing is started. Web addresses are left to xdg-open.
+TEST(DesktopUrlOpener, ASchemeWithoutAProgramGivesTheNoticeWithoutStartingXdgOpen) {
+    for (const bool registered : {false, true}) {
+        LogCapture capture;
+        Log log(capture.sink());
+        SpawnLog spawns;
+        std::vector<std::string> asked;
+        DesktopUrlOpener opener(log, spawns.spawner(), pagesFolder(), [&](std::string_view s) {
+            asked.emplace_back(s);
+            return registered;
+        });
+        std::vector<std::string> shown;
+        opener.setNoticeHandler([&](const std::string& n) { shown.push_back(n); });
+        opener.setNoticeTexts({"No app for this link.", ""});
+        EXPECT_EQ(opener.open("MARKET://search?q=pub:Brindlewick"), registered);
+        EXPECT_TRUE(opener.open("https://example.org"));
+        EXPECT_EQ(asked, std::vector<std::string>{"market"}) << "web addresses are not asked about";
+        EXPECT_EQ(spawns.calls.size(), registered ? 2u : 1u);
+        EXPECT_EQ(shown.size(), registered ? 0u : 1u);
+        EXPECT_EQ(capture.lines.size(), registered ? 0u : 1u);
+    }
+}
+
+TEST(SchemeHandlers, TheDesktopsListsNameAProgramForTheScheme) {
+    struct Case {
+        const char* text;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"[Default Applications]\nx-scheme-handler/market=store.desktop\n", true},
+        {"[MIME "
+         "Cache]\nx-scheme-handler/https=chromium.desktop;\nx-scheme-handler/"
+         "market=a.desktop;b;\r\n",
+         true},
+        {"[Added Associations]\nX-Scheme-Handler/Market=store.desktop;\n", true},
+        {"[MIME Cache]\nx-scheme-handler/https=chromium.desktop;\n", false},
+        {"[Default Applications]\nx-scheme-handler/market=\nx-scheme-handler/market=;\n", false},
+        {"[Removed Associations]\nx-scheme-handler/market=store.desktop\n", false},
+        {"[Default Applications]\nx-scheme-handler/marketplace=shop.desktop\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(listsSchemeHandler(c.text, "market"), c.listed) << c.text;
+}
+
+TEST(SchemeHandlers, TheListsAreReadFromTheXdgFoldersAndRelativeOnesAreIgnored) {
+    const auto env = [](std::map<std::string, std::string, std::less<>> vars) -> EnvLookup {
+        return [vars](std::string_view name) -> std::optional<std::string> {
+            auto it = vars.find(name);
+            if (it == vars.end()) return std::nullopt;
+            return it->second;
+        };
+    };
+    using Files = std::vector<std::filesystem::path>;
+    EXPECT_EQ(
+        mimeAppsFiles(env({{"HOME", "/home/p"}})),
+        (Files{"/home/p/.config/mimeapps.list", "/etc/xdg/mimeapps.list",
+               "/home/p/.local/share/applications/mimeapps.list",
+               "/home/p/.local/share/applications/mimeinfo.cache",
+               "/usr/local/share/applications/mimeapps.list",
+               "/usr/local/share/applications/mimeinfo.cache",
+               "/usr/share/applications/mimeapps.list", "/usr/share/applications/mimeinfo.cache"}));
+    EXPECT_EQ(mimeAppsFiles(env({{"HOME", "/home/p"},
+                                 {"XDG_CONFIG_HOME", "/c"},
+                                 {"XDG_CONFIG_DIRS", "rel:/etc/a"},
+                                 {"XDG_DATA_HOME", "relative"},
+                                 {"XDG_DATA_DIRS", "/d"}})),
+              (Files{"/c/mimeapps.list", "/etc/a/mimeapps.list",
+                     "/home/p/.local/share/applications/mimeapps.list",
+                     "/home/p/.local/share/applications/mimeinfo.cache",
+                     "/d/applications/mimeapps.list", "/d/applications/mimeinfo.cache"}));
+
+    const test::TempFolder temp("mimeapps");
+    std::filesystem::create_directories(temp.path() / "data" / "applications");
+    std::ofstream(temp.path() / "data" / "applications" / "mimeinfo.cache")
+        << "[MIME Cache]\nx-scheme-handler/market=store.desktop;\n";
+    const SchemeHandlers handlers = desktopSchemeHandlers(
+        env({{"HOME", temp.path().string()}, {"XDG_DATA_DIRS", (temp.path() / "data").string()}}));
+    EXPECT_TRUE(handlers("market"));
+    EXPECT_FALSE(handlers("mailto"));
 }
 
 TEST(DesktopUrlOpener, RefusedAddressesAndMissingTextsShowNothing) {

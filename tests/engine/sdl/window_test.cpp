@@ -231,6 +231,20 @@ TEST(SdlWindow, FullscreenWithoutAWindowManagerCoversTheDesktop) {
     EXPECT_TRUE(capture.lines.empty());
 }
 
+// The window's geometry once the X server shows `expected`, or what it shows after two seconds
+// (a loaded machine takes its time to map and move a window).
+std::string settledGeometry(Backend& backend, const std::string& expected) {
+    InputQueue input;
+    std::string seen;
+    for (int i = 0; i < 200; ++i) {
+        backend.pumpEvents(input);
+        seen = describe(XGeometry(onlyWindow()).window);
+        if (seen == expected) break;
+        SDL_Delay(10);
+    }
+    return seen;
+}
+
 // A display of 1366x768 has no room for a 540x960 window: the first one is sized from the
 // display, and the size and place the player gives it open the next start.
 TEST(SdlWindow, TheFirstWindowFitsTheDisplayAndTheNextStartKeepsWhereItWasLeft) {
@@ -246,29 +260,22 @@ TEST(SdlWindow, TheFirstWindowFitsTheDisplayAndTheNextStartKeepsWhereItWasLeft) 
     BackendOptions options;
     options.sound = false;
     options.windowStateFile = folder.path() / "state" / "window";
-    InputQueue input;
     {
         auto backend = makeSdlBackend(options, log, mixer);
         ASSERT_NE(backend, nullptr);
-        backend->pumpEvents(input);
-        const XGeometry geometry(onlyWindow());
-        ASSERT_TRUE(geometry.ok) << "libX11 could not be asked";
-        EXPECT_EQ(describe(geometry.window), "388x691+489+38") << "9:16 at 90 % of 768, centred";
+        ASSERT_TRUE(XGeometry(onlyWindow()).ok) << "libX11 could not be asked";
+        EXPECT_EQ(settledGeometry(*backend, "388x691+489+38"), "388x691+489+38")
+            << "9:16 at 90 % of 768, centred";
         // The player moves it and makes it larger.
         SDL_SetWindowPosition(onlyWindow(), 100, 30);
         SDL_SetWindowSize(onlyWindow(), 420, 720);
-        for (int i = 0; i < 20 && describe(XGeometry(onlyWindow()).window) != "420x720+100+30";
-             ++i) {
-            SDL_Delay(10);
-            backend->pumpEvents(input);
-        }
+        EXPECT_EQ(settledGeometry(*backend, "420x720+100+30"), "420x720+100+30");
         backend->keepWindowState();
     }
     {
         auto backend = makeSdlBackend(options, log, mixer);
-        ASSERT_NE(backend, nullptr);
-        backend->pumpEvents(input);
-        EXPECT_EQ(describe(XGeometry(onlyWindow()).window), "420x720+100+30");
+        ASSERT_NE(backend, nullptr) << (capture.lines.empty() ? "" : capture.lines.back().text);
+        EXPECT_EQ(settledGeometry(*backend, "420x720+100+30"), "420x720+100+30");
         backend->keepWindowState();
     }
     // --window wins over the kept size.
@@ -278,10 +285,8 @@ TEST(SdlWindow, TheFirstWindowFitsTheDisplayAndTheNextStartKeepsWhereItWasLeft) 
     {
         auto backend = makeSdlBackend(options, log, mixer);
         ASSERT_NE(backend, nullptr);
-        backend->pumpEvents(input);
-        const XGeometry geometry(onlyWindow());
-        EXPECT_EQ(geometry.window.w, 300);
-        EXPECT_EQ(geometry.window.h, 500);
+        EXPECT_EQ(settledGeometry(*backend, "300x500+533+134"), "300x500+533+134")
+            << "the size asked for, centred";
     }
     EXPECT_TRUE(capture.lines.empty());
 }
