@@ -11,8 +11,9 @@
 //   playback         startup() reads start values; render() writes a value at a fraction of a
 //                    loop (the general path); advanceTop() and the sequence walk move time on;
 //                    finishing, completing, killing and releasing slots
-//   the frame        update(): the one-loop fast path for plain value tweens, else advanceTop();
-//                    kill, killAll and isTweening by target
+//   the frame        update(): plain floats inside a loop run from their walk entries alone,
+//                    the one-loop fast path for other value tweens, else advanceTop(); the
+//                    other curves' pass; kill, killAll and isTweening by target
 // The render path and update()'s fast path must write the same values: an eased value follows
 // its curve (past the end for the overshooting ones) and lands on the end when the time is up.
 #include "engine/tween/tween.h"
@@ -277,7 +278,7 @@ std::uint32_t TweenManager::create(Kind kind, TargetId target, int dims, float d
             freeSequences_.pop_back();
         }
     }
-    active_.push_back({index, n.generation});
+    active_.push_back({.index = index, .generation = n.generation});
     ++alive_;
     return index;
 }
@@ -311,6 +312,7 @@ std::uint32_t TweenManager::takeSlot() {
     for (std::uint32_t k = 0; k < kChunkSize; ++k)
         chunks_.back()->nodes[k].self = index + k;
     slotCount_ += kChunkSize;
+    stamps_.resize(slotCount_, 0);
     freeBits_.resize(slotCount_ / 64, ~std::uint64_t{0});
     freeBits_[index >> 6] &= ~std::uint64_t{1};
     freeCount_ += kChunkSize - 1;
@@ -396,7 +398,10 @@ bool TweenManager::isActive(TweenHandle handle) const {
 }
 
 void TweenManager::setEase(std::uint32_t i, std::uint32_t g, Ease curve) {
-    if (Node* n = live(i, g)) n->ease = curve;
+    if (Node* n = live(i, g)) {
+        n->ease = curve;
+        restamp(i);
+    }
 }
 
 void TweenManager::setDelay(std::uint32_t i, std::uint32_t g, float seconds) {
@@ -431,6 +436,7 @@ void TweenManager::setLoops(std::uint32_t i, std::uint32_t g, int count, LoopTyp
     }
     n->loops = count == 0 ? 1 : count;
     n->loopType = type;
+    restamp(i);
 }
 
 void TweenManager::setTarget(std::uint32_t i, std::uint32_t g, TargetId target) {
@@ -440,6 +446,7 @@ void TweenManager::setTarget(std::uint32_t i, std::uint32_t g, TargetId target) 
 void TweenManager::setPaused(std::uint32_t i, std::uint32_t g, bool paused) {
     Node* n = live(i, g);
     if (!n) return;
+    restamp(i);
     if (paused) {
         n->flags |= kPaused;
     } else {
@@ -764,7 +771,11 @@ void TweenManager::render(Node& n, std::int32_t loop, float fraction) {
         case Kind::Sequence:
             return;
     }
-    setter(n)(v);
+    if (float* out = chunks_[n.self >> kChunkBits]->plain[n.self & (kChunkSize - 1)]) {
+        *out = v[0];
+    } else {
+        setter(n)(v);
+    }
 }
 
 void TweenManager::renderFinal(Node& n) {
@@ -890,6 +901,16 @@ bool TweenManager::moveItems(Node& n, float from, float to, bool inclusive) {
         return deaths == deaths_ || (n.generation == gen && chainAlive(n));
     };
     const std::size_t count = seqOf(n).items.size();
+    // The tweens a move may reach lie scattered over the pool: ask for all of them at once.
+    const float lo = std::min(from, to);
+    const float hi = std::max(from, to);
+    for (const SequenceData::Item& it : seqOf(n).items) {
+        if (it.start > hi) break;
+        if (it.node == kNone || it.node >= slotCount_ || it.start + it.span < lo) continue;
+        Chunk& chunk = *chunks_[it.node >> kChunkBits];
+        __builtin_prefetch(&chunk.nodes[it.node & (kChunkSize - 1)]);
+        __builtin_prefetch(&chunk.plain[it.node & (kChunkSize - 1)]);
+    }
     if (to >= from) {
         for (std::size_t i = 0; i < count; ++i) {
             SequenceData::Item& it = seqOf(n).items[i];
@@ -1057,9 +1078,8 @@ void TweenManager::killNode(std::uint32_t index) {
 
 void TweenManager::retire(std::uint32_t index) {
     Node& n = node(index);
-    // Its slot is not reused before the frame's plain writes (the walk keeps the manager busy):
-    // without its float, a write waiting for its curve's pass is dropped.
     chunks_[index >> kChunkBits]->plain[index & (kChunkSize - 1)] = nullptr;
+    restamp(index);
     ++deaths_;
     n.flags = 0;
     if (++n.generation == 0) n.generation = 1;
@@ -1111,6 +1131,69 @@ void TweenManager::flush() {
 
 // --- the frame -------------------------------------------------------------------------------
 
+// Out of the walk's loop: a call there would cost the common curves' loop its registers.
+[[gnu::noinline]] void TweenManager::queueCurved(const ActiveEntry& m, float t) {
+    plainWrites_[static_cast<int>(m.ease)].push_back({m.out, m.index, m.stamp, m.a, m.b, t, m.k});
+}
+
+// One curve's writes, the curve known to the compiler: no choice of curve per value (which
+// follows no pattern the branch predictor could learn). A tween that died or changed since it
+// was reached (a callback killed it) has another stamp, and its write is dropped.
+template <Ease Curve>
+[[gnu::flatten]] void TweenManager::writePlain(std::vector<PlainWrite>& writes) {
+    for (const PlainWrite& w : writes) {
+        if (stamps_[w.index] != w.stamp) continue;
+        *w.out = w.k == 0 && w.t >= 1 ? w.b : w.a + (w.b - w.a) * (w.k + ease(Curve, w.t));
+    }
+    writes.clear();
+}
+
+void TweenManager::writePlainBatches() {
+    using Pass = void (TweenManager::*)(std::vector<PlainWrite>&);
+    static constexpr auto passes = []<std::size_t... C>(std::index_sequence<C...>) {
+        return std::array<Pass, sizeof...(C)>{&TweenManager::writePlain<static_cast<Ease>(C)>...};
+    }
+    (std::make_index_sequence<kEaseCount>{});
+    for (int c = 0; c < kEaseCount; ++c)
+        if (!plainWrites_[c].empty()) (this->*passes[static_cast<std::size_t>(c)])(plainWrites_[c]);
+}
+
+// Pool order is not start order once slots are reused, and a sequence's items lie behind three
+// indirections: the walk asks for what entries further on will need, in stages, so that each
+// stage finds the one before it in the cache. Mirrored entries need nothing.
+void TweenManager::prefetchAhead(std::size_t i, std::size_t count) {
+    constexpr std::size_t kNodes = 24, kSequences = 16, kItems = 8, kChildren = 4;
+    if (i + kNodes < count && !active_[i + kNodes].out) {
+        const std::uint32_t ahead = active_[i + kNodes].index;
+        Chunk& chunk = *chunks_[ahead >> kChunkBits];
+        __builtin_prefetch(&chunk.nodes[ahead & (kChunkSize - 1)]);
+        __builtin_prefetch(&chunk.setters[ahead & (kChunkSize - 1)]);
+        __builtin_prefetch(&chunk.plain[ahead & (kChunkSize - 1)]);
+        __builtin_prefetch(&chunk.cold[ahead & (kChunkSize - 1)].seq);
+    }
+    const auto sequenceAt = [&](std::size_t j) -> const SequenceData* {
+        if (j >= count || active_[j].out) return nullptr;
+        const Node& n = node(active_[j].index);
+        if (n.kind != Kind::Sequence || !(n.flags & kAlive)) return nullptr;
+        const std::uint32_t seq = cold(n).seq;
+        return seq < sequences_.size() ? sequences_[seq].get() : nullptr;
+    };
+    if (const SequenceData* s = sequenceAt(i + kSequences)) __builtin_prefetch(s);
+    if (const SequenceData* s = sequenceAt(i + kItems); s && !s->items.empty()) {
+        __builtin_prefetch(s->items.data());
+        __builtin_prefetch(reinterpret_cast<const char*>(s->items.data()) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(s->items.data()) + 128);
+    }
+    if (const SequenceData* s = sequenceAt(i + kChildren)) {
+        for (const SequenceData::Item& it : s->items) {
+            if (it.node == kNone || it.node >= slotCount_) continue;
+            Chunk& chunk = *chunks_[it.node >> kChunkBits];
+            __builtin_prefetch(&chunk.nodes[it.node & (kChunkSize - 1)]);
+            __builtin_prefetch(&chunk.plain[it.node & (kChunkSize - 1)]);
+        }
+    }
+}
+
 void TweenManager::update(float dt) {
     if (updating_) {
         log_.warning("Tweens can't be updated from inside a tween callback; the call is ignored.");
@@ -1127,16 +1210,35 @@ void TweenManager::update(float dt) {
     // order of the rest.
     const std::size_t count = active_.size();
     std::size_t kept = 0;
-    constexpr std::size_t kAhead = 6;  // pool order is not start order once slots are reused
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            const std::uint32_t ahead = active_[i + kAhead].index;
-            Chunk& chunk = *chunks_[ahead >> kChunkBits];
-            __builtin_prefetch(&chunk.nodes[ahead & (kChunkSize - 1)]);
-            __builtin_prefetch(&chunk.setters[ahead & (kChunkSize - 1)]);
-            __builtin_prefetch(&chunk.plain[ahead & (kChunkSize - 1)]);
+        prefetchAhead(i, count);
+        ActiveEntry* m = &active_[i];
+        if (m->out && stamps_[m->index] == m->stamp) {
+            // A mirrored plain float: nothing here runs a callback, so `m` stays valid.
+            const float pos = m->pos + dt;
+            if (pos < m->duration) {
+                m->pos = pos;
+                float t = pos / m->duration;
+                t = m->back ? 1 - t : t;
+                if (m->ease == Ease::OutQuad || m->ease == Ease::Linear) {
+                    const float eased = m->ease == Ease::OutQuad ? 1 - (1 - t) * (1 - t) : t;
+                    *m->out = m->k == 0 && t >= 1 ? m->b : m->a + (m->b - m->a) * (m->k + eased);
+                } else {
+                    // Written after the walk, in one pass per curve.
+                    queueCurved(*m, t);
+                }
+                if (kept != i) active_[kept] = *m;
+                ++kept;
+                continue;
+            }
+            node(m->index).pos = m->pos;  // the loop ends: the node takes over
+            m->out = nullptr;
+        } else if (m->out) {
+            Node& n = node(m->index);
+            if (n.generation == m->generation) n.pos = m->pos;  // it changed: back to the node
+            m->out = nullptr;
         }
-        const ActiveEntry e = active_[i];
+        const ActiveEntry e = *m;
         Node& n = node(e.index);
         if (n.generation != e.generation || (n.flags & kNested)) continue;  // its entry goes
         if (n.flags & kPaused) {
@@ -1158,22 +1260,31 @@ void TweenManager::update(float dt) {
                     n.loopType == LoopType::Incremental ? static_cast<float>(n.loopsDone) : 0.f;
                 Chunk& chunk = *chunks_[e.index >> kChunkBits];
                 float* out = chunk.plain[e.index & (kChunkSize - 1)];
-                const bool simple = n.ease == Ease::OutQuad || n.ease == Ease::Linear;
-                if (out && !simple) {
-                    // Written after the walk, in one pass per curve.
-                    plainWrites_[static_cast<int>(n.ease)].push_back(
-                        {e.index, n.a[0], n.b[0], t, k});
-                    active_[kept++] = e;
+                if (out) {
+                    // From the next frame on, the entry carries this tween until its loop ends.
+                    active_[kept] = {.index = e.index,
+                                     .generation = e.generation,
+                                     .out = out,
+                                     .a = n.a[0],
+                                     .b = n.b[0],
+                                     .pos = pos,
+                                     .duration = n.duration,
+                                     .k = k,
+                                     .stamp = stamps_[e.index],
+                                     .ease = n.ease,
+                                     .back = back};
+                    if (n.ease == Ease::OutQuad || n.ease == Ease::Linear) {
+                        const float eased = n.ease == Ease::OutQuad ? 1 - (1 - t) * (1 - t) : t;
+                        *out = k == 0 && t >= 1 ? n.b[0] : n.a[0] + (n.b[0] - n.a[0]) * (k + eased);
+                    } else {
+                        queueCurved(active_[kept], t);
+                    }
+                    ++kept;
                     continue;
                 }
                 const float eased = n.ease == Ease::OutQuad  ? 1 - (1 - t) * (1 - t)
                                     : n.ease == Ease::Linear ? t
                                                              : ease(n.ease, t);
-                if (out) {
-                    *out = k == 0 && t >= 1 ? n.b[0] : n.a[0] + (n.b[0] - n.a[0]) * (k + eased);
-                    active_[kept++] = e;
-                    continue;
-                }
                 float v[4];
                 if (k == 0 && t >= 1) {
                     for (int d = 0; d < n.dims; ++d)
@@ -1195,28 +1306,6 @@ void TweenManager::update(float dt) {
     updating_ = false;
     active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept),
                   active_.begin() + static_cast<std::ptrdiff_t>(count));
-}
-
-// One curve's writes, the curve known to the compiler: no choice of curve per value. A tween
-// that died since it was reached (a callback killed it) has no plain float any more.
-template <Ease Curve>
-void TweenManager::writePlain(std::vector<PlainWrite>& writes) {
-    for (const PlainWrite& w : writes) {
-        float* out = chunks_[w.index >> kChunkBits]->plain[w.index & (kChunkSize - 1)];
-        if (!out) continue;
-        *out = w.k == 0 && w.t >= 1 ? w.b : w.a + (w.b - w.a) * (w.k + ease(Curve, w.t));
-    }
-    writes.clear();
-}
-
-void TweenManager::writePlainBatches() {
-    using Pass = void (TweenManager::*)(std::vector<PlainWrite>&);
-    static constexpr auto passes = []<std::size_t... C>(std::index_sequence<C...>) {
-        return std::array<Pass, sizeof...(C)>{&TweenManager::writePlain<static_cast<Ease>(C)>...};
-    }
-    (std::make_index_sequence<kEaseCount>{});
-    for (int c = 0; c < kEaseCount; ++c)
-        if (!plainWrites_[c].empty()) (this->*passes[static_cast<std::size_t>(c)])(plainWrites_[c]);
 }
 
 bool TweenManager::ancestorHasTarget(const Node& n, TargetId target, std::uint64_t serial) const {

@@ -262,9 +262,20 @@ class TweenManager {
     struct Cold;
     struct Chunk;
     struct SequenceData;
+    // A node the manager drives. While `out` is set and `stamp` still matches the slot's, the
+    // entry is a plain float's tween inside a loop and holds what a frame of it needs, its
+    // position included (the node's is stale until a loop ends or the tween changes), so the
+    // walk streams through these entries without touching the node.
     struct ActiveEntry {
-        std::uint32_t index;
-        std::uint32_t generation;
+        std::uint32_t index = 0;
+        std::uint32_t generation = 0;
+        float* out = nullptr;
+        float a = 0, b = 0;  // start and end
+        float pos = 0, duration = 0;
+        float k = 0;  // whole loops added (incremental loops)
+        std::uint32_t stamp = 0;
+        Ease ease = kDefaultEase;
+        bool back = false;  // a yoyo's backward loop
     };
     enum class Kind : std::uint8_t { Value, Shake, Jump, Call, Sequence };
     class BusyScope;
@@ -342,16 +353,20 @@ class TweenManager {
     void retire(std::uint32_t index);
     void release(std::uint32_t index);
     void flush();
-    void shakeOffset(const Node& n, std::int32_t loop, float e, float* out) const;
-
-    // A plain float's write of this frame, waiting for its curve's pass.
+    // A plain float's write of this frame on a curve other than linear and out-quad, waiting
+    // for its curve's pass after the walk.
     struct PlainWrite {
-        std::uint32_t index;
+        float* out;
+        std::uint32_t index, stamp;
         float a, b, t, k;
     };
+    void queueCurved(const ActiveEntry& m, float t);
     template <Ease Curve>
     void writePlain(std::vector<PlainWrite>& writes);
     void writePlainBatches();
+    void prefetchAhead(std::size_t i, std::size_t count);
+    void restamp(std::uint32_t index) { ++stamps_[index]; }
+    void shakeOffset(const Node& n, std::int32_t loop, float e, float* out) const;
 
     Log& log_;
     Random& random_;
@@ -361,6 +376,9 @@ class TweenManager {
     std::uint32_t freeCount_ = 0;
     std::uint32_t cursor_ = 0;         // where the search for the next free slot begins
     std::vector<ActiveEntry> active_;  // nodes the manager drives, in start order
+    // Per slot, changed whenever its tween dies or changes in a way that a mirrored entry of it
+    // in active_ would miss (curve, loops, pause): such an entry goes back to the node.
+    std::vector<std::uint32_t> stamps_;
     std::vector<PlainWrite> plainWrites_[kEaseCount];  // by curve, emptied every frame
     std::vector<std::uint32_t> pendingFree_;
     std::vector<std::unique_ptr<SequenceData>> sequences_;

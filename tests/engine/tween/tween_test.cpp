@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -591,6 +593,46 @@ TEST_F(TweenTest, PlainFloatsRunFromAndByTweens) {
     runOut();
     EXPECT_EQ(from, 3);
     EXPECT_FLOAT_EQ(by, 4);
+}
+
+// A plain float's tween changed while it runs (its curve, its loops, a pause, a kill whose slot
+// a new tween takes at once) goes on exactly as the same tween through a setter does.
+TEST_F(TweenTest, PlainFloatsFollowChangesWhileRunning) {
+    const std::function<void(TweenHandle)> changes[] = {
+        [](TweenHandle h) { h.setEase(Ease::InOutBounce); },
+        [](TweenHandle h) { h.setLoops(4, LoopType::Yoyo); },
+        [](TweenHandle h) { h.pause(); },
+    };
+    for (std::size_t c = 0; c < std::size(changes); ++c) {
+        float plain = 2;
+        x = 2;
+        TweenHandle viaSetter =
+            tweens.to(kTarget, getX(), setX(), 7.0f, 0.3f).setEase(Ease::Linear);
+        TweenHandle inPlace = tweens.to(kOther, &plain, 7.0f, 0.3f).setEase(Ease::Linear);
+        for (int frame = 0; frame < 90; ++frame) {
+            if (frame == 6) {
+                changes[c](viaSetter);
+                changes[c](inPlace);
+            }
+            if (frame == 30) {
+                viaSetter.play();
+                inPlace.play();
+            }
+            tweens.update(1.0f / 64);
+            ASSERT_FLOAT_EQ(plain, x) << "change " << c << " frame " << frame;
+        }
+        tweens.killAll();
+    }
+    float plain = 2;
+    float other = 0;
+    tweens.to(kOther, &plain, 7.0f, 1.0f);
+    tweens.update(0.1f);
+    tweens.kill(kOther);
+    tweens.to(kOther, &other, 5.0f, 1.0f).setEase(Ease::Linear);  // takes the freed slot
+    const float left = plain;
+    tweens.update(0.1f);
+    EXPECT_EQ(plain, left);
+    EXPECT_GT(other, 0);
 }
 
 // A callback that kills a plain float's tween later in the frame it was already reached in: the
