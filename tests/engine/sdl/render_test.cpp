@@ -16,8 +16,8 @@
 
 #include "engine/backend/backend.h"
 #include "engine/backend/host.h"
-#include "engine/sdl/renderer.h"
 #include "engine/sdl/picture_io.h"
+#include "engine/sdl/renderer.h"
 #include "engine/sdl/sdl_backend.h"
 #include "engine/sdl/ttf_fonts.h"
 #include "support/temp_folder.h"
@@ -205,16 +205,22 @@ TEST_F(OffscreenRender, DamagedSvgIsReportedAndDrawnMagenta) {
     EXPECT_TRUE(capture.contains("broken.svg"));
 }
 
+// A 4x4 picture of one colour.
+std::shared_ptr<Picture> solidPicture(std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                      std::uint8_t a) {
+    auto p = std::make_shared<Picture>(4, 4);
+    for (std::size_t i = 0; i < p->rgba.size(); i += 4) {
+        p->rgba[i] = r;
+        p->rgba[i + 1] = g;
+        p->rgba[i + 2] = b;
+        p->rgba[i + 3] = a;
+    }
+    return p;
+}
+
 TEST_F(OffscreenRender, PixelTexturesAreUploadedAgainWhenTheirContentChanges) {
     auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        auto p = std::make_shared<Picture>(4, 4);
-        for (std::size_t i = 0; i < p->rgba.size(); i += 4) {
-            p->rgba[i] = r;
-            p->rgba[i + 1] = g;
-            p->rgba[i + 2] = b;
-            p->rgba[i + 3] = 255;
-        }
-        return p;
+        return solidPicture(r, g, b, 255);
     };
     const TextureId id = textures.pixels(solid(255, 255, 0));
     quad(list, id, 0, 0, kW, kH, Color::white());
@@ -260,14 +266,7 @@ TEST_F(OffscreenRender, AnUnchangedListKeepsTheFrameAndAnyChangeDrawsAgain) {
 // pixels or its colour changes.
 TEST_F(OffscreenRender, FramesThatBeginAsTheLastOneDidShowWhatAFreshFrameShows) {
     auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        auto p = std::make_shared<Picture>(4, 4);
-        for (std::size_t i = 0; i < p->rgba.size(); i += 4) {
-            p->rgba[i] = r;
-            p->rgba[i + 1] = g;
-            p->rgba[i + 2] = b;
-            p->rgba[i + 3] = 200;
-        }
-        return p;
+        return solidPicture(r, g, b, 200);
     };
     const TextureId picture = textures.pixels(solid(255, 255, 0));
     for (int frame = 0; frame < 8; ++frame) {
@@ -307,8 +306,8 @@ TEST_F(BudgetedRender, AFrameIsHeldWithTheLastOneShownUntilAllItsPicturesAreMade
     for (int i = 0; i < 3; ++i) {
         const std::string name = "square" + std::to_string(i) + ".svg";
         folder.write(name, std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" )") +
-                               R"(height="16"><rect width="16" height="16" fill=")" +
-                               colours[i] + R"("/></svg>)");
+                               R"(height="16"><rect width="16" height="16" fill=")" + colours[i] +
+                               R"("/></svg>)");
         quad(list, textures.picture(name, 16, 16), 20.0f * i, 0, 20.0f * i + 16, 16,
              Color::white());
     }
