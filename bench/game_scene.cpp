@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -130,34 +129,6 @@ bool asCopy(const std::vector<SDL_Vertex>& v, const int* k, SDL_FRect& rect, SDL
     return rect.w > 0 && rect.h > 0;
 }
 
-bool sameList(const bw::DrawList& a, const bw::DrawList& b) {
-    auto sameBytes = [](const auto& x, const auto& y) {
-        return x.size() == y.size() &&
-               (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0);
-    };
-    if (!sameBytes(a.vertices, b.vertices) || !sameBytes(a.indices, b.indices) ||
-        a.commands.size() != b.commands.size() || a.clearColor.r != b.clearColor.r ||
-        a.clearColor.g != b.clearColor.g || a.clearColor.b != b.clearColor.b)
-        return false;
-    for (std::size_t i = 0; i < a.commands.size(); ++i)
-        if (a.commands[i].texture != b.commands[i].texture ||
-            a.commands[i].firstIndex != b.commands[i].firstIndex ||
-            a.commands[i].indexCount != b.commands[i].indexCount)
-            return false;
-    return true;
-}
-
-bool opaquePixels(const SDL_Surface& s) {
-    if (s.format->format != SDL_PIXELFORMAT_ARGB8888) return false;
-    for (int y = 0; y < s.h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) +
-                                                          static_cast<std::ptrdiff_t>(y) * s.pitch);
-        for (int x = 0; x < s.w; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
-    }
-    return true;
-}
-
 struct ReplayTexture {
     bw::sdl::TexturePtr texture;
     bool opaque = false;
@@ -187,14 +158,14 @@ double replayDrawLists(const std::vector<bw::DrawList>& lists, const bw::Texture
             ReplayTexture& t = textures[cmd.texture];
             t.texture.reset(pixels ? SDL_CreateTextureFromSurface(renderer.get(), pixels.get())
                                    : nullptr);
-            t.opaque = picture && pixels && opaquePixels(*pixels);
+            t.opaque = picture && pixels && bw::sdl::surfaceOpaque(*pixels);
             if (t.texture) SDL_SetTextureBlendMode(t.texture.get(), SDL_BLENDMODE_BLEND);
         }
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     const bw::DrawList* previous = nullptr;
     auto draw = [&](const bw::DrawList& list) {
-        if (previous && sameList(list, *previous)) return;  // the pixels are already there
+        if (previous && list.sameGeometry(*previous)) return;  // the pixels are already there
         previous = &list;
         vertices.resize(list.vertices.size());
         for (std::size_t i = 0; i < list.vertices.size(); ++i) {

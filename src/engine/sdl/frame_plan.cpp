@@ -54,15 +54,7 @@ void snapUpright(SDL_Vertex& a, SDL_Vertex& b, SDL_Vertex& c, SDL_Vertex& d) {
 
 bool Renderer::Impl::unchanged(const DrawList& list, const TextureRegistry& textures) {
     if (!hasFrame || width != lastWidth || height != lastHeight) return false;
-    if (!sameColor(list.clearColor, last.clearColor) || !sameItems(list.vertices, last.vertices) ||
-        !sameItems(list.indices, last.indices) || list.commands.size() != last.commands.size())
-        return false;
-    for (std::size_t i = 0; i < list.commands.size(); ++i) {
-        const DrawCommand& a = list.commands[i];
-        const DrawCommand& b = last.commands[i];
-        if (a.texture != b.texture || a.firstIndex != b.firstIndex || a.indexCount != b.indexCount)
-            return false;
-    }
+    if (!list.sameGeometry(last)) return false;
     for (const DrawCommand& cmd : list.commands) {
         if (cmd.texture == kNoTexture) continue;
         const TextureSource* source = textures.source(cmd.texture);

@@ -219,6 +219,17 @@ SurfacePtr loadPictureSurface(const fs::path& file, int width, int height, std::
     return loaded;
 }
 
+bool surfaceOpaque(const SDL_Surface& s) {
+    if (s.format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) +
+                                                          static_cast<std::ptrdiff_t>(y) * s.pitch);
+        for (int x = 0; x < s.w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
 Picture pictureFromSurface(SDL_Surface& surface) {
     Picture picture(surface.w, surface.h);
     SDL_ConvertPixels(surface.w, surface.h, surface.format->format, surface.pixels, surface.pitch,

@@ -16,6 +16,10 @@ namespace bw::sdl {
 SurfacePtr loadPictureSurface(const std::filesystem::path& file, int width, int height,
                               std::string& error, const PictureCache* cache = nullptr);
 
+// Whether every pixel of an SDL_PIXELFORMAT_ARGB8888 surface is opaque (false for any other
+// format), so that it may be drawn without blending.
+bool surfaceOpaque(const SDL_Surface& surface);
+
 // Copies a surface of any format into an RGBA picture, top row first.
 Picture pictureFromSurface(SDL_Surface& surface);
 

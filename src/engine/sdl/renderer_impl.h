@@ -4,7 +4,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -220,12 +219,6 @@ struct Renderer::Impl {
     // True when `list` would draw exactly the pixels already on the target: the same list at
     // the same size, every texture still holding the content it was drawn with.
     bool unchanged(const DrawList& list, const TextureRegistry& textures);
-
-    template <typename T>
-    static bool sameItems(const std::vector<T>& a, const std::vector<T>& b) {
-        return a.size() == b.size() &&
-               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-    }
 
     // Shows the kept frame again. A software window keeps its pixels on screen by itself, so it
     // only presents when the system asked for them; a GPU's back buffers are undefined after a

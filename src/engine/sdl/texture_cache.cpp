@@ -26,17 +26,6 @@ namespace {
 // machine.
 constexpr std::size_t kRasteriseThreads = 4;
 
-bool surfaceOpaque(SDL_Surface& s) {
-    if (s.format->format != SDL_PIXELFORMAT_ARGB8888) return false;
-    for (int y = 0; y < s.h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) +
-                                                          static_cast<std::ptrdiff_t>(y) * s.pitch);
-        for (int x = 0; x < s.w; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
-    }
-    return true;
-}
-
 // Multiplies every pixel by `tint` the way SDL's colour and alpha modulation does.
 void modulate(SDL_Surface& s, SDL_Color tint) {
     for (int y = 0; y < s.h; ++y) {
@@ -61,7 +50,7 @@ void Renderer::Impl::store(Entry& e, sdl::SurfacePtr s, std::optional<bool> opaq
         e.textureWidth = e.textureHeight = 0;
         return;
     }
-    e.opaque = opaque ? *opaque : surfaceOpaque(*s);
+    e.opaque = opaque ? *opaque : sdl::surfaceOpaque(*s);
     upload(e, s->w, s->h, s->pixels, s->pitch);
     e.readable = isSoftware && e.texture;
 }
@@ -284,7 +273,7 @@ void Renderer::Impl::rasteriseAhead(const DrawList& list, const TextureRegistry&
             Prepared& p = prepared[i];
             p.surface = sdl::loadPictureSurface(p.file, p.source->width, p.source->height, p.error,
                                                 pictureCache.get());
-            if (p.surface) p.opaque = surfaceOpaque(*p.surface);  // here, on all the threads
+            if (p.surface) p.opaque = sdl::surfaceOpaque(*p.surface);  // here, on all the threads
         }
     };
     workers.run(count, work);

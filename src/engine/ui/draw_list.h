@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/base/math.h"
@@ -37,6 +38,19 @@ struct DrawList {
         vertices.clear();
         indices.clear();
         commands.clear();
+    }
+
+    // The same triangles, commands and clear colour as `other`, byte for byte: a backend that
+    // drew `other` shows this list already, unless a texture's pixels changed since.
+    bool sameGeometry(const DrawList& other) const {
+        auto sameBytes = [](const auto& a, const auto& b) {
+            return a.size() == b.size() &&
+                   (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+        };
+        return clearColor.r == other.clearColor.r && clearColor.g == other.clearColor.g &&
+               clearColor.b == other.clearColor.b && clearColor.a == other.clearColor.a &&
+               sameBytes(vertices, other.vertices) && sameBytes(indices, other.indices) &&
+               sameBytes(commands, other.commands);
     }
 
     // Appends triangles that share one texture, merging with the previous command when it uses
