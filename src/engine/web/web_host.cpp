@@ -87,16 +87,19 @@ EM_JS(void, bw_web_probe, (const char* url, void* request, int timeoutMs), {
               function(e) { clearTimeout(timer); finish(e && e.name === 'AbortError' ? 'timed out' : 'the request failed'); });
 });
 
-// One side of the page's safe area (0 top, 1 right, 2 bottom, 3 left) in canvas pixels: the
-// page's probe element takes its padding from the --bw-safe-* variables.
-EM_JS(double, bw_web_safe_inset, (int side), {
+// The page's safe area in canvas pixels, written to out[4] (top, right, bottom, left): the
+// page's probe element takes its padding from the --bw-safe-* variables. One style read a frame.
+EM_JS(void, bw_web_safe_insets, (float* out), {
   var probe = document.getElementById('bw-safe-area');
   var canvas = Module.canvas;
-  if (!probe || !canvas || !canvas.clientWidth) return 0;
-  var style = getComputedStyle(probe);
-  var css = parseFloat([style.paddingTop, style.paddingRight, style.paddingBottom,
-                        style.paddingLeft][side]) || 0;
-  return css * canvas.width / canvas.clientWidth;
+  var sides = [0, 0, 0, 0];
+  if (probe && canvas && canvas.clientWidth) {
+    var style = getComputedStyle(probe);
+    var scale = canvas.width / canvas.clientWidth;
+    sides = [style.paddingTop, style.paddingRight, style.paddingBottom, style.paddingLeft]
+        .map(function (css) { return (parseFloat(css) || 0) * scale; });
+  }
+  HEAPF32.set(sides, out >> 2);
 });
 
 // The page's view of the game's progress, for its tests and benchmarks: the frames run, when
@@ -241,8 +244,9 @@ std::unique_ptr<UrlOpener> makeUrlOpener(Log& log) {
 
 EdgeInsets safeAreaInsets() {
     if (!bw_web_has_page()) return {};
-    return {static_cast<float>(bw_web_safe_inset(0)), static_cast<float>(bw_web_safe_inset(1)),
-            static_cast<float>(bw_web_safe_inset(2)), static_cast<float>(bw_web_safe_inset(3))};
+    float sides[4] = {};
+    bw_web_safe_insets(sides);
+    return {sides[0], sides[1], sides[2], sides[3]};
 }
 
 std::unique_ptr<WebProbe> makeWebProbe() {
